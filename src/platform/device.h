@@ -1,0 +1,41 @@
+// The seam between the program and the machine it runs on. A device supplies
+// mouse reads and key codes and shows the framebuffer; the window and the
+// replay script are the two devices. Nothing outside src/platform/ knows
+// which one runs.
+#pragma once
+
+#include <memory>
+
+namespace paint16 {
+
+struct MouseSample {
+  int buttons = 0;  // bit 0 left, bit 1 right
+  int x = 0;        // 0..639
+  int y = 0;        // 0..479
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  // The pointer and buttons at this moment. May end the session.
+  virtual MouseSample read_mouse() = 0;
+  // Waits for one key and returns its code 0..255. May end the session.
+  virtual int read_key() = 0;
+  // Shows or hides the pointer image; it is never part of the framebuffer.
+  virtual void set_pointer_visible(bool visible) = 0;
+  // Graphics mode closes: last chance to write screenshots or present.
+  virtual void close() = 0;
+};
+
+// Thrown to unwind the running program when the session is over: Exit was
+// chosen, the window was closed, or a replay ran out of input.
+struct SessionEnd {
+  int status;
+};
+
+// The device in use; set once before the program starts.
+void set_device(std::unique_ptr<Device> device);
+Device& device();
+bool has_device();
+
+}  // namespace paint16

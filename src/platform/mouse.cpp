@@ -1,0 +1,27 @@
+#include "platform/mouse.h"
+
+namespace paint16 {
+namespace {
+int hide_counter = -1;
+}
+
+void mouse_reset() {
+  hide_counter = -1;
+  if (has_device()) device().set_pointer_visible(false);
+}
+
+void mouse_show() {
+  if (hide_counter < 0) ++hide_counter;
+  if (hide_counter == 0) device().set_pointer_visible(true);
+}
+
+void mouse_hide() {
+  --hide_counter;
+  device().set_pointer_visible(false);
+}
+
+bool mouse_visible() { return hide_counter == 0; }
+
+MouseSample mouse_read() { return device().read_mouse(); }
+
+}  // namespace paint16

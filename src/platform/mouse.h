@@ -1,0 +1,18 @@
+// The mouse driver: show, hide and read, with the driver's hide counter.
+#pragma once
+
+#include "platform/device.h"
+
+namespace paint16 {
+
+// Function 1: one step towards visible; visible while the counter is 0.
+void mouse_show();
+// Function 2: hides the pointer; each hide needs one show to undo it.
+void mouse_hide();
+// Function 3: button mask, x and y at this moment.
+MouseSample mouse_read();
+// The pointer starts hidden (counter -1), as the driver leaves it.
+void mouse_reset();
+bool mouse_visible();
+
+}  // namespace paint16

@@ -1,0 +1,30 @@
+// PNG files in the 16-colour palette, written and read with libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace paint16 {
+
+// Writes a width x height image of palette indices as an indexed PNG.
+// Returns false with a message in *error when the file cannot be written.
+bool write_palette_png(const std::string& path, int width, int height,
+                       const std::uint8_t* indices, std::string* error);
+// The whole screen as a PNG.
+bool write_screenshot(const std::string& path, std::string* error);
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;  // row-major
+};
+// Reads any PNG as 8-bit RGB. Returns false with a message in *error.
+bool read_png(const std::string& path, RgbImage* image, std::string* error);
+
+// The palette index of the colour nearest to c (squared RGB distance).
+int nearest_palette_index(Rgb c);
+
+}  // namespace paint16

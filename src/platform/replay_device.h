@@ -1,0 +1,65 @@
+// The headless device: mouse reads, key codes and screenshots from a script.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace paint16 {
+
+// A bad script line, as "SCRIPT:LINE: message".
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ReplayDevice : public Device {
+ public:
+  // Checks the whole script before anything runs; throws ScriptError.
+  // `final_shot`, when not empty, is written when the session ends.
+  static std::unique_ptr<ReplayDevice> from_file(const std::string& path,
+                                                 const std::string& final_shot = "");
+  static std::unique_ptr<ReplayDevice> from_text(std::string_view text,
+                                                 const std::string& name = "script",
+                                                 const std::string& final_shot = "");
+
+  MouseSample read_mouse() override;
+  int read_key() override;
+  void set_pointer_visible(bool visible) override { pointer_visible_ = visible; }
+  void close() override;
+
+  bool pointer_visible() const { return pointer_visible_; }
+  std::size_t mouse_reads() const { return mouse_reads_; }
+  std::size_t key_reads() const { return key_reads_; }
+
+ private:
+  struct MouseRun {
+    MouseSample sample;
+    long count;
+  };
+  struct Shot {
+    std::string path;
+    std::size_t mouse_before;  // mouse reads that must be consumed first
+    std::size_t keys_before;   // key reads that must be consumed first
+  };
+
+  void write_due_shots();
+  [[noreturn]] void finish();
+
+  std::deque<MouseRun> mouse_;
+  std::deque<int> keys_;
+  std::vector<Shot> shots_;
+  std::size_t next_shot_ = 0;
+  std::string final_shot_;
+  std::size_t mouse_reads_ = 0;
+  std::size_t key_reads_ = 0;
+  bool pointer_visible_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace paint16

@@ -1,0 +1,26 @@
+// The pixel trail: every pixel a preview sets, with the colour it had, so
+// the preview can be withdrawn without a trace.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace paint16 {
+
+struct link {
+  std::int16_t xpos;
+  std::int16_t ypos;
+  std::int16_t pcol;  // the colour before this write
+};
+
+// Reads (x, y), pushes its colour on the trail, sets it to c. Callers make
+// their own bound test first; (x, y) must lie on the screen.
+void record_pixel(int x, int y, int c);
+
+// ch = 1 withdraws the trail, newest first; any other value commits it
+// (forgets the records, keeps the pixels). Always 1.
+int del_bres_line(int ch);
+
+std::size_t trail_size();
+
+}  // namespace paint16

@@ -1,0 +1,43 @@
+// End-to-end helpers: run the real paint16 binary on a replay script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace paint16::test {
+
+// The 640x480 screen of a screenshot, as palette indices.
+struct Screen {
+  std::vector<std::uint8_t> pixels;  // row-major, empty when no screenshot was written
+  int at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y) * 640 + x); }
+  bool empty() const { return pixels.empty(); }
+};
+
+struct ReplayResult {
+  int status = -1;          // exit status of the process
+  std::string stderr_text;  // what it printed on standard error
+  Screen screen;            // the final screenshot (--screenshot)
+  std::string workdir;      // the directory it ran in (its current directory)
+};
+
+// A new empty directory under the system's temporary directory.
+std::string make_temp_dir();
+
+// Writes `script` to a file in `workdir` (a new temporary directory when
+// empty), runs `paint16 --replay FILE --screenshot FILE` there with `extra_args`
+// added, and returns what came of it.
+ReplayResult run_replay(const std::string& script, const std::string& workdir = "",
+                        const std::vector<std::string>& extra_args = {});
+
+// Runs the binary with the given arguments in `workdir`; returns the exit status.
+int run_paint16(const std::vector<std::string>& args, const std::string& workdir,
+                std::string* stderr_text = nullptr);
+
+// Reads a PNG written by paint16 back into palette indices; fails the test on error.
+Screen read_screen_png(const std::string& path);
+
+// Bytes of a file, empty when it cannot be read.
+std::vector<std::uint8_t> read_file(const std::string& path);
+
+}  // namespace paint16::test

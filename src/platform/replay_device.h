@@ -48,7 +48,10 @@ class ReplayDevice : public Device {
     std::size_t keys_before;   // key reads that must be consumed first
   };
 
+  void write_shot(const std::string& path);
   void write_due_shots();
+  void write_remaining_shots();
+  // Out of input: the remaining shots are written and the session ends.
   [[noreturn]] void finish();
 
   std::deque<MouseRun> mouse_;
@@ -60,6 +63,7 @@ class ReplayDevice : public Device {
   std::size_t key_reads_ = 0;
   bool pointer_visible_ = false;
   bool closed_ = false;
+  bool shot_failed_ = false;
 };
 
 }  // namespace paint16

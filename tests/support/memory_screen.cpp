@@ -1,0 +1,21 @@
+#include "support/memory_screen.h"
+
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "platform/replay_device.h"
+#include "raster/trail.h"
+#include "shell/state.h"
+
+namespace paint16::test {
+
+void start_memory_screen(std::string_view script) {
+  set_device(ReplayDevice::from_text(script, "test-script"));
+  int gd = 0;
+  int gm = 0;
+  initgraph(&gd, &gm, "");
+  mouse_reset();
+  reset_state();
+  del_bres_line(0);
+}
+
+}  // namespace paint16::test

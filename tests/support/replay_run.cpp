@@ -1,0 +1,123 @@
+#include "support/replay_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/graphics.h"
+#include "platform/png_io.h"
+
+namespace paint16::test {
+namespace {
+
+// A hung child is killed after this many seconds; the alarm survives exec.
+constexpr unsigned kChildTimeoutSeconds = 120;
+
+int palette_index_of(const Rgb& c) {
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string make_temp_dir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/paint16-test-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return "/tmp";
+  }
+  return buf.data();
+}
+
+int run_paint16(const std::vector<std::string>& args, const std::string& workdir, std::string* stderr_text) {
+  const std::string err_path = workdir + "/stderr.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      dup2(fd, 2);
+      close(fd);
+    }
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    alarm(kChildTimeoutSeconds);
+    std::vector<char*> argv;
+    std::string binary = PAINT16_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (stderr_text) {
+    std::ifstream in(err_path);
+    *stderr_text = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+ReplayResult run_replay(const std::string& script, const std::string& workdir,
+                        const std::vector<std::string>& extra_args) {
+  ReplayResult r;
+  r.workdir = workdir.empty() ? make_temp_dir() : workdir;
+  const std::string script_path = r.workdir + "/script.txt";
+  const std::string shot_path = r.workdir + "/final.png";
+  {
+    std::ofstream out(script_path, std::ios::binary);
+    out << script;
+  }
+  std::remove(shot_path.c_str());
+  std::vector<std::string> args = {"--replay", script_path, "--screenshot", shot_path};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  r.status = run_paint16(args, r.workdir, &r.stderr_text);
+  if (access(shot_path.c_str(), R_OK) == 0) r.screen = read_screen_png(shot_path);
+  return r;
+}
+
+Screen read_screen_png(const std::string& path) {
+  Screen s;
+  RgbImage img;
+  std::string error;
+  if (!read_png(path, &img, &error)) {
+    ADD_FAILURE() << error;
+    return s;
+  }
+  if (img.width != kScreenWidth || img.height != kScreenHeight) {
+    ADD_FAILURE() << path << " is " << img.width << "x" << img.height;
+    return s;
+  }
+  s.pixels.resize(img.pixels.size());
+  for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+    const int idx = palette_index_of(img.pixels[i]);
+    if (idx < 0) {
+      ADD_FAILURE() << path << ": pixel " << i << " is not a palette colour";
+      return Screen{};
+    }
+    s.pixels[i] = static_cast<std::uint8_t>(idx);
+  }
+  return s;
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace paint16::test

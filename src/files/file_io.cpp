@@ -1,0 +1,126 @@
+#include "files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace paint16 {
+
+namespace {
+
+// Closes a descriptor when the scope ends, unless released first.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+std::string describe(const char* what, const std::string& name, int err) {
+  return std::string(what) + " " + name + ": " + std::strerror(err);
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes, int* err) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Creates a fresh temporary file beside `name`; never opens an existing entry.
+int create_temporary(const std::string& name, std::string* temp_name) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp_name = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(temp_name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+bool is_bare_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+bool replace_file(const std::string& name, std::span<const std::uint8_t> bytes, bool sync,
+                  std::string* error) {
+  if (!is_bare_name(name)) {
+    *error = "not a name in the current directory: " + name;
+    return false;
+  }
+  std::string temp;
+  Fd out{create_temporary(name, &temp)};
+  if (out.fd < 0) {
+    *error = describe("cannot create a file beside", name, errno);
+    return false;
+  }
+  int err = 0;
+  bool ok = write_all(out.fd, bytes, &err);
+  if (ok && sync && ::fsync(out.fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(out.release()) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), name.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    *error = describe("cannot write", name, err);
+  }
+  return ok;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& name, std::size_t limit,
+                                                         Links links) {
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a pipe must not block the open
+  if (links == Links::refuse) flags |= O_NOFOLLOW;
+  Fd in{::open(name.c_str(), flags)};
+  if (in.fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::vector<std::uint8_t> bytes(std::min<std::size_t>(limit, static_cast<std::size_t>(st.st_size)));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      // The file may have grown since fstat; read on up to the limit.
+      if (done >= limit) break;
+      bytes.resize(std::min(limit, done + 4096));
+    }
+    ssize_t n = ::read(in.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace paint16

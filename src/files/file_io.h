@@ -1,0 +1,36 @@
+// Whole-file reads and writes by bare name in the current directory, done
+// so that a symbolic link is never written through and a failed write never
+// damages the file that was there before.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paint16 {
+
+// True for a name that refers to an entry of the current directory itself:
+// not empty, no '/', and neither "." nor "..".
+bool is_bare_name(std::string_view name);
+
+// Replaces the file `name` of the current directory with `bytes`: writes a
+// new temporary file beside it and renames it over `name`, so a symbolic
+// link of that name is replaced rather than followed, and on any failure
+// the earlier file is left as it was. With `sync` the data is flushed to
+// the disk before the rename. Returns false with a reason in *error.
+bool replace_file(const std::string& name, std::span<const std::uint8_t> bytes, bool sync,
+                  std::string* error);
+
+enum class Links { follow, refuse };
+
+// Reads at most `limit` bytes from the front of the regular file `name`.
+// Empty when it cannot be opened or read, is not a regular file (a
+// directory, a device, a pipe) or, with Links::refuse, is a symbolic link.
+std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& name, std::size_t limit,
+                                                         Links links);
+
+}  // namespace paint16

@@ -1,0 +1,32 @@
+#include "files/prompt_box.h"
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+
+namespace paint16 {
+
+void draw_prompt_box(std::string_view prompt, int prompt_x) {
+  setfillstyle(SOLID_FILL, YELLOW);
+  bar(kPromptBox.x1, kPromptBox.y1, kPromptBox.x2, kPromptBox.y2);
+  setcolor(BLACK);
+  outtextxy(prompt_x, kPromptTextY, prompt);
+  setfillstyle(SOLID_FILL, GREEN);
+  bar(kPromptField.x1, kPromptField.y1, kPromptField.x2, kPromptField.y2);
+  moveto(kPromptEchoX, kPromptEchoY);
+}
+
+SavedRect open_prompt_box(const char* scratch, std::string_view prompt, int prompt_x) {
+  SavedRect under = save_rect(scratch, kPromptBox);
+  draw_prompt_box(prompt, prompt_x);
+  return under;
+}
+
+void close_prompt_box(const SavedRect& under) { restore_rect(under); }
+
+void prompt_message(std::string_view message) {
+  setcolor(BLACK);
+  outtextxy(kPromptMessageX, kPromptMessageY, message);
+  read_key();
+}
+
+}  // namespace paint16

@@ -1,0 +1,33 @@
+// The selection that Translate, Rotate and Scale share: the rubber-band
+// drag, the clamp of the released corner, the ordering of the corners and
+// the region file that carries the interior to its new place.
+#pragma once
+
+#include <functional>
+
+#include "files/scratch_file.h"
+#include "shell/layout.h"
+
+namespace paint16 {
+
+struct Selection {
+  Rect rect;  // ordered corners, both included; the outline runs along its edge
+  // The interior (rect without its edge; empty when rect is under 3 pixels
+  // wide or high) as written to the region file.
+  SavedRect region;
+};
+
+// Drags a selection from the press (x1, y1) with its outline in `color`,
+// clamps the released corner into the target bounds (the press corner stays),
+// orders the corners and writes the interior to the region file. The cursor
+// stays hidden.
+Selection select_region(int x1, int y1, int color);
+
+// Reads the region file back and calls place(i, j, col) for each interior
+// pixel (i, j), column by column, in the order it was written.
+void place_region(const Selection& sel, const std::function<void(int, int, int)>& place);
+
+// Sets every pixel of r, both corners included, to white, column by column.
+void whiten(const Rect& r);
+
+}  // namespace paint16

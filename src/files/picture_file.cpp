@@ -1,0 +1,140 @@
+#include "files/picture_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "files/file_io.h"
+#include "files/pixel_stream.h"
+#include "files/prompt_box.h"
+#include "files/scratch_file.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "shell/main_loop.h"
+#include "shell/state.h"
+#include "tools/text.h"
+
+namespace paint16 {
+
+namespace {
+
+constexpr char kNamePrompt[] = "Enter File Name";
+constexpr int kNamePromptX = 275;
+constexpr char kNotFound[] = "File Not Found ";
+constexpr char kBadName[] = "Bad File Name";
+constexpr char kCannotSave[] = "Cannot Save File";
+// Save paints the menu bar's bottom line grey under the name; Load stops above it.
+constexpr int kSaveNameFieldBottom = 39;
+constexpr int kLoadNameFieldBottom = 38;
+
+void set_filename(std::string_view name) {
+  std::memset(filename, 0, sizeof filename);
+  std::memcpy(filename, name.data(), std::min(name.size(), sizeof filename - 1));
+}
+
+// The written file would be lost or unusable; say so over the canvas and
+// wait, then leave the screen as it was.
+void report_save_failure(const std::string& name, const std::string& error) {
+  std::fprintf(stderr, "paint16: %s\n", error.c_str());
+  SavedRect under = open_prompt_box(kWorkFile, kCannotSave, kNamePromptX);
+  outtext(name);
+  read_key();
+  close_prompt_box(under);
+}
+
+}  // namespace
+
+bool is_picture_name(std::string_view name) { return is_bare_name(name) && !is_scratch_name(name); }
+
+std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> pixels = decode_pixels(bytes, kPicturePixels);
+  pixels.resize(kPicturePixels, WHITE);
+  return pixels;
+}
+
+bool write_picture_file(const std::string& name, std::string* error) {
+  if (!is_picture_name(name)) {
+    *error = "not a picture name: " + name;
+    return false;
+  }
+  return replace_file(name, encode_rect(kPictureRect), /*sync=*/true, error);
+}
+
+bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes) {
+  if (!is_picture_name(name)) return false;
+  auto data = read_file_front(name, kPicturePixels * kMaxBytesPerPixel, Links::follow);
+  if (!data) return false;
+  *bytes = std::move(*data);
+  return true;
+}
+
+void draw_name_field(int bottom, std::string_view name) {
+  setfillstyle(SOLID_FILL, LIGHTGRAY);
+  bar(kNameFieldLeft, kNameFieldTop, kNameFieldRight, bottom);
+  setcolor(BLUE);
+  settextstyle(0, 0, 1);
+  outtextxy(kNameTextX, kNameTextY, name);
+}
+
+std::string enter_name() {
+  TextEntry how;
+  how.terminates = is_line_end;
+  how.capacity = kNameCapacity;
+  return text_before_nul(text_entry(how).codes);
+}
+
+int save() {
+  save_picture();
+  return 1;
+}
+
+bool save_picture() {
+  mouse_hide();
+  std::string name = filename;
+  bool asked = name == kNoName;
+  bool saved = false;
+  if (asked) {
+    SavedRect under = open_prompt_box(kWorkFile, kNamePrompt, kNamePromptX);
+    name = enter_name();
+    if (!is_picture_name(name)) {
+      prompt_message(kBadName);
+      name.clear();
+    }
+    close_prompt_box(under);
+  }
+  // The box is gone before the canvas is written, so the file never holds it.
+  if (!name.empty()) {
+    std::string error;
+    saved = write_picture_file(name, &error);
+    if (!saved) {
+      report_save_failure(name, error);
+    } else if (asked) {
+      set_filename(name);
+      draw_name_field(kSaveNameFieldBottom, filename);
+    }
+  }
+  showcursor();
+  option = prevopt;
+  return saved;
+}
+
+int load() {
+  mouse_hide();
+  SavedRect under = open_prompt_box(kWorkFile, kNamePrompt, kNamePromptX);
+  std::string name = enter_name();
+  std::vector<std::uint8_t> bytes;
+  if (read_picture_file(name, &bytes)) {
+    draw_rect_pixels(kPictureRect, decode_picture(bytes));
+    set_filename(name);
+    draw_name_field(kLoadNameFieldBottom, filename);
+  } else {
+    prompt_message(kNotFound);
+    close_prompt_box(under);
+  }
+  showcursor();
+  option = prevopt;
+  return 1;
+}
+
+}  // namespace paint16

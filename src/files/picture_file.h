@@ -1,0 +1,69 @@
+// Picture files: the canvas interior as a pixel stream, column by column
+// (x 71..619 outside, y 41..399 inside), with no header; Save and Load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/layout.h"
+
+namespace paint16 {
+
+// What a picture file holds: the canvas interior, corners included.
+inline constexpr Rect kPictureRect = kCanvasInterior;
+inline constexpr int kPictureWidth = kPictureRect.x2 - kPictureRect.x1 + 1;   // 549
+inline constexpr int kPictureHeight = kPictureRect.y2 - kPictureRect.y1 + 1;  // 359
+inline constexpr std::size_t kPicturePixels = std::size_t{kPictureWidth} * kPictureHeight;  // 197,091
+
+// The name of a picture that has none yet: Save then asks for one.
+inline constexpr char kNoName[] = "noname";
+// The longest picture name.
+inline constexpr std::size_t kNameCapacity = 7;
+
+// The stretch of the menu bar that shows the picture name, and the name in it.
+inline constexpr int kNameFieldLeft = 392;
+inline constexpr int kNameFieldTop = 20;
+inline constexpr int kNameFieldRight = 550;
+inline constexpr int kNameTextX = 420;
+inline constexpr int kNameTextY = 25;
+
+// True when `name` may be used for a picture file: a bare name in the
+// current directory that is not one of the scratch files.
+bool is_picture_name(std::string_view name);
+
+// At most kPicturePixels pixels decoded from a picture file's bytes, each
+// 0..15; pixels past the end of the data and bytes above 15 are white.
+std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes);
+
+// Writes the canvas interior to the picture file `name`, replacing an
+// earlier file only once the new one is complete. False with a reason in
+// *error when it cannot be written.
+bool write_picture_file(const std::string& name, std::string* error);
+// Reads the front of the picture file `name` (never more than a full
+// picture can take); false when it is not a regular file that can be read.
+bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes);
+
+// Repaints the name field light grey down to row `bottom` (38 or 39) and
+// draws `name` in blue.
+void draw_name_field(int bottom, std::string_view name);
+
+// Name entry in a prompt box that is already drawn: echoed in black from
+// the current position, ended by Enter or line feed; at most 7 keys kept.
+// The name is the keys up to the first code 0.
+std::string enter_name();
+
+// Save: asks for a name first when the picture has none ("noname"), then
+// writes the canvas interior under `filename`. Always 1.
+int save();
+// Save, telling whether a picture file was written.
+bool save_picture();
+// Load: asks for a name and, when that file can be read, draws it into the
+// canvas interior and makes the name current; otherwise "File Not Found ".
+// Always 1.
+int load();
+
+}  // namespace paint16

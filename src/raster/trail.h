@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace paint16 {
 
@@ -14,7 +15,9 @@ struct link {
 };
 
 // Reads (x, y), pushes its colour on the trail, sets it to c. Callers make
-// their own bound test first; (x, y) must lie on the screen.
+// their own bound test first; (x, y) must lie on the screen. When no room
+// can be had for the record the pixel is left alone, so a withdraw still
+// restores everything that was set.
 void record_pixel(int x, int y, int c);
 
 // ch = 1 withdraws the trail, newest first; any other value commits it
@@ -22,5 +25,8 @@ void record_pixel(int x, int y, int c);
 int del_bres_line(int ch);
 
 std::size_t trail_size();
+
+// The records, oldest first: back() is the newest, the one restored first.
+const std::vector<link>& trail_records();
 
 }  // namespace paint16

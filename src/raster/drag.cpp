@@ -1,0 +1,54 @@
+#include "raster/drag.h"
+
+#include <utility>
+
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "raster/bres_line.h"
+#include "raster/trail.h"
+
+namespace paint16 {
+
+Point rubber_band(int x1, int y1, int color, PollColour poll, DragEnd end,
+                  const std::function<void(int, int)>& preview) {
+  mouse_hide();
+  int xprev = x1;
+  int yprev = y1;
+  MouseSample s;
+  do {
+    if (poll == PollColour::kEveryPoll) setcolor(color);
+    s = mouse_read();
+    // The read that ends the drag still moves the preview.
+    if (s.x != xprev || s.y != yprev) {
+      del_bres_line(1);
+      preview(s.x, s.y);
+      xprev = s.x;
+      yprev = s.y;
+    }
+  } while (s.buttons == 1);
+  if (end == DragEnd::kCommit) del_bres_line(0);
+  return {s.x, s.y};
+}
+
+void draw_frame(int x1, int y1, int x2, int y2, int color) {
+  bres_line(x1, y1, x2, y1, color);
+  bres_line(x2, y1, x2, y2, color);
+  bres_line(x2, y2, x1, y2, color);
+  bres_line(x1, y2, x1, y1, color);
+}
+
+Rect drag_frame(int x1, int y1, int color, PollColour poll, DragEnd end, const Rect& clamp) {
+  const Point released = rubber_band(x1, y1, color, poll, end,
+                                     [&](int x, int y) { draw_frame(x1, y1, x, y, color); });
+  int x2 = released.x;
+  int y2 = released.y;
+  if (x2 < clamp.x1) x2 = clamp.x1;
+  if (x2 > clamp.x2) x2 = clamp.x2;
+  if (y2 < clamp.y1) y2 = clamp.y1;
+  if (y2 > clamp.y2) y2 = clamp.y2;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  return {x1, y1, x2, y2};
+}
+
+}  // namespace paint16

@@ -1,0 +1,52 @@
+// A device that passes everything on to another one and writes down every
+// mouse read and key read as a replay script, so the session can be played
+// back headless with the same result.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/device.h"
+
+namespace paint16 {
+
+// The script cannot be created or written.
+struct RecordingError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class RecordingDevice : public Device {
+ public:
+  // Creates (or empties) the script at `path`; throws RecordingError.
+  RecordingDevice(std::unique_ptr<Device> inner, const std::string& path);
+  // Writes what is still held back.
+  ~RecordingDevice() override;
+  RecordingDevice(const RecordingDevice&) = delete;
+  RecordingDevice& operator=(const RecordingDevice&) = delete;
+
+  // The inner read, written as a "mouse X Y BUTTONS [COUNT]" line; equal
+  // reads in a row share one line.
+  MouseSample read_mouse() override;
+  // The inner read, written as a "key CODE" line.
+  int read_key() override;
+  void set_pointer_visible(bool visible) override;
+  // Closes the inner device and writes the script out.
+  void close() override;
+
+  // Writes the held-back mouse line and flushes; false once a write has failed.
+  bool flush();
+  const std::string& path() const { return path_; }
+
+ private:
+  void write_held_mouse();
+
+  std::unique_ptr<Device> inner_;
+  std::string path_;
+  std::ofstream out_;
+  MouseSample held_;
+  long held_count_ = 0;  // reads of held_ not yet written
+};
+
+}  // namespace paint16

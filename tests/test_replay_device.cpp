@@ -56,7 +56,7 @@ TEST(ReplayScript, MouseRunsKeysAndTypeAreReadInOrder) {
   auto s = dev->read_mouse();
   EXPECT_EQ(s.x, 5);
   EXPECT_EQ(s.buttons, 2);
-  for (int code : {0, 72, 'a', ' ', '#', 'b'}) EXPECT_EQ(dev->read_key(), code);
+  for (int code : {0, 72, int{'a'}, int{' '}, int{'#'}, int{'b'}}) EXPECT_EQ(dev->read_key(), code);
   EXPECT_THROW(dev->read_mouse(), SessionEnd);
 }
 

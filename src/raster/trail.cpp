@@ -11,6 +11,8 @@ namespace {
 // allocates only while its previews grow.
 std::vector<link> head;
 
+constexpr int kColourBits = 15;  // putpixel keeps these bits of a colour too
+
 }  // namespace
 
 void record_pixel(int x, int y, int c) {
@@ -21,7 +23,7 @@ void record_pixel(int x, int y, int c) {
   } catch (const std::bad_alloc&) {
     return;
   }
-  pixel = static_cast<std::uint8_t>(c);
+  pixel = static_cast<std::uint8_t>(c & kColourBits);
   mark_changed();
 }
 

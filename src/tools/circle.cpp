@@ -1,0 +1,70 @@
+#include "tools/circle.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/graphics.h"
+#include "raster/drag.h"
+#include "raster/trail.h"
+#include "shell/layout.h"
+#include "shell/main_loop.h"
+#include "shell/option.h"
+#include "shell/state.h"
+#include "tools/fill_box.h"
+
+namespace paint16 {
+namespace {
+
+// A disc is filled only when it keeps clear of these four lines.
+constexpr Rect kCircleFillBox{101, 41, 619, 399};
+
+}  // namespace
+
+int drawcircle(int x1, int y1, int color) {
+  // Any move redraws, a purely vertical one too, though the radius stays.
+  const Point end = rubber_band(x1, y1, color, PollColour::kEveryPoll, DragEnd::kCommit,
+                                [&](int x2, int) { bres_circle(x1, y1, x2, color); });
+  if (pattern == 1) {
+    const int k = std::abs(end.x - x1);
+    if (keeps_clear(kCircleFillBox, x1, y1, k, k)) {
+      select_chosen_fill(color);
+      pieslice(x1, y1, 0, 360, k);
+    }
+  }
+  showcursor();
+  return 1;
+}
+
+int bres_circle(int x1, int y1, int x2, int color) {
+  const int r1 = std::abs(x2 - x1);
+  draw_circle(x1, y1, r1, color);
+  return 1;
+}
+
+int draw_circle(int x_c, int y_c, int rad, int color) {
+  int x = 0;
+  int y = rad;
+  std::int16_t p = static_cast<std::int16_t>(3 - 2 * rad);
+  while (x < y) {
+    plot_cir_pt(x_c, y_c, x, y, color);
+    if (p < 0) {
+      p = static_cast<std::int16_t>(p + 4 * x + 6);
+    } else {
+      p = static_cast<std::int16_t>(p + 4 * (x - y) + 10);
+      --y;
+    }
+    ++x;
+  }
+  if (x == y) plot_cir_pt(x_c, y_c, x, y, color);
+  return 1;
+}
+
+int plot_cir_pt(int x_c, int y_c, int x, int y, int color) {
+  const int px[8] = {x_c + x, x_c - x, x_c + x, x_c - x, x_c + y, x_c - y, x_c + y, x_c - y};
+  const int py[8] = {y_c + y, y_c + y, y_c - y, y_c - y, y_c + x, y_c + x, y_c - x, y_c - x};
+  for (int i = 0; i < 8; ++i)
+    if (between(px[i], py[i], kCanvas)) record_pixel(px[i], py[i], color);
+  return 1;
+}
+
+}  // namespace paint16

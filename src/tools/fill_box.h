@@ -1,0 +1,17 @@
+// The test the circle and ellipse tools make before they fill.
+#pragma once
+
+#include <cstdlib>
+
+#include "shell/layout.h"
+
+namespace paint16 {
+
+// 1 when the centre (x, y) lies more than kx from both vertical lines of `box`
+// and more than ky from both horizontal ones, on either side of each.
+inline int keeps_clear(const Rect& box, int x, int y, int kx, int ky) {
+  return std::abs(x - box.x1) > kx && std::abs(box.x2 - x) > kx && std::abs(y - box.y1) > ky &&
+         std::abs(box.y2 - y) > ky;
+}
+
+}  // namespace paint16

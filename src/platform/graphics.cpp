@@ -106,7 +106,7 @@ void setcolor(int c) { state.colour = c & kColourMask; }
 int getcolor() { return state.colour; }
 
 void setfillstyle(int style, int c) {
-  // An unknown style is ignored, as the library does, rather than read past the table.
+  // An unknown style leaves the fill as it was rather than read past the table.
   if (style < 0 || style >= kFillStyleCount) return;
   state.fill_style = style;
   state.fill_colour = c & kColourMask;
@@ -344,32 +344,41 @@ void sector(int x, int y, int start, int end, int rx, int ry) { draw_curve(x, y,
 // Flood fill. The region is decided first, on a mask, and painted after: the
 // pixels the pattern sets can then neither stop the fill nor let it leak.
 
+namespace {
+
+struct Point {
+  int x, y;
+};
+
+}  // namespace
+
 void floodfill(int x, int y, int border) {
   border &= kColourMask;
   if (!on_screen(x, y) || pixel_at(x, y) == border) return;
 
-  std::vector<std::uint8_t> inside(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-  auto open = [&](int px, int py) {
-    return !inside[static_cast<std::size_t>(py) * kScreenWidth + px] && pixel_at(px, py) != border;
-  };
-  // Scanline fill: each entry seeds one run; a run is marked when it is taken,
-  // so every pixel is marked once and the stack stays within the screen size.
-  std::vector<Offset> seeds{{x, y}};
+  std::vector<std::uint8_t> inside(state.pixels.size(), 0);
+  auto index = [](int px, int py) { return static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px); };
+  auto open = [&](int px, int py) { return !inside[index(px, py)] && pixel_at(px, py) != border; };
+  // Scanline fill: a seed starts a run, and the run is marked as it is taken.
+  // Every pixel is scanned once as part of a run, and seeds are only pushed
+  // from the rows next to a run, so each pixel is pushed at most twice: the
+  // stack stays within twice the screen.
+  std::vector<Point> seeds{{x, y}};
   int top = y;
   int bottom = y;
   while (!seeds.empty()) {
-    const Offset s = seeds.back();
+    const Point s = seeds.back();
     seeds.pop_back();
-    if (!open(s.dx, s.dy)) continue;
-    int left = s.dx;
-    int right = s.dx;
-    while (left > 0 && open(left - 1, s.dy)) --left;
-    while (right < kScreenWidth - 1 && open(right + 1, s.dy)) ++right;
-    std::fill(inside.begin() + static_cast<std::ptrdiff_t>(s.dy) * kScreenWidth + left,
-              inside.begin() + static_cast<std::ptrdiff_t>(s.dy) * kScreenWidth + right + 1, 1);
-    top = std::min(top, s.dy);
-    bottom = std::max(bottom, s.dy);
-    for (const int ny : {s.dy - 1, s.dy + 1}) {
+    if (!open(s.x, s.y)) continue;
+    int left = s.x;
+    int right = s.x;
+    while (left > 0 && open(left - 1, s.y)) --left;
+    while (right < kScreenWidth - 1 && open(right + 1, s.y)) ++right;
+    std::fill(inside.begin() + static_cast<std::ptrdiff_t>(index(left, s.y)),
+              inside.begin() + static_cast<std::ptrdiff_t>(index(right, s.y)) + 1, 1);
+    top = std::min(top, s.y);
+    bottom = std::max(bottom, s.y);
+    for (const int ny : {s.y - 1, s.y + 1}) {
       if (ny < 0 || ny >= kScreenHeight) continue;
       bool in_run = false;
       for (int nx = left; nx <= right; ++nx) {
@@ -381,7 +390,7 @@ void floodfill(int x, int y, int border) {
   }
   for (int py = top; py <= bottom; ++py) {
     for (int px = 0; px < kScreenWidth; ++px) {
-      if (inside[static_cast<std::size_t>(py) * kScreenWidth + px]) pixel_at(px, py) = pattern_colour(px, py);
+      if (inside[index(px, py)]) pixel_at(px, py) = pattern_colour(px, py);
     }
   }
   mark_changed();
@@ -392,6 +401,7 @@ void floodfill(int x, int y, int border) {
 
 void outtextxy(int x, int y, std::string_view s) {
   for (const char ch : s) {
+    if (x >= kScreenWidth) break;  // the rest lies beyond the right edge
     const std::uint8_t* rows = kFont8x8[static_cast<unsigned char>(ch)];
     for (int row = 0; row < kGlyphSize; ++row) {
       for (int col = 0; col < kGlyphSize; ++col) {

@@ -53,7 +53,8 @@ void clearviewport();
 
 void setcolor(int c);
 int getcolor();
-// Selects fill style 0..11 and fill colour c for bar, floodfill, pieslice and sector.
+// Selects fill style 0..11 and fill colour c for bar, floodfill, pieslice and
+// sector; any other style leaves the fill as it was.
 void setfillstyle(int style, int c);
 // Only the default 8x8 font, horizontal, size 1, exists.
 void settextstyle(int font, int direction, int size);

@@ -1,0 +1,71 @@
+#include "shell/main_loop.h"
+
+#include <cstring>
+
+#include "platform/device.h"
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "shell/dispatch.h"
+#include "shell/option.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+
+namespace paint16 {
+namespace {
+
+[[noreturn]] void event_loop();
+
+}  // namespace
+
+int showcursor() {
+  mouse_show();
+  return 1;
+}
+
+int run_program() {
+  try {
+    reset_state();
+    mouse_reset();
+    // The keyboard starts every session with an empty buffer, so there is no
+    // typed input to discard before graphics starts.
+    int gd = 0;
+    int gm = 0;
+    initgraph(&gd, &gm, "D:\\gfxkit3");
+    cleardevice();
+    clearviewport();
+    screen();
+    showcursor();
+    std::strcpy(filename, kStartupName);
+    option = 1;
+    color = 0;
+    pattern = 0;
+    event_loop();
+  } catch (const SessionEnd& end) {
+    return end.status;
+  }
+}
+
+namespace {
+
+// The loop reacts to the left button being down, not to a new press: a
+// held button repeats the selection or the tool at the pointer's position.
+void event_loop() {
+  for (;;) {
+    int i = 0;
+    int x = 0;
+    int y = 0;
+    while (i == 0) {
+      MouseSample m;
+      do {
+        m = mouse_read();
+      } while (m.buttons != 1);  // the left button alone
+      x = m.x;
+      y = m.y;
+      i = get_option_or_color(x, y);
+    }
+    dispatch(option, x, y);
+  }
+}
+
+}  // namespace
+}  // namespace paint16

@@ -1,0 +1,31 @@
+#include "tools/pencil.h"
+
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "shell/layout.h"
+#include "shell/main_loop.h"
+#include "shell/option.h"
+
+namespace paint16 {
+
+int drawpoint(int x1, int y1, int color) {
+  setcolor(color);
+  putpixel(x1, y1, color);  // the cursor is still visible here
+  mouse_hide();
+  MouseSample m;
+  do {
+    m = mouse_read();
+    // Positions outside the canvas are skipped: the next segment starts
+    // from the last position inside. A read without movement draws the
+    // single pixel again.
+    if (between(m.x, m.y, kCanvas)) {
+      line(x1, y1, m.x, m.y);
+      x1 = m.x;
+      y1 = m.y;
+    }
+  } while (m.buttons == 1);
+  showcursor();
+  return 0;
+}
+
+}  // namespace paint16

@@ -1,0 +1,184 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/file_io.h"
+#include "files/pixel_stream.h"
+#include "files/scratch_file.h"
+#include "platform/graphics.h"
+#include "support/memory_screen.h"
+#include "support/replay_run.h"
+
+namespace paint16 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Runs a test inside a fresh empty directory and goes back afterwards.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    home_ = buf;
+    dir_ = test::make_temp_dir();
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override { EXPECT_EQ(chdir(home_.c_str()), 0); }
+
+  static void write(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  static bool is_regular_file(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+  static std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    DIR* d = opendir(".");
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    return names;
+  }
+
+  std::string home_;
+  std::string dir_;
+};
+
+using FileIoTest = InTempDir;
+using ScratchFileTest = InTempDir;
+
+TEST_F(FileIoTest, BareNames) {
+  for (const char* good : {"a", "pic", "NONAME", ".hidden", "a.b"}) EXPECT_TRUE(is_bare_name(good)) << good;
+  for (const char* bad : {"", ".", "..", "a/b", "/x", "x/"}) EXPECT_FALSE(is_bare_name(bad)) << bad;
+}
+
+TEST_F(FileIoTest, ReplacesALinkInsteadOfWritingThroughIt) {
+  const std::string outside = test::make_temp_dir() + "/target";
+  write(outside, {7, 7, 7});
+  ASSERT_EQ(symlink(outside.c_str(), "pic"), 0);
+  std::string error;
+  ASSERT_TRUE(replace_file("pic", Bytes{1, 2}, true, &error)) << error;
+  EXPECT_EQ(test::read_file(outside), (Bytes{7, 7, 7}));
+  EXPECT_TRUE(is_regular_file("pic"));
+  EXPECT_EQ(test::read_file("pic"), (Bytes{1, 2}));
+}
+
+TEST_F(FileIoTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
+  write("pic", {5, 5});
+  mkdir("dir", 0755);
+  std::string error;
+  EXPECT_FALSE(replace_file("dir", Bytes{1}, true, &error));
+  EXPECT_FALSE(error.empty());
+
+  // A full disk: the file size limit stops the write half way.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool written = replace_file("pic", Bytes(5000, 3), true, &error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(test::read_file("pic"), (Bytes{5, 5}));
+
+  auto names = entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dir", "pic"}));
+}
+
+TEST_F(FileIoTest, ReadsOnlyTheFrontOfRegularFiles) {
+  write("f", {1, 2, 3, 4, 5});
+  EXPECT_EQ(read_file_front("f", 3, Links::refuse), (Bytes{1, 2, 3}));
+  EXPECT_EQ(read_file_front("f", 100, Links::refuse), (Bytes{1, 2, 3, 4, 5}));
+  mkdir("d", 0755);
+  EXPECT_FALSE(read_file_front("d", 100, Links::follow));
+  EXPECT_FALSE(read_file_front("missing", 100, Links::follow));
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  EXPECT_FALSE(read_file_front("pipe", 100, Links::follow)) << "a pipe must neither block nor count";
+  ASSERT_EQ(symlink("f", "link"), 0);
+  EXPECT_FALSE(read_file_front("link", 100, Links::refuse));
+  EXPECT_EQ(read_file_front("link", 2, Links::follow), (Bytes{1, 2}));
+}
+
+TEST_F(ScratchFileTest, WritesTheRectangleAndPutsItBack) {
+  test::start_memory_screen();
+  const Rect r{100, 100, 102, 101};
+  putpixel(100, 100, LIGHTGREEN);
+  putpixel(102, 101, LIGHTMAGENTA);
+  const SavedRect saved = save_rect(kWorkFile, r);
+  EXPECT_TRUE(saved.written);
+  EXPECT_EQ(test::read_file("tra"), (Bytes{13, 10, 0, 0, 0, 0, 13}));
+  setfillstyle(SOLID_FILL, YELLOW);
+  bar(90, 90, 110, 110);
+  restore_rect(saved);
+  EXPECT_EQ(getpixel(100, 100), LIGHTGREEN);
+  EXPECT_EQ(getpixel(101, 100), BLACK);
+  EXPECT_EQ(getpixel(102, 101), LIGHTMAGENTA);
+  EXPECT_EQ(getpixel(103, 101), YELLOW);
+}
+
+TEST_F(ScratchFileTest, NeverFollowsALink) {
+  test::start_memory_screen();
+  const std::string outside = test::make_temp_dir() + "/target";
+  write(outside, {9});
+  ASSERT_EQ(symlink(outside.c_str(), kRegionFile), 0);
+  const SavedRect saved = save_rect(kRegionFile, Rect{0, 0, 1, 1});
+  EXPECT_TRUE(saved.written);
+  EXPECT_EQ(test::read_file(outside), (Bytes{9}));
+  EXPECT_TRUE(is_regular_file(kRegionFile));
+  EXPECT_EQ(test::read_file(kRegionFile), (Bytes{0, 0, 0, 0}));
+}
+
+TEST_F(ScratchFileTest, PixelsSurviveAFileThatCannotBeWrittenOrReadBack) {
+  test::start_memory_screen();
+  const Rect r{10, 10, 12, 12};
+  setfillstyle(SOLID_FILL, LIGHTGREEN);
+  bar(10, 10, 12, 12);
+  mkdir(kPromptBackgroundFile, 0755);
+  const SavedRect refused = save_rect(kPromptBackgroundFile, r);
+  EXPECT_FALSE(refused.written);
+
+  rmdir(kPromptBackgroundFile);
+  const SavedRect removed = save_rect(kPromptBackgroundFile, r);
+  ASSERT_TRUE(removed.written);
+  unlink(kPromptBackgroundFile);
+
+  const SavedRect truncated = save_rect(kWorkFile, r);
+  write(kWorkFile, {1, 2});
+
+  for (const SavedRect* s : {&refused, &removed, &truncated}) {
+    setfillstyle(SOLID_FILL, YELLOW);
+    bar(0, 0, 20, 20);
+    restore_rect(*s);
+    for (int x = 10; x <= 12; ++x)
+      for (int y = 10; y <= 12; ++y) EXPECT_EQ(getpixel(x, y), LIGHTGREEN) << s->file << " " << x << "," << y;
+  }
+}
+
+TEST_F(ScratchFileTest, AFileChangedInBetweenIsReadBackAsItStands) {
+  test::start_memory_screen();
+  const SavedRect saved = save_rect(kWorkFile, Rect{0, 0, 0, 1});
+  write(kWorkFile, {13, 10, 4});
+  restore_rect(saved);
+  EXPECT_EQ(getpixel(0, 0), LIGHTGREEN);
+  EXPECT_EQ(getpixel(0, 1), RED);
+}
+
+}  // namespace
+}  // namespace paint16

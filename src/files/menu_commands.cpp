@@ -1,0 +1,60 @@
+#include "files/menu_commands.h"
+
+#include <cstring>
+
+#include "files/picture_file.h"
+#include "platform/graphics.h"
+#include "shell/layout.h"
+#include "shell/regions.h"
+#include "shell/state.h"
+
+namespace paint16 {
+
+namespace {
+
+constexpr int kNewNameFieldBottom = 39;
+// The pattern preview's colour while no fill is chosen, as at start-up.
+constexpr int kNoFillPreview = RED;
+
+void set_filename(const char* name) {
+  std::memset(filename, 0, sizeof filename);
+  std::strncpy(filename, name, sizeof filename - 1);
+}
+
+}  // namespace
+
+int newfile() {
+  setfillstyle(SOLID_FILL, WHITE);
+  bar(kCanvas.x1, kCanvas.y1, kCanvas.x2, kCanvas.y2);
+  draw_name_field(kNewNameFieldBottom, kNoName);
+  set_filename(kNoName);
+  pattern = 0;
+  option = 1;
+  color = BLACK;
+  // The indicators follow the reset choices: a black colour box and the
+  // preview of no fill.
+  setfillstyle(SOLID_FILL, color);
+  bar(kColourBox.x1, kColourBox.y1, kColourBox.x2, kColourBox.y2);
+  setfillstyle(SOLID_FILL, kNoFillPreview);
+  bar(kPatternPreview.x1, kPatternPreview.y1, kPatternPreview.x2, kPatternPreview.y2);
+  return 1;
+}
+
+int saveas() {
+  char earlier[sizeof filename];
+  std::memcpy(earlier, filename, sizeof filename);
+  set_filename(kNoName);
+  // The name field still shows the earlier name: keep the two in step.
+  if (!save_picture()) std::memcpy(filename, earlier, sizeof filename);
+  option = prevopt;
+  return 1;
+}
+
+int clear() {
+  setfillstyle(SOLID_FILL, WHITE);
+  bar(kCanvasInterior.x1, kCanvasInterior.y1, kCanvasInterior.x2, kCanvasInterior.y2);
+  pattern = 0;
+  return 1;
+}
+
+}  // namespace paint16

@@ -1,5 +1,6 @@
 #include "raster/bres_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,11 @@ std::int16_t to_int16(float v) { return static_cast<std::int16_t>(static_cast<in
 
 int bres_line(int x1, int y1, int x2, int y2, int color) {
   setcolor(color);
+  // A segment whose box misses the canvas would step through pixels that all
+  // fail the bound test; it sets and records nothing, so it is not stepped.
+  if (std::max(x1, x2) < kCanvas.x1 || std::min(x1, x2) > kCanvas.x2 ||
+      std::max(y1, y2) < kCanvas.y1 || std::min(y1, y2) > kCanvas.y2)
+    return 1;
   const float dx = static_cast<float>(std::abs(x2 - x1));
   const std::int16_t dy = static_cast<std::int16_t>(std::abs(y2 - y1));
   const float slope = dx != 0 ? dy / dx : dy;
@@ -50,13 +56,11 @@ int slope1(int x1, int y1, int x2, int y2, int const1, int const2, double p, int
   if (between(x, y, kCanvas)) record_pixel(x, y, color);
   while (x < x_end) {
     ++x;
-    // The minor step looks at the value from before this step's update.
-    if (p >= 0) {
-      y = static_cast<std::int16_t>(y + inc_val);
-      p += const2;
-    } else {
-      p += const1;
-    }
+    // The minor step looks at the value from before this step's update. The
+    // choice is made without a branch: it follows no pattern a predictor could learn.
+    const bool minor_step = p >= 0;
+    y = static_cast<std::int16_t>(y + (minor_step ? inc_val : 0));
+    p += minor_step ? const2 : const1;
     if (between(x, y, kCanvas)) record_pixel(x, y, color);
   }
   return 1;
@@ -74,12 +78,9 @@ int slope2(int x1, int y1, int x2, int y2, int const1, int const2, double p, int
   if (between(x, y, kCanvas)) record_pixel(x, y, color);
   while (y < y_end) {
     ++y;
-    if (p >= 0) {
-      x = static_cast<std::int16_t>(x + inc_val);
-      p += const2;
-    } else {
-      p += const1;
-    }
+    const bool minor_step = p >= 0;
+    x = static_cast<std::int16_t>(x + (minor_step ? inc_val : 0));
+    p += minor_step ? const2 : const1;
     if (between(x, y, kCanvas)) record_pixel(x, y, color);
   }
   return 1;

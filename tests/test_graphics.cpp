@@ -250,6 +250,10 @@ TEST_F(GraphicsTest, FontHasTheConsoleGlyphs) {
   for (const int code : {int{'A'}, int{'z'}, int{'0'}, int{'~'}, 0xE9, 0xFF}) EXPECT_FALSE(blank(code)) << code;
   EXPECT_FALSE(std::ranges::equal(kFont8x8['e'], kFont8x8[0xE9]));  // é is its own glyph
   EXPECT_FALSE(std::ranges::equal(kFont8x8['O'], kFont8x8['0']));
+  // Codes without a Latin-1 character draw their old PC glyph where the font has it.
+  EXPECT_TRUE(std::ranges::equal(kFont8x8[0x80], kFont8x8[0xC7]));  // Ç
+  EXPECT_TRUE(std::ranges::equal(kFont8x8[0x81], kFont8x8[0xFC]));  // ü
+  EXPECT_FALSE(blank(0x1A));                                         // right arrow
 }
 
 TEST_F(GraphicsTest, OuttextAdvancesEightPixelsPerCharacter) {

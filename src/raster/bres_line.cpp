@@ -56,11 +56,13 @@ int slope1(int x1, int y1, int x2, int y2, int const1, int const2, double p, int
   if (between(x, y, kCanvas)) record_pixel(x, y, color);
   while (x < x_end) {
     ++x;
-    // The minor step looks at the value from before this step's update. The
-    // choice is made without a branch: it follows no pattern a predictor could learn.
-    const bool minor_step = p >= 0;
-    y = static_cast<std::int16_t>(y + (minor_step ? inc_val : 0));
-    p += minor_step ? const2 : const1;
+    // The minor step looks at the value from before this step's update.
+    if (p >= 0) {
+      y = static_cast<std::int16_t>(y + inc_val);
+      p += const2;
+    } else {
+      p += const1;
+    }
     if (between(x, y, kCanvas)) record_pixel(x, y, color);
   }
   return 1;
@@ -78,9 +80,12 @@ int slope2(int x1, int y1, int x2, int y2, int const1, int const2, double p, int
   if (between(x, y, kCanvas)) record_pixel(x, y, color);
   while (y < y_end) {
     ++y;
-    const bool minor_step = p >= 0;
-    x = static_cast<std::int16_t>(x + (minor_step ? inc_val : 0));
-    p += minor_step ? const2 : const1;
+    if (p >= 0) {
+      x = static_cast<std::int16_t>(x + inc_val);
+      p += const2;
+    } else {
+      p += const1;
+    }
     if (between(x, y, kCanvas)) record_pixel(x, y, color);
   }
   return 1;

@@ -1,0 +1,190 @@
+#include "region/lineclip.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "raster/drag.h"
+#include "raster/trail.h"
+#include "shell/layout.h"
+#include "shell/main_loop.h"
+#include "shell/option.h"
+
+namespace paint16 {
+
+int xwmin = 0;
+int xwmax = 0;
+int ywmin = 0;
+int ywmax = 0;
+
+namespace {
+
+constexpr int kLeftAlone = 1;
+constexpr int kRightAlone = 2;
+
+MouseSample wait_for_mask(int mask) {
+  MouseSample s;
+  do s = mouse_read();
+  while (s.buttons != mask);
+  return s;
+}
+
+MouseSample wait_for_left_or_right() {
+  MouseSample s;
+  do s = mouse_read();
+  while (s.buttons != kLeftAlone && s.buttons != kRightAlone);
+  return s;
+}
+
+void wait_for_release() {
+  while (mouse_read().buttons == kLeftAlone) {
+  }
+}
+
+bool inside_window(int x, int y) { return between(x, y, xwmin, ywmin, xwmax, ywmax); }
+
+}  // namespace
+
+int lineclip(int x1, int y1, int color) {
+  const Rect w = drag_frame(x1, y1, color, PollColour::kEveryPoll, DragEnd::kKeep, kTargetBounds);
+  // Unlike the other drags, the cursor comes back while the outline is still
+  // on the trail: the lines are entered, and the outline withdrawn, with it.
+  showcursor();
+  xwmin = w.x1;
+  ywmin = w.y1;
+  xwmax = w.x2;
+  ywmax = w.y2;
+
+  MouseSample s = wait_for_left_or_right();
+  while (s.buttons != kRightAlone) {
+    const int x3 = s.x;
+    const int y3 = s.y;
+    wait_for_release();
+    // A first point off the target bounds is dropped; the next click is a
+    // first point again. While the second point is awaited, right is ignored.
+    if (between(x3, y3, kTargetBounds)) {
+      const MouseSample second = wait_for_mask(kLeftAlone);
+      wait_for_release();
+      setcolor(color);
+      if (between(second.x, second.y, kTargetBounds)) clip_line(x3, y3, second.x, second.y, color);
+    }
+    s = wait_for_left_or_right();
+  }
+  del_bres_line(1);
+  return 1;
+}
+
+void clip_line(int x1, int y1, int x2, int y2, int color) {
+  const ClippedLine c = clip_segment(x1, y1, x2, y2);
+  setcolor(c.visible ? color : WHITE);
+  line(c.x1, c.y1, c.x2, c.y2);
+}
+
+namespace {
+
+struct EndPoints {
+  int x1, y1, x2, y2;
+  bool operator==(const EndPoints&) const = default;
+};
+
+// Far more passes than any line that ends needs; a guard only.
+constexpr long kMaxPasses = 1L << 16;
+
+}  // namespace
+
+ClippedLine clip_segment(int x1, int y1, int x2, int y2) {
+  const bool vertical = x1 == x2;
+  const float m = vertical ? 0.0f : static_cast<float>(y2 - y1) / static_cast<float>(x2 - x1);
+  RegionCode code1{};
+  RegionCode code2{};
+
+  // Each moved end point is truncated onto the integers, so near a corner it
+  // can land just beyond the neighbouring edge, and the next move puts it
+  // back beyond the first: the moves may repeat for ever, or drift away
+  // before they do. A repeated state proves the loop endless (the passes
+  // are a function of the end points alone); such a line counts as missing
+  // the window, drawn white from where the end points stood when one of
+  // them was first to be moved onto an edge a second time.
+  unsigned moved1 = 0;  // edges each end point has been moved onto, as bits
+  unsigned moved2 = 0;
+  std::optional<EndPoints> oscillation_start;
+  EndPoints saved{};  // Brent's cycle test: a state saved at growing intervals
+  long interval = 1;
+  long since_saved = 0;
+
+  for (long pass = 0;; ++pass) {
+    encode(x1, y1, code1);
+    encode(x2, y2, code2);
+    if (accept(code1, code2)) return {true, x1, y1, x2, y2};
+    if (reject(code1, code2)) return {false, x1, y1, x2, y2};
+    if (inside_window(x1, y1)) std::swap(moved1, moved2);
+    swap_if_needed(x1, y1, x2, y2, code1, code2);
+
+    int edge = 0;
+    while (code1[edge] == 0) ++edge;
+    const EndPoints now{x1, y1, x2, y2};
+    if (!oscillation_start && (moved1 & (1u << edge)) != 0) oscillation_start = now;
+    moved1 |= 1u << edge;
+    if ((pass > 0 && now == saved) || pass == kMaxPasses) {
+      const EndPoints at = oscillation_start.value_or(now);
+      return {false, at.x1, at.y1, at.x2, at.y2};
+    }
+    if (++since_saved == interval) {
+      saved = now;
+      interval *= 2;
+      since_saved = 0;
+    }
+
+    // Sums in double precision, truncated toward zero.
+    const double slope = m;
+    switch (edge) {
+      case 0:
+        y1 = static_cast<int>(y1 + (xwmin - x1) * slope);
+        x1 = xwmin;
+        break;
+      case 1:
+        y1 = static_cast<int>(y1 + (xwmax - x1) * slope);
+        x1 = xwmax;
+        break;
+      case 2:
+        if (!vertical) x1 = static_cast<int>(x1 + (ywmin - y1) / slope);
+        y1 = ywmin;
+        break;
+      default:
+        if (!vertical) x1 = static_cast<int>(x1 + (ywmax - y1) / slope);
+        y1 = ywmax;
+        break;
+    }
+  }
+}
+
+void encode(int x, int y, RegionCode& c) {
+  c[0] = x < xwmin ? 1 : 0;
+  c[1] = x > xwmax ? 1 : 0;
+  c[2] = y < ywmin ? 1 : 0;
+  c[3] = y > ywmax ? 1 : 0;
+}
+
+int accept(const RegionCode& c1, const RegionCode& c2) {
+  for (int i = 0; i < 4; ++i) {
+    if (c1[i] != 0 || c2[i] != 0) return 0;
+  }
+  return 1;
+}
+
+int reject(const RegionCode& c1, const RegionCode& c2) {
+  for (int i = 0; i < 4; ++i) {
+    if (c1[i] != 0 && c2[i] != 0) return 1;
+  }
+  return 0;
+}
+
+void swap_if_needed(int& x1, int& y1, int& x2, int& y2, RegionCode& c1, RegionCode& c2) {
+  if (!inside_window(x1, y1)) return;
+  std::swap(x1, x2);
+  std::swap(y1, y2);
+  std::swap(c1, c2);
+}
+
+}  // namespace paint16

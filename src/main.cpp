@@ -13,6 +13,7 @@
 #include "platform/recording_device.h"
 #include "platform/replay_device.h"
 #include "platform/window_device.h"
+#include "files/png_exchange.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr int kMaxScale = 16;
 constexpr std::string_view kUsage =
     "Usage: paint16 [--scale N] [--fullscreen] [--record SCRIPT] [--stats]\n"
     "       paint16 --replay SCRIPT [--screenshot FILE] [--stats]\n"
+    "       paint16 --export PICTURE OUT.png | --import IN.png PICTURE\n"
     "       paint16 --help | --version\n"
     "\n"
     "Without a mode, paint16 opens its window; Alt+Enter switches full screen.\n"
@@ -34,12 +36,15 @@ constexpr std::string_view kUsage =
     "  --replay SCRIPT    run headless on the mouse reads and keys of SCRIPT\n"
     "  --screenshot FILE  with --replay: write the final screen to FILE as PNG\n"
     "  --stats            at exit, print the reads, frames and waiting time\n"
+    "  --export PICTURE OUT.png  write a picture file as a 549x359 PNG\n"
+    "  --import IN.png PICTURE   turn a 549x359 PNG into a picture file\n"
     "\n"
     "Exit status: 1 after Exit or closing the window, 0 when a replay runs out\n"
-    "of input, 2 for a bad command line or script.\n";
+    "of input, 0 after --export or --import, 2 for a bad command line, script,\n"
+    "picture or PNG.\n";
 
 // What to do; each mode has its own run_ routine below.
-enum class Mode { kWindow, kReplay, kHelp, kVersion };
+enum class Mode { kWindow, kReplay, kHelp, kVersion, kExport, kImport };
 
 struct CommandLine {
   Mode mode = Mode::kWindow;
@@ -47,6 +52,8 @@ struct CommandLine {
   std::string replay_script;
   std::string screenshot;
   std::string record_script;
+  std::string convert_from;  // --export and --import: what is read
+  std::string convert_to;    // and what is written
   WindowOptions window;
   bool stats = false;
 };
@@ -100,6 +107,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       line.window.scale = parse_scale(operand(arg));
     } else if (arg == "--fullscreen") {
       line.window.fullscreen = true;
+    } else if (arg == "--export" || arg == "--import") {
+      choose_mode(line, arg == "--export" ? Mode::kExport : Mode::kImport, arg);
+      line.convert_from = operand(arg);
+      line.convert_to = operand(arg);
     } else if (arg == "--stats") {
       line.stats = true;
     } else {
@@ -201,6 +212,15 @@ int main(int argc, char** argv) {
       return run_replay(line);
     case Mode::kWindow:
       return run_window(line);
+    case Mode::kExport:
+    case Mode::kImport: {
+      std::string error;
+      const bool ok = line.mode == Mode::kExport ? export_picture_png(line.convert_from, line.convert_to, &error)
+                                                 : import_picture_png(line.convert_from, line.convert_to, &error);
+      if (ok) return 0;
+      std::cerr << "paint16: " << error << '\n';
+      return kStatusBadUsage;
+    }
   }
   return kStatusBadUsage;
 }

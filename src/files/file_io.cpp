@@ -44,12 +44,15 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes, int* err) {
   return true;
 }
 
-// Creates a fresh temporary file beside `name`; never opens an existing entry.
-int create_temporary(const std::string& name, std::string* temp_name) {
+// Creates a fresh temporary file beside `path`; never opens an existing entry.
+int create_temporary(const std::string& path, std::string* temp_path) {
   static unsigned counter = 0;
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp_name = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(temp_name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    *temp_path = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -62,16 +65,16 @@ bool is_bare_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-bool replace_file(const std::string& name, std::span<const std::uint8_t> bytes, bool sync,
+bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
                   std::string* error) {
-  if (!is_bare_name(name)) {
-    *error = "not a name in the current directory: " + name;
+  if (path.empty() || path.back() == '/') {
+    *error = "not a file name: \"" + path + "\"";
     return false;
   }
   std::string temp;
-  Fd out{create_temporary(name, &temp)};
+  Fd out{create_temporary(path, &temp)};
   if (out.fd < 0) {
-    *error = describe("cannot create a file beside", name, errno);
+    *error = describe("cannot create a file beside", path, errno);
     return false;
   }
   int err = 0;
@@ -84,22 +87,22 @@ bool replace_file(const std::string& name, std::span<const std::uint8_t> bytes, 
     err = errno;
     ok = false;
   }
-  if (ok && ::rename(temp.c_str(), name.c_str()) != 0) {
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
     err = errno;
     ok = false;
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    *error = describe("cannot write", name, err);
+    *error = describe("cannot write", path, err);
   }
   return ok;
 }
 
-std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& name, std::size_t limit,
+std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& path, std::size_t limit,
                                                          Links links) {
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a pipe must not block the open
   if (links == Links::refuse) flags |= O_NOFOLLOW;
-  Fd in{::open(name.c_str(), flags)};
+  Fd in{::open(path.c_str(), flags)};
   if (in.fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

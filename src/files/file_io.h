@@ -17,20 +17,20 @@ namespace paint16 {
 // not empty, no '/', and neither "." nor "..".
 bool is_bare_name(std::string_view name);
 
-// Replaces the file `name` of the current directory with `bytes`: writes a
-// new temporary file beside it and renames it over `name`, so a symbolic
-// link of that name is replaced rather than followed, and on any failure
-// the earlier file is left as it was. With `sync` the data is flushed to
-// the disk before the rename. Returns false with a reason in *error.
-bool replace_file(const std::string& name, std::span<const std::uint8_t> bytes, bool sync,
+// Replaces the file at `path` with `bytes`: writes a new temporary file
+// beside it and renames it over `path`, so a symbolic link there is
+// replaced rather than followed, and on any failure the earlier file is
+// left as it was. With `sync` the data is flushed to the disk before the
+// rename. Returns false with a reason in *error.
+bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
                   std::string* error);
 
 enum class Links { follow, refuse };
 
-// Reads at most `limit` bytes from the front of the regular file `name`.
+// Reads at most `limit` bytes from the front of the regular file at `path`.
 // Empty when it cannot be opened or read, is not a regular file (a
 // directory, a device, a pipe) or, with Links::refuse, is a symbolic link.
-std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& name, std::size_t limit,
+std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& path, std::size_t limit,
                                                          Links links);
 
 }  // namespace paint16

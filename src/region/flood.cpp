@@ -39,7 +39,7 @@ class FillQueue {
   void set_limit(std::size_t points) { limit_ = points; }
 
  private:
-  static constexpr std::size_t kFirstCapacity = 1024;  // a power of two
+  static constexpr std::size_t kFirstCapacity = 256;  // a power of two
 
   void grow() {
     const std::size_t bigger = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "platform/replay_device.h"
+#include "raster/trail.h"
+#include "region/lineclip.h"
+#include "support/memory_screen.h"
+
+namespace paint16 {
+namespace {
+
+void set_window(int x1, int y1, int x2, int y2) {
+  xwmin = x1;
+  ywmin = y1;
+  xwmax = x2;
+  ywmax = y2;
+}
+
+struct SegmentCase {
+  const char* name;
+  int wx1, wy1, wx2, wy2;  // the window
+  int x1, y1, x2, y2;      // the line
+  ClippedLine expected;
+};
+
+TEST(ClipSegmentTest, CasesOfTheWindowAndTheLine) {
+  const SegmentCase cases[] = {
+      {"inside", 200, 100, 400, 300, 250, 150, 350, 250, {true, 250, 150, 350, 250}},
+      {"on an edge", 200, 100, 400, 300, 200, 100, 400, 100, {true, 200, 100, 400, 100}},
+      {"wholly to the left", 200, 100, 400, 300, 120, 120, 180, 280, {false, 120, 120, 180, 280}},
+      // Moved onto the left edge first, it then lies above, like the other end.
+      {"across a corner region", 200, 100, 400, 300, 150, 140, 250, 40, {false, 200, 90, 250, 40}},
+      {"horizontal", 200, 100, 400, 300, 150, 200, 450, 200, {true, 400, 200, 200, 200}},
+      {"vertical", 200, 100, 400, 300, 300, 50, 300, 350, {true, 300, 300, 300, 100}},
+      {"one end inside", 200, 100, 400, 300, 300, 200, 500, 250, {true, 400, 225, 300, 200}},
+      // 166.67 and 233.33 are truncated.
+      {"through both sides", 200, 100, 400, 300, 150, 150, 450, 250, {true, 400, 233, 200, 166}},
+      // Beyond the bottom edge after the right edge, then beyond the right edge
+      // again after the bottom one, and then in the corner: this one ends.
+      {"back beyond an edge, then in", 424, 220, 449, 365, 415, 398, 470, 347,
+       {true, 449, 365, 449, 365}},
+      // These would swing for ever between (452,249) and (455,250), and between
+      // the two sides of (327,96) while drifting away from it.
+      {"swinging round a corner", 455, 149, 606, 249, 352, 211, 508, 270,
+       {false, 455, 250, 455, 249}},
+      {"swinging and drifting", 327, 96, 539, 182, 115, 142, 550, 48, {false, 327, 95, 327, 96}},
+  };
+  for (const SegmentCase& c : cases) {
+    set_window(c.wx1, c.wy1, c.wx2, c.wy2);
+    const ClippedLine got = clip_segment(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(got.visible, c.expected.visible) << c.name;
+    EXPECT_EQ(got.x1, c.expected.x1) << c.name;
+    EXPECT_EQ(got.y1, c.expected.y1) << c.name;
+    EXPECT_EQ(got.x2, c.expected.x2) << c.name;
+    EXPECT_EQ(got.y2, c.expected.y2) << c.name;
+  }
+}
+
+TEST(ClipSegmentTest, WindowWithCrossedEdgesStillEnds) {
+  set_window(400, 300, 200, 100);
+  EXPECT_FALSE(clip_segment(250, 150, 350, 250).visible);
+  EXPECT_FALSE(clip_segment(150, 200, 450, 201).visible);
+}
+
+TEST(ClipLineTest, DrawsTheClippedPartInTheColourAndAMissInWhite) {
+  test::start_memory_screen();
+  set_window(200, 100, 400, 300);
+  clip_line(150, 200, 450, 200, RED);
+  EXPECT_EQ(getcolor(), RED);
+  for (int x = 140; x <= 460; ++x) {
+    EXPECT_EQ(getpixel(x, 200), x >= 200 && x <= 400 ? RED : BLACK) << x;
+  }
+  clip_line(120, 50, 180, 50, RED);
+  EXPECT_EQ(getcolor(), WHITE) << "a miss leaves white as the drawing colour";
+  for (int x = 110; x <= 190; ++x) EXPECT_EQ(getpixel(x, 50), x >= 120 && x <= 180 ? WHITE : BLACK);
+}
+
+TEST(ClipCodesTest, EncodeAcceptRejectAndSwap) {
+  set_window(200, 100, 400, 300);
+  RegionCode a{};
+  RegionCode b{};
+  encode(199, 301, a);
+  EXPECT_EQ(a, (RegionCode{1, 0, 0, 1}));
+  encode(401, 99, b);
+  EXPECT_EQ(b, (RegionCode{0, 1, 1, 0}));
+  EXPECT_EQ(accept(a, b), 0);
+  EXPECT_EQ(reject(a, b), 0);
+  encode(150, 350, b);
+  EXPECT_EQ(reject(a, b), 1);
+  encode(400, 300, b);
+  EXPECT_EQ(b, (RegionCode{0, 0, 0, 0}));
+  EXPECT_EQ(accept(b, b), 1);
+
+  int x1 = 400, y1 = 300, x2 = 199, y2 = 301;
+  swap_if_needed(x1, y1, x2, y2, b, a);
+  EXPECT_EQ(x1, 199);
+  EXPECT_EQ(y1, 301);
+  EXPECT_EQ(b, (RegionCode{1, 0, 0, 1}));
+  EXPECT_EQ(a, (RegionCode{0, 0, 0, 0}));
+  swap_if_needed(x1, y1, x2, y2, b, a);
+  EXPECT_EQ(x1, 199) << "an end point outside stays first";
+}
+
+// The tool: a window drag from (200,100) to (300,200), then clicks.
+TEST(LineClipTest, WindowLinesAndTheRightClick) {
+  test::start_memory_screen(
+      "mouse 260 150 1\nmouse 300 200 1\nmouse 300 200 0\n"
+      // a line across the left edge
+      "mouse 150 150 1 2\nmouse 150 150 0\nmouse 250 150 1\nmouse 250 150 0\n"
+      // a first point off the target bounds is dropped
+      "mouse 50 150 1\nmouse 50 150 0\n"
+      // a right click while the second point is awaited is ignored
+      "mouse 250 180 1\nmouse 250 180 0\nmouse 250 180 2\nmouse 250 180 0\n"
+      "mouse 350 180 1\nmouse 350 180 0\n"
+      // a second point off the target bounds drops the line
+      "mouse 250 120 1\nmouse 250 120 0\nmouse 250 30 1\nmouse 250 30 0\n"
+      "mouse 0 0 2\n");
+  mouse_show();
+  auto& replay = static_cast<ReplayDevice&>(device());
+  EXPECT_EQ(lineclip(200, 100, RED), 1);
+  EXPECT_EQ(xwmin, 200);
+  EXPECT_EQ(ywmin, 100);
+  EXPECT_EQ(xwmax, 300);
+  EXPECT_EQ(ywmax, 200);
+  EXPECT_EQ(trail_size(), 0u);
+  EXPECT_TRUE(mouse_visible());
+  EXPECT_TRUE(replay.pointer_visible());
+  // The outline is gone, also where the lines crossed it.
+  EXPECT_EQ(getpixel(200, 150), BLACK);
+  EXPECT_EQ(getpixel(300, 180), BLACK);
+  EXPECT_EQ(getpixel(250, 100), BLACK);
+  EXPECT_EQ(getpixel(260, 150), BLACK) << "the preview of the drag is withdrawn";
+  for (int x = 140; x <= 360; ++x) {
+    EXPECT_EQ(getpixel(x, 150), x > 200 && x <= 250 ? RED : BLACK) << x;
+    EXPECT_EQ(getpixel(x, 180), x >= 250 && x < 300 ? RED : BLACK) << x;
+  }
+  for (int y = 30; y <= 140; ++y) EXPECT_EQ(getpixel(250, y), BLACK) << y;
+}
+
+TEST(LineClipTest, ReleaseOffTheTargetBoundsMovesTheWindowCorner) {
+  test::start_memory_screen("mouse 639 470 1\nmouse 639 470 0\nmouse 0 0 2\n");
+  lineclip(90, 300, BLUE);
+  EXPECT_EQ(xwmin, 90) << "the press corner is not clamped";
+  EXPECT_EQ(ywmin, 300);
+  EXPECT_EQ(xwmax, 620);
+  EXPECT_EQ(ywmax, 400);
+  EXPECT_EQ(getpixel(90, 350), BLACK);
+}
+
+}  // namespace
+}  // namespace paint16

@@ -4,6 +4,10 @@
 #include "files/picture_file.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
+#include "region/clip.h"
+#include "region/erase.h"
+#include "region/flood.h"
+#include "region/lineclip.h"
 #include "shell/state.h"
 #include "tools/cardioid.h"
 #include "tools/circle.h"
@@ -30,9 +34,13 @@ void dispatch(int code, int x, int y) {
     case 3: drawcircle(x, y, color); break;
     case 4: drawellipse(x, y, color); break;
     case 5: drawrect(x, y, color); break;
+    case 6: fldfill(x, y, color); break;
     case 7: drawcardiod(x, y, color); break;
     case 8: drawspiral(x, y, color); break;
+    case 9: inclip(x, y, color); break;
+    case 10: outclip(x, y, color); break;
     case 11: wrtstr(x, y, color); break;
+    case 12: erase(x, y); break;
     case 22: saveas(); break;
     case 23: load(); break;
     case 24: save(); break;
@@ -40,6 +48,7 @@ void dispatch(int code, int x, int y) {
     case 26: translate(x, y, color); break;
     case 27: rotate(x, y, color); break;
     case 28: scal(x, y, color); break;
+    case 29: lineclip(x, y, color); break;
     case 30: clear(); break;
     default: break;
   }

@@ -322,6 +322,18 @@ TEST_F(TransformTest, ScaleByWholeFactorsAndByHalf) {
   EXPECT_EQ(at(after, 205, 99), at(before, 205, 99)) << "the height stays";
 }
 
+TEST_F(TransformTest, ScaledPlacesAreSummedInDoubleFromTheStoredFloats) {
+  // Sx = 0.1 about x = 153: 153 * 0.1f + 137.7f is 152.99999..., so column 153
+  // lands on x = 152 (summed in float it would round up to 153).
+  Pixels before;
+  const Pixels after = run_scal(150, 100, 156, 110, "type .1 1\nkey 13\n", &before);
+  EXPECT_EQ(first_difference(scale_model(before, {150, 100, 156, 110}, 0.1f, 1), after), "");
+  for (int y = 101; y <= 109; ++y) {
+    EXPECT_EQ(at(after, 152, y), at(before, 153, y));
+    EXPECT_EQ(at(after, 153, y), at(before, 155, y));
+  }
+}
+
 TEST_F(TransformTest, BelowOneTheLastNonWhitePixelWins) {
   // With Sx = 0.5 about x = 205, columns 201 and 202 both land on x = 203;
   // with Sy = 0.5 about y = 105, rows 101 and 102 both land on y = 103.

@@ -1,7 +1,8 @@
-# Two entry points over CMake: `make run` and `make test`.
-.PHONY: run test test-sanitize bench build clean
+# Entry points over CMake. The quick start needs only `make run` and `make test`.
+.PHONY: run test test-release test-sanitize bench fuzz build clean
 
 ARGS ?=
+FUZZ_SECONDS ?= 60
 
 build:
 	@scripts/install-deps.sh build
@@ -11,7 +12,10 @@ build:
 run: build
 	./build/release/paint16 $(ARGS)
 
-test:
+# Every test, on the release build and again under the sanitizers.
+test: test-release test-sanitize
+
+test-release:
 	@scripts/install-deps.sh test
 	cmake --preset release >/dev/null
 	cmake --build --preset release
@@ -28,6 +32,10 @@ bench:
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target paint16_bench
 	./build/release/paint16_bench
+
+fuzz:
+	@scripts/install-deps.sh fuzz
+	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Usage: scripts/install-deps.sh build|test|bench
+# Usage: scripts/install-deps.sh build|test|bench|fuzz
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
 case "${1:-build}" in
-  test) packages+=(googletest libgtest-dev xvfb xdotool) ;;
+  test) packages+=(googletest libgtest-dev valgrind xvfb xdotool x11-apps) ;;
   bench) packages+=(libbenchmark-dev libopencv-imgproc-dev) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
 
 missing=()

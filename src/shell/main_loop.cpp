@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
+#include "raster/trail.h"
 #include "shell/dispatch.h"
 #include "shell/option.h"
 #include "shell/screen.h"
@@ -26,6 +27,9 @@ int run_program() {
   try {
     reset_state();
     mouse_reset();
+    // A session that ended in the middle of a drag left its preview on the
+    // trail; the next one starts with none.
+    del_bres_line(0);
     // The keyboard starts every session with an empty buffer, so there is no
     // typed input to discard before graphics starts.
     int gd = 0;

@@ -1,0 +1,32 @@
+// Fuzzes --import: a PNG of fuzzed bytes turned into a picture file.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/picture_file.h"
+#include "files/png_exchange.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char dir[] = "/tmp/paint16-fuzz-XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FILE* f = std::fopen("in.png", "wb");
+  if (!f) std::abort();
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  std::remove("pic");
+  std::string error;
+  if (!paint16::import_picture_png("in.png", "pic", &error)) {
+    if (error.empty()) std::abort();  // a refusal always says why
+    return 0;
+  }
+  // An imported picture is a whole picture file that exports again.
+  if (!paint16::export_picture_png("pic", "out.png", &error)) std::abort();
+  return 0;
+}

@@ -1,0 +1,501 @@
+// Save, Load, New, Save As and Clear through the real program, and the
+// picture files they leave behind.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/png_io.h"
+#include "support/replay_run.h"
+
+namespace paint16 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::ReplayResult;
+using test::Screen;
+
+constexpr int kWhite = 15, kBlack = 0, kBlue = 1, kRed = 4, kLightGray = 7, kLightGreen = 10, kYellow = 14;
+constexpr int kGreen = 2, kLightMagenta = 13;
+constexpr int kPictureWidth = 549, kPictureHeight = 359;
+constexpr std::size_t kPicturePixels = 197091;
+
+// A press on the canvas: button down, then up.
+std::string press(int x, int y) {
+  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1\nmouse " + std::to_string(x) + " " +
+         std::to_string(y) + " 0\n";
+}
+// One read with the button down on the menu bar, a tool cell or a swatch.
+// Mouse reads and keys are queued apart, so a shot placed after the keys a
+// command takes is due while that command still waits for its last key.
+std::string click(int x, int y) { return "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1\n"; }
+const std::string kNew = click(100, 30);
+const std::string kLoad = click(160, 30);
+const std::string kSave = click(220, 30);
+const std::string kSaveAs = click(290, 30);
+const std::string kClear = click(360, 30);
+const std::string kTextTool = click(25, 205);
+const std::string kRectTool = click(25, 115);
+const std::string kSolidFill = click(415, 420);
+const std::string kLightGreenSwatch = click(270, 450);
+const std::string kLightMagentaSwatch = click(180, 450);
+const std::string kRedSwatch = click(240, 420);
+
+std::string keys(const std::string& text) {
+  std::string line = "key";
+  for (unsigned char c : text) line += " " + std::to_string(c);
+  return line + "\n";
+}
+// A typed name ended with Enter.
+std::string name(const std::string& text) { return keys(text + "\r"); }
+
+// Independent of the program's own encoder: 10 as 13,10, the rest as is.
+Bytes encode(const Bytes& colours) {
+  Bytes out;
+  for (std::uint8_t c : colours) {
+    if (c == 10) out.push_back(13);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The canvas interior of a screen, column by column.
+Bytes interior(const Screen& s) {
+  Bytes out;
+  for (int x = 71; x <= 619; ++x)
+    for (int y = 41; y <= 399; ++y) out.push_back(static_cast<std::uint8_t>(s.at(x, y)));
+  return out;
+}
+
+// The prompt box rectangle of a screen, column by column.
+Bytes box_pixels(const Screen& s) {
+  Bytes out;
+  for (int x = 250; x <= 430; ++x)
+    for (int y = 220; y <= 300; ++y) out.push_back(static_cast<std::uint8_t>(s.at(x, y)));
+  return out;
+}
+
+// A picture with every colour, light greens next to light magentas included.
+Bytes test_picture() {
+  Bytes p(kPicturePixels);
+  std::uint32_t seed = 12345;
+  for (auto& c : p) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<std::uint8_t>((seed >> 16) % 16);
+  }
+  const Bytes start{13, 10, 10, 13, 13, 10, 0, 15};
+  std::copy(start.begin(), start.end(), p.begin());
+  return p;
+}
+
+void write(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int count(const Screen& s, int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int x = x1; x <= x2; ++x)
+    for (int y = y1; y <= y2; ++y) n += s.at(x, y) == colour;
+  return n;
+}
+
+bool all(const Screen& s, int x1, int y1, int x2, int y2, int colour) {
+  return count(s, x1, y1, x2, y2, colour) == (x2 - x1 + 1) * (y2 - y1 + 1);
+}
+
+// The same area of two screens holds the same pixels.
+bool same_area(const Screen& a, const Screen& b, int x1, int y1, int x2, int y2) {
+  for (int x = x1; x <= x2; ++x)
+    for (int y = y1; y <= y2; ++y)
+      if (a.at(x, y) != b.at(x, y)) return false;
+  return true;
+}
+
+const Screen& startup_screen() {
+  static const Screen s = test::run_replay("mouse 0 0 0\n").screen;
+  return s;
+}
+
+const Screen& screen_after_new() {
+  static const Screen s = test::run_replay(kNew).screen;
+  return s;
+}
+
+// The box is up with its field; the prompt's text row and the message row
+// hold black glyphs.
+void expect_prompt_box(const Screen& s, bool with_message) {
+  EXPECT_EQ(s.at(250, 220), kYellow);
+  EXPECT_EQ(s.at(430, 300), kYellow);
+  EXPECT_EQ(s.at(275, 250), kGreen);
+  EXPECT_EQ(s.at(400, 280), kGreen);
+  EXPECT_GT(count(s, 275, 225, 430, 232, kBlack), 0);
+  EXPECT_EQ(count(s, 275, 290, 430, 297, kBlack) > 0, with_message);
+}
+
+TEST(FilesE2E, SaveAtStartUpWritesNonameWithoutAPrompt) {
+  const ReplayResult r = test::run_replay(kSave);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  EXPECT_EQ(test::read_file(r.workdir + "/NONAME"), Bytes(kPicturePixels, kWhite));
+  EXPECT_FALSE(exists(r.workdir + "/tra")) << "no prompt, so no work file";
+  EXPECT_TRUE(r.screen.pixels == startup_screen().pixels);
+}
+
+TEST(FilesE2E, SaveAfterNewAsksAndTheFileNeverHoldsTheBox) {
+  // Light green text where the box will be, then Save asks for a name; the
+  // text tool is current again afterwards.
+  const std::string script = kNew + kTextTool + kLightGreenSwatch + "mouse 255 222 1\n" +
+                             keys("ABCDEFGHIJKLMNOPQR\r") + "mouse 255 222 0\n" + "shot before.png\n" + kSave +
+                             keys("pic") + "shot prompt.png\n" + name("") + "shot saved.png\n" +
+                             "mouse 300 100 1\n" + name("Z") + "mouse 300 100 0\n";
+  const ReplayResult r = test::run_replay(script);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  const Screen before = test::read_screen_png(r.workdir + "/before.png");
+  const Screen prompt = test::read_screen_png(r.workdir + "/prompt.png");
+  const Screen saved = test::read_screen_png(r.workdir + "/saved.png");
+
+  expect_prompt_box(prompt, false);
+  EXPECT_GT(count(prompt, 278, 260, 301, 267, kBlack), 0) << "the typed name is echoed";
+  EXPECT_GT(count(before, 250, 220, 430, 300, kLightGreen), 0);
+  EXPECT_TRUE(interior(saved) == interior(before)) << "the box leaves no trace";
+  EXPECT_EQ(test::read_file(r.workdir + "/pic"), encode(interior(before)));
+
+  const Bytes tra = test::read_file(r.workdir + "/tra");
+  EXPECT_EQ(tra, encode(box_pixels(before)));
+  EXPECT_EQ(box_pixels(before).size(), 14661u);
+
+  EXPECT_GT(count(saved, 420, 25, 443, 32, kBlue), 0) << "the name field shows pic";
+  EXPECT_TRUE(all(saved, 392, 39, 550, 39, kLightGray)) << "Save paints the bar's bottom line grey";
+  EXPECT_GT(count(r.screen, 300, 100, 307, 107, kLightGreen), 0) << "the text tool is current again";
+}
+
+TEST(FilesE2E, LoadTakesAFileWrittenByAnotherProgramAndSaveWritesItBack) {
+  const std::string dir = test::make_temp_dir();
+  const Bytes picture = test_picture();
+  const Bytes file = encode(picture);
+  write(dir + "/pic", file);
+  const ReplayResult r = test::run_replay(kLoad + name("pic") + kSave, dir);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  EXPECT_TRUE(interior(r.screen) == picture);
+  EXPECT_EQ(test::read_file(dir + "/pic"), file) << "Save writes to the loaded name, the same bytes";
+  // Load leaves the canvas frame, the palettes and the menu bar's bottom line alone.
+  const Screen& start = startup_screen();
+  EXPECT_TRUE(same_area(r.screen, start, 0, 400, 639, 479));
+  EXPECT_TRUE(same_area(r.screen, start, 0, 40, 70, 479));
+  EXPECT_TRUE(same_area(r.screen, start, 620, 40, 639, 479));
+  EXPECT_TRUE(same_area(r.screen, start, 0, 39, 639, 40));
+  EXPECT_GT(count(r.screen, 420, 25, 443, 32, kBlue), 0);
+}
+
+TEST(FilesE2E, ColoursSurviveSaveThenLoad) {
+  // Light magenta and light green text, saved, wiped by New, loaded again.
+  const std::string script = kNew + kTextTool + kLightMagentaSwatch + "mouse 200 100 1\n" + name("MMMM") +
+                             "mouse 200 100 0\n" + kLightGreenSwatch + "mouse 200 108 1\n" + name("WWWW") +
+                             "mouse 200 108 0\n" + "shot drawn.png\n" + kSave + name("pic") + kNew + kLoad +
+                             name("pic");
+  const ReplayResult r = test::run_replay(script);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  const Screen drawn = test::read_screen_png(r.workdir + "/drawn.png");
+  const Bytes pixels = interior(drawn);
+  const auto greens = static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), kLightGreen));
+  EXPECT_GT(greens, 0u);
+  EXPECT_GT(std::count(pixels.begin(), pixels.end(), kLightMagenta), 0);
+  EXPECT_EQ(test::read_file(r.workdir + "/pic").size(), kPicturePixels + greens);
+  EXPECT_TRUE(interior(r.screen) == pixels);
+}
+
+TEST(FilesE2E, LoadOfAMissingNameChangesNothing) {
+  const ReplayResult r = test::run_replay(kLoad + name("nothere") + "shot message.png\n" + keys("q") + kSave);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  expect_prompt_box(test::read_screen_png(r.workdir + "/message.png"), true);
+  EXPECT_TRUE(r.screen.pixels == startup_screen().pixels);
+  EXPECT_TRUE(exists(r.workdir + "/NONAME")) << "the name is still NONAME";
+  EXPECT_FALSE(exists(r.workdir + "/nothere"));
+}
+
+TEST(FilesE2E, LoadTreatsBadNamesAndOtherFilesAsNotFound) {
+  struct Case {
+    const char* typed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "an empty name"},       {"a/b", "a path"},       {".", "the directory itself"},
+      {"..", "its parent"},        {"tra", "the work file"}, {"tra.c", "the region file"},
+      {"exa.c", "the prompt file"}, {"dir", "a directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = test::make_temp_dir();
+    const Bytes picture(kPicturePixels, 3);
+    mkdir((dir + "/a").c_str(), 0755);
+    mkdir((dir + "/dir").c_str(), 0755);
+    for (const char* f : {"a/b", "tra.c", "exa.c"}) write(dir + "/" + f, encode(picture));
+    const ReplayResult r = test::run_replay(kLoad + name(c.typed) + "shot message.png\n" + keys("q") + kSave, dir);
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    expect_prompt_box(test::read_screen_png(dir + "/message.png"), true);
+    EXPECT_TRUE(r.screen.pixels == startup_screen().pixels) << c.why;
+    EXPECT_TRUE(exists(dir + "/NONAME")) << c.why;
+  }
+}
+
+TEST(FilesE2E, LoadOfAShortOrOddFile) {
+  const std::string dir = test::make_temp_dir();
+  write(dir + "/odd", Bytes{1, 200, 13});
+  write(dir + "/long", Bytes(2 * kPicturePixels + 1000, 6));
+  const ReplayResult r = test::run_replay(kLoad + name("odd") + "shot odd.png\n" + kLoad + name("long"), dir);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  Bytes expected(kPicturePixels, kWhite);
+  expected[0] = 1;
+  expected[2] = 13;
+  EXPECT_TRUE(interior(test::read_screen_png(dir + "/odd.png")) == expected);
+  EXPECT_TRUE(interior(r.screen) == Bytes(kPicturePixels, 6));
+}
+
+TEST(FilesE2E, NewWhitensTheCanvasAndResetsTheChoices) {
+  const std::string script = kRectTool + kSolidFill + kRedSwatch + "mouse 150 60 1\nmouse 600 380 1\n"
+                             "mouse 600 380 0\n" + kNew + "shot new.png\n" + press(300, 300) + kRectTool +
+                             "mouse 200 200 1\nmouse 260 260 1\nmouse 260 260 0\n";
+  const ReplayResult r = test::run_replay(script);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  const Screen s = test::read_screen_png(r.workdir + "/new.png");
+  EXPECT_TRUE(all(s, 70, 40, 620, 400, kWhite)) << "the frame too";
+  EXPECT_TRUE(same_area(s, screen_after_new(), 0, 0, 639, 479));
+  EXPECT_TRUE(all(s, 31, 421, 79, 449, kBlack)) << "the current-colour box shows black";
+  EXPECT_TRUE(all(s, 588, 418, 609, 451, kRed)) << "the preview shows no fill, as at start-up";
+  EXPECT_TRUE(same_area(s, startup_screen(), 0, 401, 639, 479)) << "nothing else of the palettes changes";
+  EXPECT_GT(count(s, 420, 25, 467, 32, kBlue), 0);
+  EXPECT_TRUE(all(s, 392, 39, 550, 39, kLightGray));
+
+  EXPECT_EQ(r.screen.at(300, 300), kBlack) << "the pencil in black";
+  EXPECT_EQ(r.screen.at(200, 230), kBlack) << "an outline";
+  EXPECT_EQ(r.screen.at(230, 230), kWhite) << "not filled";
+}
+
+TEST(FilesE2E, ClearWhitensTheInteriorAndSwitchesFillingOff) {
+  const std::string script = kRectTool + kSolidFill + kRedSwatch + "mouse 150 60 1\nmouse 600 380 1\n"
+                             "mouse 600 380 0\n" + kClear + "shot clear.png\n" + kRectTool +
+                             "mouse 200 200 1\nmouse 260 260 1\nmouse 260 260 0\n";
+  const ReplayResult r = test::run_replay(script);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  const Screen s = test::read_screen_png(r.workdir + "/clear.png");
+  EXPECT_TRUE(interior(s) == Bytes(kPicturePixels, kWhite));
+  EXPECT_TRUE(same_area(s, startup_screen(), 0, 0, 639, 40)) << "the name stays";
+  EXPECT_TRUE(all(s, 70, 40, 620, 40, kBlack) && all(s, 70, 400, 620, 400, kBlack) &&
+              all(s, 70, 40, 70, 400, kBlack) && all(s, 620, 40, 620, 400, kBlack))
+      << "the frame stays";
+  EXPECT_EQ(r.screen.at(200, 230), kRed);
+  EXPECT_EQ(r.screen.at(230, 230), kWhite) << "not filled";
+}
+
+TEST(FilesE2E, SaveAsAlwaysAsksAndTheNewNameStays) {
+  const std::string script = kSaveAs + name("one") + kSaveAs + name("two") + kTextTool +
+                             "mouse 200 100 1\n" + name("X") + "mouse 200 100 0\n" + kSave;
+  const ReplayResult r = test::run_replay(script);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  EXPECT_EQ(test::read_file(r.workdir + "/one"), Bytes(kPicturePixels, kWhite));
+  EXPECT_EQ(test::read_file(r.workdir + "/two"), encode(interior(r.screen)));
+  EXPECT_FALSE(exists(r.workdir + "/NONAME"));
+  EXPECT_NE(test::read_file(r.workdir + "/one"), test::read_file(r.workdir + "/two"));
+}
+
+TEST(FilesE2E, SaveRefusesPathsAndScratchNames) {
+  for (const char* bad : {"a/b", ".", "..", "tra", "tra.c", "exa.c", ""}) {
+    const std::string dir = test::make_temp_dir();
+    mkdir((dir + "/a").c_str(), 0755);
+    const std::string script = kNew + kSave + name(bad) + "shot message.png\n" + keys("q") +
+                               "shot after.png\n" + kSave + name("ok");
+    const ReplayResult r = test::run_replay(script, dir);
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    expect_prompt_box(test::read_screen_png(dir + "/message.png"), true);
+    EXPECT_TRUE(test::read_screen_png(dir + "/after.png").pixels == screen_after_new().pixels) << bad;
+    EXPECT_TRUE(entries(dir + "/a").empty()) << bad;
+    EXPECT_EQ(test::read_file(dir + "/tra").size(), 14661u) << bad << ": the work file holds the box";
+    for (const char* scratch : {"tra.c", "exa.c"}) EXPECT_FALSE(exists(dir + "/" + scratch)) << bad;
+    EXPECT_TRUE(is_regular_file(dir + "/ok")) << bad << ": the picture still has no name, so Save asks";
+  }
+}
+
+TEST(FilesE2E, ASaveThatCannotBeWrittenSaysSoAndKeepsTheName) {
+  const std::string dir = test::make_temp_dir();
+  mkdir((dir + "/pic").c_str(), 0755);
+  const std::string script = kNew + kSave + name("pic") + "shot message.png\n" + keys("q") +
+                             "shot after.png\n" + kSave + name("ok");
+  const ReplayResult r = test::run_replay(script, dir);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  const Screen message = test::read_screen_png(dir + "/message.png");
+  EXPECT_EQ(message.at(250, 220), kYellow);
+  EXPECT_GT(count(message, 275, 225, 430, 232, kBlack), 0);
+  EXPECT_TRUE(test::read_screen_png(dir + "/after.png").pixels == screen_after_new().pixels);
+  EXPECT_NE(r.stderr_text.find("pic"), std::string::npos) << r.stderr_text;
+  EXPECT_TRUE(is_regular_file(dir + "/ok")) << "the name stayed noname";
+}
+
+TEST(FilesE2E, AFullDiskKeepsTheEarlierFile) {
+  const std::string dir = test::make_temp_dir();
+  write(dir + "/NONAME", Bytes{1, 2, 3});
+  // The limit is inherited by the program: the picture does not fit, the
+  // work file, the script and the screenshots do.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 100000;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const ReplayResult r = test::run_replay(kSave + "shot message.png\n" + keys("q"), dir);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  EXPECT_EQ(test::read_file(dir + "/NONAME"), (Bytes{1, 2, 3}));
+  const Screen message = test::read_screen_png(dir + "/message.png");
+  EXPECT_EQ(message.at(250, 220), kYellow);
+  EXPECT_GT(count(message, 278, 260, 325, 267, kBlack), 0) << "the name in the field";
+  EXPECT_TRUE(r.screen.pixels == startup_screen().pixels);
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"NONAME", "final.png", "message.png", "script.txt",
+                                                    "stderr.txt", "tra"}));
+}
+
+TEST(FilesE2E, SymbolicLinksAreReplacedNotFollowed) {
+  const std::string dir = test::make_temp_dir();
+  const std::string outside = test::make_temp_dir();
+  write(outside + "/work", Bytes{9});
+  write(outside + "/picture", Bytes{9});
+  ASSERT_EQ(symlink((outside + "/work").c_str(), (dir + "/tra").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/picture").c_str(), (dir + "/pic").c_str()), 0);
+  const ReplayResult r = test::run_replay(kNew + kSave + name("pic"), dir);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  EXPECT_EQ(test::read_file(outside + "/work"), Bytes{9});
+  EXPECT_EQ(test::read_file(outside + "/picture"), Bytes{9});
+  EXPECT_TRUE(is_regular_file(dir + "/tra"));
+  EXPECT_EQ(test::read_file(dir + "/tra"), Bytes(14661, kWhite));
+  EXPECT_TRUE(is_regular_file(dir + "/pic"));
+  EXPECT_EQ(test::read_file(dir + "/pic"), Bytes(kPicturePixels, kWhite));
+}
+
+TEST(FilesE2E, LongNamesKeepTheirFirstSevenKeys) {
+  const ReplayResult r = test::run_replay(kNew + kSave + keys("abcdefghij") + "shot typed.png\n" + name(""));
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  const Screen typed = test::read_screen_png(r.workdir + "/typed.png");
+  EXPECT_GT(count(typed, 278 + 6 * 8, 260, 278 + 7 * 8 - 1, 267, kBlack), 0) << "the seventh key is echoed";
+  EXPECT_TRUE(all(typed, 278 + 7 * 8, 250, 400, 280, kGreen)) << "the later keys are not";
+  EXPECT_TRUE(is_regular_file(r.workdir + "/abcdefg"));
+}
+
+// PNG files -----------------------------------------------------------------
+
+// The picture's pixels in rows, as a PNG holds them.
+Bytes rows_of(const Bytes& column_major) {
+  Bytes rows(kPicturePixels);
+  for (int x = 0; x < kPictureWidth; ++x)
+    for (int y = 0; y < kPictureHeight; ++y)
+      rows[static_cast<std::size_t>(y) * kPictureWidth + x] = column_major[static_cast<std::size_t>(x) * kPictureHeight + y];
+  return rows;
+}
+
+void write_rgb_png(const std::string& path, int width, int height, const std::vector<Rgb>& pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0);
+}
+
+TEST(FilesE2E, ExportWritesThePictureAsAPaletteImage) {
+  const std::string dir = test::make_temp_dir();
+  const Bytes picture = test_picture();
+  write(dir + "/pic", encode(picture));
+  std::string err;
+  ASSERT_EQ(test::run_paint16({"--export", "pic", "out.png"}, dir, &err), 0) << err;
+  RgbImage image;
+  ASSERT_TRUE(read_png(dir + "/out.png", &image, &err)) << err;
+  ASSERT_EQ(image.width, kPictureWidth);
+  ASSERT_EQ(image.height, kPictureHeight);
+  const Bytes rows = rows_of(picture);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Rgb want = kPalette[rows[i]];
+    ASSERT_TRUE(image.pixels[i].r == want.r && image.pixels[i].g == want.g && image.pixels[i].b == want.b) << i;
+  }
+}
+
+TEST(FilesE2E, ImportTakesTheNearestPaletteColour) {
+  const std::string dir = test::make_temp_dir();
+  const Bytes picture = test_picture();
+  const Bytes rows = rows_of(picture);
+  std::vector<Rgb> pixels(kPicturePixels);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // A little off each palette colour, towards the middle grey.
+    const Rgb c = kPalette[rows[i]];
+    const auto nudge = [](std::uint8_t v) { return static_cast<std::uint8_t>(v > 128 ? v - 9 : v + 9); };
+    pixels[i] = Rgb{nudge(c.r), nudge(c.g), nudge(c.b)};
+  }
+  write_rgb_png(dir + "/in.png", kPictureWidth, kPictureHeight, pixels);
+  write(dir + "/pic", Bytes{1});
+  std::string err;
+  ASSERT_EQ(test::run_paint16({"--import", "in.png", "pic"}, dir, &err), 0) << err;
+  EXPECT_EQ(test::read_file(dir + "/pic"), encode(picture));
+  // And back out again, unchanged.
+  ASSERT_EQ(test::run_paint16({"--export", "pic", "out.png"}, dir, &err), 0) << err;
+  ASSERT_EQ(test::run_paint16({"--import", "out.png", "again"}, dir, &err), 0) << err;
+  EXPECT_EQ(test::read_file(dir + "/again"), encode(picture));
+}
+
+TEST(FilesE2E, BadInputForExportAndImport) {
+  const std::string dir = test::make_temp_dir();
+  write(dir + "/short", Bytes(kPicturePixels - 1, 1));
+  write(dir + "/long", Bytes(kPicturePixels + 1, 1));
+  Bytes odd(kPicturePixels, 1);
+  odd[7] = 16;
+  write(dir + "/odd", odd);
+  write(dir + "/text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
+  write_rgb_png(dir + "/small.png", 640, 480, std::vector<Rgb>(640 * 480, Rgb{0, 0, 0}));
+  mkdir((dir + "/dir").c_str(), 0755);
+  write(dir + "/keep", Bytes{4, 4});
+  const std::vector<std::vector<std::string>> cases = {
+      {"--export", "missing", "out.png"}, {"--export", "short", "out.png"}, {"--export", "long", "out.png"},
+      {"--export", "odd", "out.png"},     {"--export", "dir", "out.png"},   {"--import", "missing.png", "keep"},
+      {"--import", "text.png", "keep"},   {"--import", "small.png", "keep"},
+  };
+  for (const auto& args : cases) {
+    std::string err;
+    EXPECT_EQ(test::run_paint16(args, dir, &err), 2) << args[1];
+    EXPECT_NE(err.find(args[1]), std::string::npos) << "the message names the bad file: " << err;
+    EXPECT_FALSE(exists(dir + "/out.png")) << args[1];
+    EXPECT_EQ(test::read_file(dir + "/keep"), (Bytes{4, 4})) << args[1];
+  }
+  std::string err;
+  EXPECT_EQ(test::run_paint16({"--export", "keep"}, dir, &err), 2);
+  EXPECT_NE(err.find("--export needs an argument"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace paint16

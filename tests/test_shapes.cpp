@@ -117,6 +117,15 @@ TEST_F(ShapesTest, EllipseQuadrantOffsetsInPlottingOrder) {
   }
 }
 
+// Near the end of its right side the 391 by 35 ellipse goes one way with the
+// decision value in single precision and another with it in double.
+TEST_F(ShapesTest, EllipseDecisionValueIsSinglePrecision) {
+  bres_ellipse(200, 220, 391, 35, RED);
+  EXPECT_EQ(getpixel(200 + 389, 220 + 4), RED);
+  EXPECT_EQ(getpixel(200 + 390, 220 + 3), RED);
+  EXPECT_EQ(getpixel(200 + 389, 220 + 3), BLACK);
+}
+
 TEST_F(ShapesTest, EllipsePlotsFourMirrorsInOrder) {
   plot_ellipse_points(300, 200, 3, 7, RED);
   EXPECT_EQ(trail_pixels(), (Pixels{{303, 207}, {297, 207}, {303, 193}, {297, 193}}));

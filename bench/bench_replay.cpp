@@ -1,0 +1,51 @@
+// Replay throughput: how many mouse reads per second a pencil stroke from a
+// script gets through, start-up included, and how fast scripts parse.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/device.h"
+#include "platform/replay_device.h"
+#include "shell/main_loop.h"
+
+namespace {
+
+// A pencil stroke zigzagging over the canvas, one read per line, then a
+// release; the replay ends when the reads run out.
+std::string pencil_script(int reads) {
+  std::string s;
+  s.reserve(static_cast<std::size_t>(reads) * 20);
+  for (int i = 0; i < reads; ++i) {
+    const int x = 100 + (i * 7) % 500;
+    const int y = 60 + (i * 3) % 320;
+    s += "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1\n";
+  }
+  s += "mouse 300 300 0\n";
+  return s;
+}
+
+void BM_ReplayPencilReads(benchmark::State& state) {
+  const int reads = static_cast<int>(state.range(0));
+  const std::string script = pencil_script(reads);
+  for (auto _ : state) {
+    state.PauseTiming();
+    paint16::set_device(paint16::ReplayDevice::from_text(script, "bench"));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(paint16::run_program());
+  }
+  state.SetItemsProcessed(state.iterations() * (reads + 1));
+  state.counters["reads/s"] = benchmark::Counter(static_cast<double>(reads + 1),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReplayPencilReads)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayParse(benchmark::State& state) {
+  const std::string script = pencil_script(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(paint16::ReplayDevice::from_text(script, "bench"));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplayParse)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -16,11 +16,6 @@ constexpr int kNewNameFieldBottom = 39;
 // The pattern preview's colour while no fill is chosen, as at start-up.
 constexpr int kNoFillPreview = RED;
 
-void set_filename(const char* name) {
-  std::memset(filename, 0, sizeof filename);
-  std::strncpy(filename, name, sizeof filename - 1);
-}
-
 }  // namespace
 
 int newfile() {

@@ -28,11 +28,6 @@ constexpr char kCannotSave[] = "Cannot Save File";
 constexpr int kSaveNameFieldBottom = 39;
 constexpr int kLoadNameFieldBottom = 38;
 
-void set_filename(std::string_view name) {
-  std::memset(filename, 0, sizeof filename);
-  std::memcpy(filename, name.data(), std::min(name.size(), sizeof filename - 1));
-}
-
 // The written file would be lost or unusable; say so over the canvas and
 // wait, then leave the screen as it was.
 void report_save_failure(const std::string& name, const std::string& error) {
@@ -44,6 +39,11 @@ void report_save_failure(const std::string& name, const std::string& error) {
 }
 
 }  // namespace
+
+void set_filename(std::string_view name) {
+  std::memset(filename, 0, sizeof filename);
+  std::memcpy(filename, name.data(), std::min(name.size(), sizeof filename - 1));
+}
 
 bool is_picture_name(std::string_view name) { return is_bare_name(name) && !is_scratch_name(name); }
 

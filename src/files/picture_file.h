@@ -31,6 +31,9 @@ inline constexpr int kNameFieldRight = 550;
 inline constexpr int kNameTextX = 420;
 inline constexpr int kNameTextY = 25;
 
+// Makes `name` the picture's name; `filename` keeps at most 7 characters.
+void set_filename(std::string_view name);
+
 // True when `name` may be used for a picture file: a bare name in the
 // current directory that is not one of the scratch files.
 bool is_picture_name(std::string_view name);

@@ -86,8 +86,13 @@ class Session {
   }
 
   void step() {
-    // Spare Enters keep the key queue ahead of whatever the prompts read.
-    keys({13, 13, 13, 13, 13, 13, 13, 13});
+    // Spare lines of text keep the key queue ahead of the prompts: a held
+    // button runs the text tool again at every read.
+    for (int n = 0; n < 4; ++n) {
+      auto spare = odd_text(20);
+      spare.push_back(13);
+      keys(spare);
+    }
     switch (pick(0, 9)) {
       case 0: case 1: case 2: {  // a drawing tool and a few drags
         click(kTools[pick(0, 11)]);

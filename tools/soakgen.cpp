@@ -173,6 +173,12 @@ int main(int argc, char** argv) {
   while (!s.done()) s.step();
   // Keys left for any prompt still waiting, then maybe Exit.
   s.keys({13, 13, 13, 13});
-  if (argc > 3) std::printf("mouse 580 30 1\n");
+  if (argc > 3) {
+    // Whatever still waits for the mouse finishes first: a right click ends
+    // window line clipping, a press completes a translate; then Exit.
+    std::printf("mouse 300 300 2\nmouse 300 300 0\n");
+    std::printf("mouse 25 55 1\nmouse 25 55 0\nmouse 25 55 1\nmouse 25 55 0\n");
+    std::printf("mouse 580 30 1\n");
+  }
   return 0;
 }

@@ -193,6 +193,11 @@ int run_replay(const CommandLine& line) {
 
 }  // namespace
 
+// For sanitizer builds: the D-Bus library that SDL starts keeps its read
+// buffer to the end of the process; that is none of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
   CommandLine line;
   try {

@@ -3,6 +3,10 @@
 #include <utility>
 
 namespace paint16 {
+namespace {
+// The longest run one script line may hold; longer runs take several lines.
+constexpr long kMaxRun = 1'000'000'000;
+}  // namespace
 
 RecordingDevice::RecordingDevice(std::unique_ptr<Device> inner, const std::string& path)
     : inner_(std::move(inner)), path_(path), out_(path, std::ios::binary | std::ios::trunc) {
@@ -23,7 +27,7 @@ MouseSample RecordingDevice::read_mouse() {
   }
   const bool same = held_count_ > 0 && sample.x == held_.x && sample.y == held_.y &&
                     sample.buttons == held_.buttons;
-  if (!same) {
+  if (!same || held_count_ == kMaxRun) {
     write_held_mouse();
     held_ = sample;
   }

@@ -167,7 +167,15 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options) {
                      ? mode.refresh_rate
                      : kDefaultRefreshHz;
   device->frame_interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
-  device->pixels_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  device->palette_ = SDL_AllocPalette(static_cast<int>(kPalette.size()));
+  if (device->palette_ == nullptr) {
+    throw WindowError(std::string("cannot make the palette: ") + SDL_GetError());
+  }
+  std::array<SDL_Color, kPalette.size()> colours;
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    colours[i] = SDL_Color{kPalette[i].r, kPalette[i].g, kPalette[i].b, 255};
+  }
+  SDL_SetPaletteColors(device->palette_, colours.data(), 0, static_cast<int>(colours.size()));
   SDL_StartTextInput();
   return device;
 }
@@ -177,9 +185,11 @@ WindowDevice::~WindowDevice() { close(); }
 void WindowDevice::close() {
   if (closed_) return;
   closed_ = true;
+  if (palette_ != nullptr) SDL_FreePalette(palette_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  palette_ = nullptr;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -353,14 +363,23 @@ int WindowDevice::ms_until_due() const {
 }
 
 void WindowDevice::present() {
-  const Framebuffer& screen = framebuffer();
-  std::array<std::uint32_t, 16> argb;
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    argb[i] = 0xFF000000u | (std::uint32_t{kPalette[i].r} << 16) | (std::uint32_t{kPalette[i].g} << 8) |
-              kPalette[i].b;
+  // Pacing counts from the start of a present, so a slow one does not stretch the interval.
+  last_present_ = Clock::now();
+  Framebuffer& screen = framebuffer();
+  // SDL's own blit turns the palette indices into colours.
+  SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(screen.data(), kScreenWidth, kScreenHeight, 8,
+                                                            kScreenWidth, SDL_PIXELFORMAT_INDEX8);
+  void* texels = nullptr;
+  int pitch = 0;
+  if (indexed != nullptr && SDL_SetSurfacePalette(indexed, palette_) == 0 &&
+      SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(texels, kScreenWidth, kScreenHeight, 32, pitch,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+    if (target != nullptr) SDL_BlitSurface(indexed, nullptr, target, nullptr);
+    SDL_FreeSurface(target);
+    SDL_UnlockTexture(texture_);
   }
-  for (std::size_t i = 0; i < screen.size(); ++i) pixels_[i] = argb[screen[i] & 15];
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
+  SDL_FreeSurface(indexed);
 
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -375,7 +394,6 @@ void WindowDevice::present() {
   checked_generation_ = frame_generation();
   differs_ = false;
   needs_redraw_ = false;
-  last_present_ = Clock::now();
   ++stats_.frames_presented;
 }
 

@@ -115,6 +115,7 @@ class WindowDevice : public Device {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Palette* palette_ = nullptr;
   bool closed_ = false;
 
   MouseSample mouse_;
@@ -128,7 +129,6 @@ class WindowDevice : public Device {
   bool needs_redraw_ = true;       // the window lost its contents (exposed, resized)
   Clock::time_point last_present_{};
   Clock::duration frame_interval_ = std::chrono::microseconds(16667);
-  std::vector<std::uint32_t> pixels_;
 
   WindowStats stats_;
 };

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/recording_device.h"
+#include "platform/replay_device.h"
+#include "support/replay_run.h"
+
+namespace paint16 {
+namespace {
+
+// A device that hands out a fixed series of reads and then ends the session,
+// as a window does when it is closed.
+class ScriptedDevice : public Device {
+ public:
+  ScriptedDevice(std::deque<MouseSample> mouse, std::deque<int> keys, bool* closed)
+      : mouse_(std::move(mouse)), keys_(std::move(keys)), closed_(closed) {}
+  MouseSample read_mouse() override {
+    if (mouse_.empty()) throw SessionEnd{1};
+    MouseSample s = mouse_.front();
+    mouse_.pop_front();
+    return s;
+  }
+  int read_key() override {
+    if (keys_.empty()) throw SessionEnd{1};
+    int k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  void set_pointer_visible(bool visible) override { visible_ = visible; }
+  void close() override { *closed_ = true; }
+  bool visible_ = false;
+
+ private:
+  std::deque<MouseSample> mouse_;
+  std::deque<int> keys_;
+  bool* closed_;
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::deque<MouseSample> kMouse{{0, 5, 6}, {0, 5, 6}, {1, 5, 6}, {1, 5, 6}, {1, 5, 6},
+                                     {1, 7, 6}, {0, 7, 6}, {0, 7, 6}, {3, 639, 479}};
+
+TEST(RecordingDevice, MergesEqualReadsKeepsOrderAndWritesOutWhenTheSessionEnds) {
+  const std::string path = test::make_temp_dir() + "/session.txt";
+  bool closed = false;
+  std::vector<MouseSample> seen;
+  {
+    RecordingDevice recorder(std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{65, 0, 72}, &closed),
+                             path);
+    for (int i = 0; i < 3; ++i) seen.push_back(recorder.read_mouse());
+    EXPECT_EQ(recorder.read_key(), 65);
+    for (int i = 0; i < 2; ++i) seen.push_back(recorder.read_mouse());
+    EXPECT_EQ(recorder.read_key(), 0);
+    EXPECT_EQ(recorder.read_key(), 72);
+    for (int i = 0; i < 4; ++i) seen.push_back(recorder.read_mouse());
+    // The window is closed inside the next read: the script must be complete
+    // before the session unwinds, not only when the recorder goes away.
+    EXPECT_THROW(recorder.read_mouse(), SessionEnd);
+    EXPECT_EQ(file_text(path),
+              "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n"
+              "mouse 5 6 0 2\n"
+              "mouse 5 6 1\n"
+              "key 65\n"
+              "mouse 5 6 1 2\n"
+              "key 0\n"
+              "key 72\n"
+              "mouse 7 6 1\n"
+              "mouse 7 6 0 2\n"
+              "mouse 639 479 3\n");
+    recorder.close();
+    EXPECT_TRUE(closed);
+  }
+  ASSERT_EQ(seen.size(), kMouse.size());
+
+  // The script plays back the very reads that were recorded.
+  auto replay = ReplayDevice::from_file(path);
+  for (const MouseSample& s : seen) {
+    const MouseSample r = replay->read_mouse();
+    EXPECT_EQ(r.x, s.x);
+    EXPECT_EQ(r.y, s.y);
+    EXPECT_EQ(r.buttons, s.buttons);
+  }
+  for (int code : {65, 0, 72}) EXPECT_EQ(replay->read_key(), code);
+  EXPECT_THROW(replay->read_mouse(), SessionEnd);
+}
+
+TEST(RecordingDevice, PassesThePointerOnAndRefusesAnUnwritableScript) {
+  bool closed = false;
+  auto inner = std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed);
+  ScriptedDevice* raw = inner.get();
+  const std::string dir = test::make_temp_dir();
+  RecordingDevice recorder(std::move(inner), dir + "/s.txt");
+  recorder.set_pointer_visible(true);
+  EXPECT_TRUE(raw->visible_);
+  EXPECT_THROW(RecordingDevice(std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed),
+                               dir + "/no/such/dir/s.txt"),
+               RecordingError);
+}
+
+}  // namespace
+}  // namespace paint16

@@ -274,9 +274,12 @@ class WindowSession {
   }
 
   pid_t pid() const { return pid_; }
+  const std::string& window() const { return window_; }
 
   // Waits until the window shows `expected`; false (with what it shows) after a while.
-  bool wait_for_screen(const test::Screen& expected, Capture* seen) {
+  bool wait_for_screen(const test::Screen& expected, Capture* seen) { return wait_for_pixels(expected.pixels, seen); }
+
+  bool wait_for_pixels(const std::vector<std::uint8_t>& expected, Capture* seen) {
     const auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline) {
       if (window_.empty()) {
@@ -285,7 +288,7 @@ class WindowSession {
       }
       if (!window_.empty()) {
         *seen = capture();
-        if (seen->error.empty() && seen->pixels == expected.pixels) return true;
+        if (seen->error.empty() && seen->pixels == expected) return true;
       }
       std::this_thread::sleep_for(100ms);
     }
@@ -335,6 +338,18 @@ std::vector<std::string> moves_along(int x0, int y0, int dx, int dy, int steps, 
   return c;
 }
 
+// The screen as a width x height window shows it: enlarged by `scale`, centred, black around.
+std::vector<std::uint8_t> letterboxed(const test::Screen& screen, int width, int height, int scale) {
+  const int left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height, BLACK);
+  for (int y = 0; y < 480 * scale; ++y) {
+    for (int x = 0; x < 640 * scale; ++x) {
+      out[static_cast<std::size_t>(top + y) * width + left + x] = static_cast<std::uint8_t>(screen.at(x / scale, y / scale));
+    }
+  }
+  return out;
+}
+
 int at(const std::vector<std::uint8_t>& pixels, int x, int y) { return pixels[static_cast<std::size_t>(y) * 640 + x]; }
 
 // Processor time (user and system) the process has used so far.
@@ -372,9 +387,9 @@ class WindowTest : public ::testing::Test {
   }
 
   // The recorded session, replayed headless, ends as the window did and shows what it showed.
-  void expect_replay_matches(const std::string& script_path, const Capture& shown) {
+  void expect_replay_matches(const std::string& script_path, const Capture& shown, int status = 1) {
     const test::ReplayResult replay = test::run_replay(file_text(script_path));
-    EXPECT_EQ(replay.status, 1) << replay.stderr_text;
+    EXPECT_EQ(replay.status, status) << replay.stderr_text;
     ASSERT_FALSE(replay.screen.empty());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < shown.pixels.size(); ++i) differing += shown.pixels[i] != replay.screen.pixels[i];
@@ -442,6 +457,47 @@ TEST_F(WindowTest, TypedKeysReachTheTextToolWithTheirPcCodes) {
   }
   EXPECT_EQ(keys, "72 105 0 59 2 0 71 13 ");
   expect_replay_matches(script, shown);
+}
+
+TEST_F(WindowTest, ClosingEndsTheSessionAsExitDoesWithTheRecordingComplete) {
+  const std::string script = workdir_ + "/closed.txt";
+  WindowSession session(display_, workdir_, {"--record", script});
+  expect_started(session);
+  session.click(400, 300);
+  std::this_thread::sleep_for(300ms);
+  const Capture shown = session.capture();
+  ASSERT_TRUE(shown.error.empty()) << shown.error;
+  EXPECT_EQ(at(shown.pixels, 400, 300), BLACK);
+  // The session is asked to quit the way a desktop asks it (SDL turns this into a quit event).
+  kill(session.pid(), SIGTERM);
+  EXPECT_EQ(session.wait_for_exit(), 1);
+  EXPECT_EQ(session.stderr_text().find("Sanitizer"), std::string::npos) << session.stderr_text();
+  // The script holds the click; replayed, it runs out of input instead of choosing Exit.
+  expect_replay_matches(script, shown, 0);
+}
+
+TEST_F(WindowTest, LargerWindowsShowWholeMultiplesLetterboxedAndMapThePointerBack) {
+  const std::string script = workdir_ + "/scaled.txt";
+  WindowSession session(display_, workdir_, {"--record", script, "--scale", "2"});
+  Capture seen;
+  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1280, 960, 2), &seen))
+      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+
+  // One pixel too narrow for twice the screen: back to a factor of 1, with
+  // bars of 319 left, 320 right and 260 above and below.
+  session.xdotool({"windowmove", "W", "0", "0", "windowsize", "W", "1279", "1000"});
+  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1279, 1000, 1), &seen))
+      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+
+  // Screen pixel (200,150), then a click in the bar left of (0,150).
+  session.click(319 + 200, 260 + 150);
+  session.click(5, 260 + 150);
+  session.click(319 + kExitX, 260 + kExitY);
+  EXPECT_EQ(session.wait_for_exit(), 1);
+  const std::string recorded = file_text(script);
+  EXPECT_NE(recorded.find("mouse 200 150 1"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("mouse 0 150 1"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("mouse 580 30 1"), std::string::npos) << recorded;
 }
 
 // Idle polling must cost next to nothing, and a drag must be shown smoothly.

@@ -9,7 +9,7 @@ namespace {
 
 // How long an idle mouse read waits for input: long enough that a polling
 // loop costs next to nothing, short enough that the loop stays responsive.
-constexpr int kIdleWaitMs = 5;
+constexpr int kIdleWaitMs = 10;
 constexpr int kDefaultRefreshHz = 60;
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -200,12 +200,13 @@ void WindowDevice::close() {
 MouseSample WindowDevice::read_mouse() {
   if (closed_) throw SessionEnd{1};
   ++stats_.mouse_reads;
-  if (handle_pending_events()) {
+  if (handle_queued_events()) {
     present_if_due();
     return mouse_;
   }
   present_if_due();
-  // A pending frame that is not due yet shortens the wait, so it is shown on time.
+  // Input that has reached the display but not the queue ends the wait at
+  // once. A pending frame that is not due yet shortens it, so it is shown on time.
   const int timeout = frame_pending() ? std::clamp(ms_until_due(), 1, kIdleWaitMs) : kIdleWaitMs;
   wait_and_handle(timeout);
   return mouse_;
@@ -215,7 +216,8 @@ int WindowDevice::read_key() {
   if (closed_) throw SessionEnd{1};
   ++stats_.key_reads;
   if (pending_scan_code_ >= 0) return std::exchange(pending_scan_code_, -1);
-  while (handle_pending_events()) {
+  SDL_PumpEvents();
+  while (handle_queued_events()) {
   }
   while (keys_.empty()) {
     if (frame_pending()) present();
@@ -235,10 +237,12 @@ void WindowDevice::set_pointer_visible(bool visible) {
   if (!closed_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool WindowDevice::handle_pending_events() {
+bool WindowDevice::handle_queued_events() {
   bool any = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  // Taking only what is queued already: each fetch from the display costs a
+  // few system calls, and the wait below fetches anyway.
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     any = true;
     // Stop at a press or release so that the program sees it even when the
     // release follows at once (a quick click).

@@ -94,7 +94,7 @@ class WindowDevice : public Device {
 
   WindowDevice() = default;
   // Handles queued events until none is left or a button changed; true when any was handled.
-  bool handle_pending_events();
+  bool handle_queued_events();
   // Waits up to timeout_ms (forever when negative) for one event and handles it.
   bool wait_and_handle(int timeout_ms);
   // Returns true when the event changed the buttons.

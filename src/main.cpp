@@ -139,25 +139,28 @@ int run_session(std::unique_ptr<Device> device) {
 }
 
 int run_window(const CommandLine& line) {
-  std::unique_ptr<WindowDevice> window;
+  WindowDevice* shown = nullptr;
+  const auto open_window = [&]() -> std::unique_ptr<Device> {
+    auto window = WindowDevice::open(line.window);
+    shown = window.get();
+    return window;
+  };
+  std::unique_ptr<Device> device;
+  RecordingDevice* recorder = nullptr;
   try {
-    window = WindowDevice::open(line.window);
+    if (line.record_script.empty()) {
+      device = open_window();
+    } else {
+      auto recording = std::make_unique<RecordingDevice>(line.record_script, open_window);
+      recorder = recording.get();
+      device = std::move(recording);
+    }
   } catch (const WindowError& error) {
     std::cerr << "paint16: " << error.what() << '\n';
     return kStatusBadUsage;
-  }
-  const WindowDevice* shown = window.get();
-  std::unique_ptr<Device> device = std::move(window);
-  RecordingDevice* recorder = nullptr;
-  if (!line.record_script.empty()) {
-    try {
-      auto recording = std::make_unique<RecordingDevice>(std::move(device), line.record_script);
-      recorder = recording.get();
-      device = std::move(recording);
-    } catch (const RecordingError& error) {
-      std::cerr << "paint16: " << error.what() << '\n';
-      return kStatusBadUsage;
-    }
+  } catch (const RecordingError& error) {
+    std::cerr << "paint16: " << error.what() << '\n';
+    return kStatusBadUsage;
   }
   int status = run_session(std::move(device));
   if (line.stats) {

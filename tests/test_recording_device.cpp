@@ -56,8 +56,9 @@ TEST(RecordingDevice, MergesEqualReadsKeepsOrderAndWritesOutWhenTheSessionEnds) 
   bool closed = false;
   std::vector<MouseSample> seen;
   {
-    RecordingDevice recorder(std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{65, 0, 72}, &closed),
-                             path);
+    RecordingDevice recorder(path, [&] {
+      return std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{65, 0, 72}, &closed);
+    });
     for (int i = 0; i < 3; ++i) seen.push_back(recorder.read_mouse());
     EXPECT_EQ(recorder.read_key(), 65);
     for (int i = 0; i < 2; ++i) seen.push_back(recorder.read_mouse());
@@ -95,17 +96,22 @@ TEST(RecordingDevice, MergesEqualReadsKeepsOrderAndWritesOutWhenTheSessionEnds) 
   EXPECT_THROW(replay->read_mouse(), SessionEnd);
 }
 
-TEST(RecordingDevice, PassesThePointerOnAndRefusesAnUnwritableScript) {
+TEST(RecordingDevice, PassesThePointerOnAndRefusesAnUnwritableScriptBeforeOpeningTheDevice) {
   bool closed = false;
-  auto inner = std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed);
-  ScriptedDevice* raw = inner.get();
+  ScriptedDevice* inner = nullptr;
+  const auto open_inner = [&] {
+    auto device = std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed);
+    inner = device.get();
+    return device;
+  };
   const std::string dir = test::make_temp_dir();
-  RecordingDevice recorder(std::move(inner), dir + "/s.txt");
+  EXPECT_THROW(RecordingDevice(dir + "/no/such/dir/s.txt", open_inner), RecordingError);
+  EXPECT_EQ(inner, nullptr) << "the device was opened for a script that cannot be written";
+
+  RecordingDevice recorder(dir + "/s.txt", open_inner);
+  ASSERT_NE(inner, nullptr);
   recorder.set_pointer_visible(true);
-  EXPECT_TRUE(raw->visible_);
-  EXPECT_THROW(RecordingDevice(std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed),
-                               dir + "/no/such/dir/s.txt"),
-               RecordingError);
+  EXPECT_TRUE(inner->visible_);
 }
 
 }  // namespace

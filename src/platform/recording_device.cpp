@@ -8,10 +8,12 @@ namespace {
 constexpr long kMaxRun = 1'000'000'000;
 }  // namespace
 
-RecordingDevice::RecordingDevice(std::unique_ptr<Device> inner, const std::string& path)
-    : inner_(std::move(inner)), path_(path), out_(path, std::ios::binary | std::ios::trunc) {
+RecordingDevice::RecordingDevice(const std::string& path,
+                                 const std::function<std::unique_ptr<Device>()>& open_inner)
+    : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
   if (!out_) throw RecordingError("cannot create " + path);
   out_ << "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
+  inner_ = open_inner();
 }
 
 RecordingDevice::~RecordingDevice() { flush(); }

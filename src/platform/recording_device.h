@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,10 @@ struct RecordingError : std::runtime_error {
 
 class RecordingDevice : public Device {
  public:
-  // Creates (or empties) the script at `path`; throws RecordingError.
-  RecordingDevice(std::unique_ptr<Device> inner, const std::string& path);
+  // Creates (or empties) the script at `path`, then opens the device it
+  // records with `open_inner`, so a bad path fails before any window opens.
+  // Throws RecordingError, or what `open_inner` throws.
+  RecordingDevice(const std::string& path, const std::function<std::unique_ptr<Device>()>& open_inner);
   // Writes what is still held back.
   ~RecordingDevice() override;
   RecordingDevice(const RecordingDevice&) = delete;

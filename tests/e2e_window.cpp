@@ -434,11 +434,13 @@ TEST_F(WindowTest, PencilStrokeIsDrawnRecordedAndReplayedToTheSameScreen) {
   expect_replay_matches(script, shown);
 }
 
-TEST_F(WindowTest, TypedKeysReachTheTextToolWithTheirPcCodes) {
+TEST_F(WindowTest, TypedKeysAreBufferedAndReachTheTextToolWithTheirPcCodes) {
   const std::string script = workdir_ + "/keys.txt";
   WindowSession session(display_, workdir_, {"--record", script});
   expect_started(session);
 
+  // Typed while the program only reads the mouse: a PC keeps the first 15.
+  session.xdotool({"type", "--delay", "20", "abcdefghijklmnopqrst"});
   session.click(kTextToolX, kTextToolY);
   session.click(200, 100);
   // Letters as text, a function key as 0 and its scan code, Ctrl+B as 2, Enter as 13.
@@ -455,7 +457,7 @@ TEST_F(WindowTest, TypedKeysReachTheTextToolWithTheirPcCodes) {
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("key ", 0) == 0) keys += line.substr(4) + " ";
   }
-  EXPECT_EQ(keys, "72 105 0 59 2 0 71 13 ");
+  EXPECT_EQ(keys, "97 98 99 100 101 102 103 104 105 106 107 108 109 110 111 72 105 0 59 2 0 71 13 ");
   expect_replay_matches(script, shown);
 }
 

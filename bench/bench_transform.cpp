@@ -1,12 +1,12 @@
-// The three transforms on a 300 by 270 selection, scratch files included.
+// The three transforms on a 300 by 300 region (the interior of a 302 by 302
+// selection), from the press to the return: the drag, the region file
+// written and read back, the prompt and its background file for Scale.
 // Scale by 999 shows that a huge factor costs no more than the target area.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <string>
 
+#include "bench_support.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -18,63 +18,53 @@
 namespace paint16 {
 namespace {
 
-constexpr int kLeft = 150, kTop = 100, kRight = 450, kBottom = 370;
-constexpr long kInteriorPixels = long{kRight - kLeft - 1} * (kBottom - kTop - 1);  // 80,431
+constexpr int kLeft = 149, kTop = 69, kRight = 450, kBottom = 370;
+constexpr long kRegionPixels = long{kRight - kLeft - 1} * (kBottom - kTop - 1);  // 300 by 300
 
-// The scratch files go to a directory of their own, not to where the
-// benchmark was started.
-void enter_scratch_directory() {
-  static const bool entered = [] {
-    char dir[] = "/tmp/paint16-bench-XXXXXX";
-    return mkdtemp(dir) != nullptr && chdir(dir) == 0;
-  }();
-  (void)entered;
-}
-
-// A striped canvas, so every pixel of the region is drawn somewhere.
-void draw_stripes() {
-  int gd = 0;
-  int gm = 0;
-  initgraph(&gd, &gm, "");
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) putpixel(x, y, (x / 3 + y / 5) % 15);
-}
-
-// Drag from the press to the selection's far corner, then whatever follows.
+// Drag from the press to the selection's far corner and release there, then
+// whatever the tool reads next.
 std::string script(const std::string& rest) {
-  return "mouse " + std::to_string(kRight) + " " + std::to_string(kBottom) + " 1\nmouse " +
-         std::to_string(kRight) + " " + std::to_string(kBottom) + " 0\n" + rest;
+  return bench::mouse_line(kRight, kBottom, 1) + bench::mouse_line(kRight, kBottom, 0) + rest;
 }
 
+// Every pass starts from the same striped screen, without white so that
+// every region pixel is drawn somewhere.
 template <class Tool>
 void run_tool(benchmark::State& st, const std::string& rest, Tool tool) {
-  enter_scratch_directory();
-  draw_stripes();
+  bench::enter_scratch_directory();
+  bench::draw_stripes(15);
+  const Framebuffer start = framebuffer();
   const std::string text = script(rest);
   for (auto _ : st) {
+    st.PauseTiming();
+    framebuffer() = start;
+    mark_changed();
     set_device(ReplayDevice::from_text(text));
     mouse_reset();
+    st.ResumeTiming();
     tool(kLeft, kTop, WHITE);
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(st.iterations() * kInteriorPixels);
+  st.SetItemsProcessed(st.iterations() * kRegionPixels);
 }
 
-void BM_Translate(benchmark::State& st) { run_tool(st, "mouse 160 110 1\n", translate); }
-BENCHMARK(BM_Translate)->Unit(benchmark::kMillisecond);
+void BM_Translate300(benchmark::State& st) {
+  run_tool(st, bench::mouse_line(kLeft + 10, kTop + 10, 1), translate);
+}
+BENCHMARK(BM_Translate300)->Unit(benchmark::kMillisecond);
 
-void BM_Rotate(benchmark::State& st) { run_tool(st, "", rotate); }
-BENCHMARK(BM_Rotate)->Unit(benchmark::kMillisecond);
+void BM_Rotate300(benchmark::State& st) { run_tool(st, "", rotate); }
+BENCHMARK(BM_Rotate300)->Unit(benchmark::kMillisecond);
 
-void BM_ScaleByTwo(benchmark::State& st) { run_tool(st, "type 2 2\nkey 13\n", scal); }
-BENCHMARK(BM_ScaleByTwo)->Unit(benchmark::kMillisecond);
+void BM_Scale300ByTwo(benchmark::State& st) { run_tool(st, "type 2 2\nkey 13\n", scal); }
+BENCHMARK(BM_Scale300ByTwo)->Unit(benchmark::kMillisecond);
 
-void BM_ScaleByHalf(benchmark::State& st) { run_tool(st, "type .5 .5\nkey 13\n", scal); }
-BENCHMARK(BM_ScaleByHalf)->Unit(benchmark::kMillisecond);
+void BM_Scale300ByHalf(benchmark::State& st) { run_tool(st, "type .5 .5\nkey 13\n", scal); }
+BENCHMARK(BM_Scale300ByHalf)->Unit(benchmark::kMillisecond);
 
-// Stepped in full this would be about 8 * 10^10 block steps.
-void BM_ScaleBy999(benchmark::State& st) { run_tool(st, "type 999 999\nkey 13\n", scal); }
-BENCHMARK(BM_ScaleBy999)->Unit(benchmark::kMillisecond);
+// Stepped in full this would be about 9 * 10^10 block steps.
+void BM_Scale300By999(benchmark::State& st) { run_tool(st, "type 999 999\nkey 13\n", scal); }
+BENCHMARK(BM_Scale300By999)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace paint16

@@ -1,0 +1,93 @@
+// Save and Load of a full picture beside their peers: one block write() of
+// the same bytes to a file in the same directory for Save, one block read()
+// of them for Load. Save writes to a name it already has (no prompt); Load
+// draws its prompt box, with the work file under it, and takes the name
+// typed.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "files/picture_file.h"
+#include "files/pixel_stream.h"
+#include "platform/device.h"
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "platform/replay_device.h"
+
+namespace paint16 {
+namespace {
+
+constexpr char kPicture[] = "pic";
+constexpr char kPeerFile[] = "peer";
+
+// The striped canvas, in every colour, saved once under kPicture; the
+// bytes of the picture file.
+Bytes prepare_picture(benchmark::State& st) {
+  bench::enter_scratch_directory();
+  bench::draw_stripes(16);
+  set_device(ReplayDevice::from_text(""));
+  mouse_reset();
+  set_filename(kPicture);
+  if (!save_picture()) st.SkipWithError("the picture could not be saved");
+  return encode_rect(kPictureRect);
+}
+
+void BM_SavePicture(benchmark::State& st) {
+  const Bytes bytes = prepare_picture(st);
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(save());
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_SavePicture)->Unit(benchmark::kMicrosecond);
+
+void BM_PeerBlockWrite(benchmark::State& st) {
+  const Bytes bytes = prepare_picture(st);
+  for (auto _ : st) {
+    const int fd = ::open(kPeerFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::close(fd) != 0) {
+      st.SkipWithError("the block write failed");
+      break;
+    }
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_PeerBlockWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadPicture(benchmark::State& st) {
+  const Bytes bytes = prepare_picture(st);
+  const std::string keys = std::string("type ") + kPicture + "\nkey 13\n";
+  for (auto _ : st) {
+    st.PauseTiming();
+    set_device(ReplayDevice::from_text(keys));
+    mouse_reset();
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(load());
+  }
+  if (encode_rect(kPictureRect) != bytes) st.SkipWithError("Load drew another picture");
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_LoadPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_PeerBlockRead(benchmark::State& st) {
+  const Bytes bytes = prepare_picture(st);
+  std::vector<std::uint8_t> in(bytes.size());
+  for (auto _ : st) {
+    const int fd = ::open(kPicture, O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::read(fd, in.data(), in.size()) != static_cast<ssize_t>(in.size()) || ::close(fd) != 0) {
+      st.SkipWithError("the block read failed");
+      break;
+    }
+    benchmark::DoNotOptimize(in.data());
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_PeerBlockRead)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace paint16

@@ -1,0 +1,50 @@
+// What the benchmarks that touch files or replay a drag have in common.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/graphics.h"
+
+namespace paint16::bench {
+
+// Moves into a fresh temporary directory, once per run, so the scratch and
+// picture files never land where the benchmark was started; the directory
+// and everything in it go when the program ends.
+inline void enter_scratch_directory() {
+  static const std::string dir = [] {
+    char name[] = "/tmp/paint16-bench-XXXXXX";
+    if (mkdtemp(name) == nullptr || chdir(name) != 0) return std::string();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    });
+    return std::string(name);
+  }();
+}
+
+// A fresh screen with diagonal stripes in the first `colours` colours (15
+// leaves out white, which Scale never draws; 16 has every colour). Light
+// green, two bytes in a pixel stream, is among them either way.
+inline void draw_stripes(int colours) {
+  int gd = 0;
+  int gm = 0;
+  initgraph(&gd, &gm, "");
+  Framebuffer& fb = framebuffer();
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      fb[static_cast<std::size_t>(y) * kScreenWidth + x] = static_cast<std::uint8_t>((x / 3 + y / 5) % colours);
+  mark_changed();
+}
+
+// "mouse X Y BUTTONS" as a replay script line.
+inline std::string mouse_line(int x, int y, int buttons) {
+  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons) + "\n";
+}
+
+}  // namespace paint16::bench

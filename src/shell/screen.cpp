@@ -16,6 +16,7 @@ void draw_tool_grid();
 void draw_transform_buttons();
 void draw_clip_button();
 void draw_right_icons();
+void draw_swatch(int x, int top, int bottom, int style, int colour);
 void draw_colour_swatches();
 void draw_colour_box();
 void draw_raised_frame(int left, int top, int right, int bottom);
@@ -166,22 +167,20 @@ void draw_right_icons() {
   rectangle(55, 200, 65, 215);
 }
 
-// The swatches are outlined in black and flood-filled from inside, ten
-// pixels right of the left edge.
+// A swatch is outlined in the drawing colour (black) and flood-filled from
+// inside, ten pixels right of its left edge.
+void draw_swatch(int x, int top, int bottom, int style, int colour) {
+  rectangle(x, top, x + kSwatchWidth, bottom);
+  setfillstyle(style, colour);
+  floodfill(x + 10, top + 10, BLACK);
+}
+
 void draw_colour_swatches() {
   setcolor(BLACK);
-  for (int k = 0; k < kColourSwatchesPerRow; ++k) {
-    const int x = kColourSwatchLeft + kSwatchPitch * k;
-    rectangle(x, kUpperRowTop, x + kSwatchWidth, kUpperRowBottom);
-    setfillstyle(SOLID_FILL, k);
-    floodfill(x + 10, kUpperRowTop + 10, BLACK);
-  }
-  for (int k = 0; k < kColourSwatchesPerRow; ++k) {
-    const int x = kColourSwatchLeft + kSwatchPitch * k;
-    rectangle(x, kLowerRowTop, x + kSwatchWidth, kLowerRowBottom);
-    setfillstyle(SOLID_FILL, WHITE - k);
-    floodfill(x + 10, kLowerRowTop + 10, BLACK);
-  }
+  for (int k = 0; k < kColourSwatchesPerRow; ++k)
+    draw_swatch(kColourSwatchLeft + kSwatchPitch * k, kUpperRowTop, kUpperRowBottom, SOLID_FILL, k);
+  for (int k = 0; k < kColourSwatchesPerRow; ++k)
+    draw_swatch(kColourSwatchLeft + kSwatchPitch * k, kLowerRowTop, kLowerRowBottom, SOLID_FILL, WHITE - k);
 }
 
 void draw_colour_box() {
@@ -204,18 +203,10 @@ void draw_raised_frame(int left, int top, int right, int bottom) {
 
 void draw_pattern_swatches() {
   setcolor(BLACK);
-  for (int k = 0; k < kPatternSwatchesPerRow; ++k) {
-    const int x = kPatternSwatchLeft + kSwatchPitch * k;
-    rectangle(x, kUpperRowTop, x + kSwatchWidth, kUpperRowBottom);
-    setfillstyle(k, RED);
-    floodfill(x + 10, kUpperRowTop + 10, BLACK);
-  }
-  for (int k = 0; k < kPatternSwatchesPerRow; ++k) {
-    const int x = kPatternSwatchLeft + kSwatchPitch * k;
-    rectangle(x, kLowerRowTop, x + kSwatchWidth, kLowerRowBottom);
-    setfillstyle(kPatternSwatchesPerRow + k, RED);
-    floodfill(x + 10, kLowerRowTop + 10, BLACK);
-  }
+  for (int k = 0; k < kPatternSwatchesPerRow; ++k)
+    draw_swatch(kPatternSwatchLeft + kSwatchPitch * k, kUpperRowTop, kUpperRowBottom, k, RED);
+  for (int k = 0; k < kPatternSwatchesPerRow; ++k)
+    draw_swatch(kPatternSwatchLeft + kSwatchPitch * k, kLowerRowTop, kLowerRowBottom, kPatternSwatchesPerRow + k, RED);
 }
 
 // A sunken frame: black bars at top and left, white at right and bottom,

@@ -52,7 +52,7 @@ const std::string kRedSwatch = click(240, 420);
 
 std::string keys(const std::string& text) {
   std::string line = "key";
-  for (unsigned char c : text) line += " " + std::to_string(c);
+  for (unsigned char c : text) line.append(" ").append(std::to_string(c));
   return line + "\n";
 }
 // A typed name ended with Enter.

@@ -18,7 +18,7 @@ std::size_t keys_read() { return static_cast<ReplayDevice&>(device()).key_reads(
 // A key line for the replay script: the codes of `text`, in order.
 std::string keys(const std::string& text) {
   std::string line = "key";
-  for (unsigned char c : text) line += " " + std::to_string(c);
+  for (unsigned char c : text) line.append(" ").append(std::to_string(c));
   return line + "\n";
 }
 

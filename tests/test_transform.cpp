@@ -51,7 +51,7 @@ std::string first_difference(const Pixels& want, const Pixels& got) {
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
       if (at(want, x, y) != at(got, x, y))
-        return "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(at(got, x, y)) +
+        return std::string("(") + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(at(got, x, y)) +
                ", want " + std::to_string(at(want, x, y));
   return "";
 }

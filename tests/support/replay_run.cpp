@@ -52,6 +52,9 @@ int run_paint16(const std::vector<std::string>& args, const std::string& workdir
     }
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
+    // A sanitizer report must not pass for the status 1 of Exit.
+    setenv("ASAN_OPTIONS", "exitcode=99:detect_leaks=1", 0);
+    setenv("UBSAN_OPTIONS", "exitcode=98:print_stacktrace=1", 0);
     alarm(kChildTimeoutSeconds);
     std::vector<char*> argv;
     std::string binary = PAINT16_BINARY;

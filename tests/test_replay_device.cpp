@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/graphics.h"
@@ -29,6 +30,7 @@ TEST(ReplayScript, BadLinesNameTheLine) {
       {"# c\n\nkey\n", "t:3: key takes at least one CODE"},
       {"key 65 256\n", "t:1: CODE must be a whole number from 0 to 255"},
       {"shot\n", "t:1: shot takes a FILE"},
+      {"typed abc\n", "t:1: unknown command 'typed'"},
   };
   for (const auto& c : cases) {
     try {
@@ -57,6 +59,26 @@ TEST(ReplayScript, MouseRunsKeysAndTypeAreReadInOrder) {
   EXPECT_EQ(s.x, 5);
   EXPECT_EQ(s.buttons, 2);
   for (int code : {0, 72, int{'a'}, int{' '}, int{'#'}, int{'b'}}) EXPECT_EQ(dev->read_key(), code);
+  EXPECT_THROW(dev->read_mouse(), SessionEnd);
+}
+
+TEST(ReplayScript, TypeTakesEverythingAfterOneBlank) {
+  auto dev = ReplayDevice::from_text("type\tab\ntype  c\ntype\n");
+  for (int code : {int{'a'}, int{'b'}, int{' '}, int{'c'}}) EXPECT_EQ(dev->read_key(), code);
+  EXPECT_THROW(dev->read_key(), SessionEnd);
+}
+
+TEST(ReplayScript, AFileThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
+  const std::string dir = test::make_temp_dir();
+  try {
+    ReplayDevice::from_file(dir);
+    ADD_FAILURE() << "a directory was taken for a script";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), dir + ": cannot read the script");
+  }
+  const std::string empty = dir + "/empty.txt";
+  std::fclose(std::fopen(empty.c_str(), "w"));
+  auto dev = ReplayDevice::from_file(empty);
   EXPECT_THROW(dev->read_mouse(), SessionEnd);
 }
 

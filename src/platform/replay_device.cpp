@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "platform/png_io.h"
@@ -68,12 +67,18 @@ class ScriptParser {
 
 std::unique_ptr<ReplayDevice> ReplayDevice::from_file(const std::string& path,
                                                       const std::string& final_shot) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path + ": cannot open the script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ScriptError(path + ": cannot read the script");
-  return from_text(text.str(), path, final_shot);
+  // A directory opens like a file and only fails when read, so every read
+  // is checked: a script that cannot be read must not pass for an empty one.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) throw ScriptError(path + ": cannot open the script");
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) throw ScriptError(path + ": cannot read the script");
+  return from_text(text, path, final_shot);
 }
 
 std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, const std::string& name,
@@ -96,8 +101,9 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
     std::string_view body = trim(line);
     if (body.empty() || body.front() == '#') continue;
 
-    // `type` takes the rest of the line literally, a '#' included.
-    if (body.substr(0, 5) == "type " || body == "type") {
+    // `type` takes the rest of the line after one blank literally, a '#'
+    // included.
+    if (body == "type" || (body.substr(0, 4) == "type" && (body[4] == ' ' || body[4] == '\t'))) {
       std::string_view rest = line.substr(line.find("type") + 4);
       if (!rest.empty()) rest.remove_prefix(1);
       for (unsigned char c : rest) dev->keys_.push_back(c);

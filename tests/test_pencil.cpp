@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/mouse.h"
+#include "platform/replay_device.h"
 #include "shell/screen.h"
 #include "support/memory_screen.h"
 #include "tools/pencil.h"
@@ -35,6 +38,38 @@ TEST(Pencil, ClickWithoutMovementSetsThePressPixel) {
   EXPECT_EQ(getpixel(200, 150), RED);
   EXPECT_EQ(red_on_canvas(), 1);
   EXPECT_TRUE(mouse_visible());  // hidden for the stroke, shown again
+}
+
+// Plays a script and notes, at every mouse read, whether the pointer shows.
+class VisibilityAtReads : public Device {
+ public:
+  explicit VisibilityAtReads(const std::string& script) : inner_(ReplayDevice::from_text(script)) {}
+  MouseSample read_mouse() override {
+    shown_at_reads.push_back(shown_);
+    return inner_->read_mouse();
+  }
+  int read_key() override { return inner_->read_key(); }
+  void set_pointer_visible(bool visible) override { shown_ = visible; }
+  void close() override { inner_->close(); }
+
+  std::vector<bool> shown_at_reads;
+
+ private:
+  std::unique_ptr<ReplayDevice> inner_;
+  bool shown_ = false;
+};
+
+TEST(Pencil, ThePointerIsHiddenForEveryReadOfTheStroke) {
+  start_pencil("");
+  auto owned = std::make_unique<VisibilityAtReads>("mouse 210 150 1 2\nmouse 220 150 0\n");
+  VisibilityAtReads* dev = owned.get();
+  set_device(std::move(owned));
+  mouse_reset();
+  mouse_show();
+  drawpoint(200, 150, RED);
+  EXPECT_EQ(dev->shown_at_reads, std::vector<bool>(3, false));
+  EXPECT_TRUE(mouse_visible());
+  EXPECT_EQ(count_of_colour(200, 150, 220, 150, RED), 21);
 }
 
 TEST(Pencil, NothingIsDrawnOutsideAndReEntryJoinsTheLastInsidePosition) {

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "platform/replay_device.h"
+#include "shell/dispatch.h"
+#include "shell/main_loop.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "support/memory_screen.h"
+
+namespace paint16 {
+namespace {
+
+// Runs the whole program in-process over `script`; the exit status.
+int run(const std::string& script) {
+  set_device(ReplayDevice::from_text(script, "loop-script"));
+  return run_program();
+}
+
+TEST(MainLoop, StartsFromTheSameStateWhateverTheSessionBeforeLeft) {
+  set_device(ReplayDevice::from_text(""));
+  option = 7;
+  prevopt = 3;
+  color = MAGENTA;
+  pattern = 1;
+  std::strcpy(style, "HATCH_FILL");
+  std::strcpy(filename, "OLD");
+  mouse_reset();
+  mouse_hide();  // the session before ended in the middle of a tool
+
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_EQ(option, 1);
+  EXPECT_EQ(prevopt, 0);
+  EXPECT_EQ(color, BLACK);
+  EXPECT_EQ(pattern, 0);
+  EXPECT_STREQ(style, "");
+  EXPECT_STREQ(filename, "NONAME");
+  EXPECT_TRUE(mouse_visible());
+  EXPECT_EQ(getcolor(), BLACK);
+  EXPECT_EQ(fill_colour_at(0, 0), WHITE);
+}
+
+TEST(MainLoop, OnlyTheLeftButtonAloneIsAPress) {
+  run("mouse 145 420 1   # blue\n"
+      "mouse 145 420 0\n"
+      "mouse 235 420 3   # red, with both buttons\n"
+      "mouse 175 420 2   # green, with the right one\n"
+      "mouse 200 200 3 4 # on the canvas\n");
+  EXPECT_EQ(color, BLUE);
+  EXPECT_EQ(getpixel(200, 200), WHITE);
+}
+
+constexpr char kSplitCanvas[] =
+    "mouse 300 41 1\n"
+    "mouse 300 399 1\n"
+    "mouse 300 399 0\n";
+
+TEST(MainLoop, AToolCellPressDrawsNothingAndAHeldButtonRunsTheToolAgain) {
+  run(kSplitCanvas);
+  const Framebuffer split = framebuffer();
+  run(std::string(kSplitCanvas) +
+      "mouse 55 115 1 3  # flood fill, held\n"
+      "mouse 55 115 0\n");
+  EXPECT_EQ(option, 6);
+  EXPECT_TRUE(framebuffer() == split);
+
+  // Flood fill does not wait for the release: the button still held at the
+  // next read of the loop fills again where the pointer is then.
+  run(std::string(kSplitCanvas) +
+      "mouse 55 115 1\n"
+      "mouse 55 115 0\n"
+      "mouse 235 420 1   # red\n"
+      "mouse 235 420 0\n"
+      "mouse 200 200 1\n"
+      "mouse 400 200 1\n"
+      "mouse 400 200 0\n");
+  EXPECT_EQ(getpixel(200, 200), RED);
+  EXPECT_EQ(getpixel(400, 200), RED);
+  EXPECT_EQ(getpixel(300, 200), BLACK);
+}
+
+TEST(Dispatch, CodesWithoutARoutineDoNothing) {
+  for (int code : {13, 17, 21, 31, 100, -1, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(code);
+    test::start_memory_screen();  // any read of the mouse or a key ends the session
+    screen();
+    mouse_show();
+    option = code;
+    const Framebuffer before = framebuffer();
+    EXPECT_NO_THROW(dispatch(code, 300, 200));
+    EXPECT_TRUE(framebuffer() == before);
+    EXPECT_EQ(option, code);
+    EXPECT_TRUE(mouse_visible());
+  }
+}
+
+}  // namespace
+}  // namespace paint16

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "files/pixel_stream.h"
@@ -96,6 +99,101 @@ TEST(PixelStreamTest, AnEmptyRectangleHasNoPixels) {
   EXPECT_EQ(rect_pixel_count(Rect{10, 10, 9, 20}), 0u);
   EXPECT_EQ(rect_pixel_count(Rect{10, 10, 20, 9}), 0u);
   EXPECT_TRUE(encode_rect(Rect{10, 10, 9, 20}).empty());
+}
+
+// The stream rules taken one byte at a time, to hold long and large inputs
+// against: the library takes them a word and a block at a time.
+Bytes encode_bytewise(const Bytes& colours) {
+  Bytes out;
+  for (std::uint8_t c : colours) {
+    if (c == LIGHTGREEN) {
+      out.push_back(13);
+      out.push_back(10);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+Bytes decode_bytewise(const Bytes& stream, std::size_t count) {
+  Bytes out;
+  for (std::size_t i = 0; i < stream.size() && out.size() < count; ++i) {
+    std::uint8_t b = stream[i];
+    if (b == 13 && i + 1 < stream.size() && stream[i + 1] == 10) {
+      b = LIGHTGREEN;
+      ++i;
+    }
+    out.push_back(b > 15 ? 15 : b);
+  }
+  return out;
+}
+
+// Bytes drawn mostly from 10, 13, 15 and above 15, so that pairs, lone 13s
+// and lone 10s fall at every place within and across words.
+Bytes awkward_bytes(std::mt19937& rng, std::size_t n, bool colours_only) {
+  static const std::uint8_t kPicks[] = {10, 13, 13, 10, 15, 0, 7, 16, 255, 12, 14, 13};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPicks) - (colours_only ? 4 : 1));
+  Bytes out(n);
+  for (auto& b : out) b = kPicks[pick(rng)];
+  if (colours_only)
+    for (auto& b : out) b = b > 15 ? 15 : b;
+  return out;
+}
+
+TEST(PixelStreamTest, LongStreamsFollowTheBytewiseRule) {
+  std::mt19937 rng(7);
+  for (std::size_t n = 0; n < 300; ++n) {
+    const Bytes stream = awkward_bytes(rng, n, false);
+    for (std::size_t count : {n, n / 2, n / 2 + 1, n + 3})
+      ASSERT_EQ(decode_pixels(stream, count), decode_bytewise(stream, count)) << "length " << n << ", count " << count;
+    const Bytes colours = awkward_bytes(rng, n, true);
+    const Bytes encoded = encode_pixels(colours);
+    ASSERT_EQ(encoded, encode_bytewise(colours)) << "length " << n;
+    ASSERT_EQ(decode_pixels(encoded, n), colours) << "length " << n;
+  }
+}
+
+TEST(PixelStreamTest, LargeRectanglesMatchPixelByPixel) {
+  std::mt19937 rng(11);
+  const Rect rects[] = {
+      {71, 41, 619, 399},     // the canvas interior
+      {250, 220, 430, 300},   // the prompt box
+      {8, 8, 23, 31},         // whole blocks of 8 by 8
+      {3, 5, 11, 21},         // 9 by 17
+      {100, 10, 100, 309},    // one column
+      {10, 100, 309, 100},    // one row
+      {0, 0, 639, 479},       // the whole screen
+      {-3, -5, 12, 9},        // partly off the screen
+      {630, 470, 645, 485},
+  };
+  for (const Rect& r : rects) {
+    const std::string where = std::to_string(r.x1) + "," + std::to_string(r.y1) + "-" + std::to_string(r.x2) + "," +
+                              std::to_string(r.y2);
+    test::start_memory_screen();
+    const Bytes screen = awkward_bytes(rng, framebuffer().size(), true);
+    std::copy(screen.begin(), screen.end(), framebuffer().begin());
+
+    Bytes model;
+    for (int x = r.x1; x <= r.x2; ++x)
+      for (int y = r.y1; y <= r.y2; ++y) model.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
+    ASSERT_EQ(read_rect_pixels(r), model) << where;
+    ASSERT_EQ(encode_rect(r), encode_bytewise(model)) << where;
+
+    // Drawn back from a stream that runs out two thirds of the way: the
+    // rest turns white, and nothing outside the rectangle changes.
+    const Bytes colours = awkward_bytes(rng, model.size() * 2 / 3, true);
+    Bytes want = screen;
+    std::size_t k = 0;
+    for (int x = r.x1; x <= r.x2; ++x)
+      for (int y = r.y1; y <= r.y2; ++y, ++k)
+        if (on_screen(x, y)) want[static_cast<std::size_t>(y) * kScreenWidth + x] = k < colours.size() ? colours[k] : 15;
+    draw_rect_from_stream(r, encode_bytewise(colours));
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), framebuffer().begin())) << where;
+    std::copy(screen.begin(), screen.end(), framebuffer().begin());
+    draw_rect_pixels(r, colours);
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), framebuffer().begin())) << where;
+  }
 }
 
 }  // namespace

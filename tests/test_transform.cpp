@@ -407,6 +407,77 @@ TEST_F(TransformTest, HugeFactorsAreCutToTheTarget) {
   }
 }
 
+TEST_F(TransformTest, LargeRegionsNearTheEdgesMatchThePixelByPixelRules) {
+  // Regions large enough that each transform takes them in many blocks and
+  // bands, placed so that the new places leave the target on every side.
+  // A quarter of the region is white, which Scale never draws.
+  const auto whiten_some = [](const Rect& r) {
+    for (int i = r.x1 + 1; i < r.x2; ++i)
+      for (int j = r.y1 + 1; j < r.y2; ++j)
+        if ((i * 7 + j * 3) % 4 == 0) putpixel(i, j, WHITE);
+  };
+  struct Move {
+    const char* what;
+    Rect r;
+    int dest_x, dest_y;
+  };
+  const Move moves[] = {
+      {"past the right and bottom", {300, 200, 520, 380}, 450, 300},
+      {"past the left and top", {300, 200, 520, 380}, 20, 0},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    start(drag_to(m.r.x2, m.r.y2) + "mouse " + std::to_string(m.dest_x) + " " + std::to_string(m.dest_y) + " 1\n");
+    const Pixels before = snapshot();
+    translate(m.r.x1, m.r.y1, kOutline);
+    Pixels want = before;
+    whiten_model(want, m.r);
+    for (int i = m.r.x1 + 1; i < m.r.x2; ++i)
+      for (int j = m.r.y1 + 1; j < m.r.y2; ++j) {
+        const int px = i + m.dest_x - m.r.x1;
+        const int py = j + m.dest_y - m.r.y1;
+        if (between(px, py, kTargetBounds)) set(want, px, py, at(before, i, j));
+      }
+    EXPECT_EQ(first_difference(want, snapshot()), "");
+  }
+
+  for (const Rect& r : {Rect{150, 45, 600, 130}, Rect{150, 300, 600, 395}, Rect{560, 60, 615, 390}}) {
+    SCOPED_TRACE(std::to_string(r.x1) + "," + std::to_string(r.y1));
+    start(drag_to(r.x2, r.y2));
+    const Pixels before = snapshot();
+    rotate(r.x1, r.y1, kOutline);
+    Pixels want = before;
+    whiten_model(want, r);
+    const int xr = (r.x2 - r.x1) / 2 + r.x1;
+    const int yr = (r.y2 - r.y1) / 2 + r.y1;
+    for (int i = r.x1 + 1; i < r.x2; ++i)
+      for (int j = r.y1 + 1; j < r.y2; ++j) {
+        const int px = xr - (j - yr);
+        const int py = yr + (i - xr);
+        if (between(px, py, kTargetBounds)) set(want, px, py, at(before, i, j));
+      }
+    EXPECT_EQ(first_difference(want, snapshot()), "");
+  }
+
+  struct Scaling {
+    const char* keys;
+    float sx, sy;
+  };
+  const Scaling scalings[] = {
+      {"type .5 .5\nkey 13\n", 0.5f, 0.5f},   {"type .3 .7\nkey 13\n", 0.3f, 0.7f},
+      {"type 2.5 1.5\nkey 13\n", 2.5f, 1.5f}, {"type 2 3\nkey 13\n", 2, 3},
+  };
+  const Rect r{150, 60, 450, 380};
+  for (const Scaling& c : scalings) {
+    SCOPED_TRACE(c.keys);
+    start(drag_to(r.x2, r.y2) + c.keys);
+    whiten_some(r);
+    const Pixels before = snapshot();
+    scal(r.x1, r.y1, kOutline);
+    EXPECT_EQ(first_difference(scale_model(before, r, c.sx, c.sy), snapshot()), "");
+  }
+}
+
 TEST_F(TransformTest, FactorTextsStopAtThreeCharacters) {
   Pixels before;
   const Pixels after = run_scal(200, 100, 210, 110, "type 1234 0.505\nkey 13\n", &before);

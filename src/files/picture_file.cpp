@@ -125,7 +125,8 @@ int load() {
   std::string name = enter_name();
   std::vector<std::uint8_t> bytes;
   if (read_picture_file(name, &bytes)) {
-    draw_rect_pixels(kPictureRect, decode_picture(bytes));
+    // Pixels past the end of a short file, and bytes above 15, come out white.
+    draw_rect_from_stream(kPictureRect, bytes);
     set_filename(name);
     draw_name_field(kLoadNameFieldBottom, filename);
   } else {

@@ -1,10 +1,12 @@
 #include "region/clip.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/graphics.h"
 #include "raster/drag.h"
 #include "shell/layout.h"
 #include "shell/main_loop.h"
-#include "shell/option.h"
 
 namespace paint16 {
 namespace {
@@ -15,24 +17,42 @@ Rect drag_clip_frame(int x1, int y1, int color) {
   return drag_frame(x1, y1, color, PollColour::kEveryPoll, DragEnd::kCommit, kCanvas);
 }
 
+// Paints x1..x2 of row y white where it lies on the screen; nothing when x1 > x2.
+void whiten_span(Framebuffer& fb, int y, int x1, int x2) {
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  if (y < 0 || y >= kScreenHeight || x1 > x2) return;
+  std::memset(fb.data() + static_cast<std::size_t>(y) * kScreenWidth + x1, WHITE,
+              static_cast<std::size_t>(x2 - x1 + 1));
+}
+
 }  // namespace
+
+// Both clearings paint every pixel the same white, so they go row by row,
+// whatever order the pixels are visited in.
 
 int inclip(int x1, int y1, int color) {
   const Rect r = drag_clip_frame(x1, y1, color);
-  for (int i = r.x1; i <= r.x2; ++i) {
-    for (int j = r.y1; j <= r.y2; ++j) putpixel(i, j, WHITE);
-  }
+  Framebuffer& fb = framebuffer();
+  for (int j = r.y1; j <= r.y2; ++j) whiten_span(fb, j, r.x1, r.x2);
+  mark_changed();
   showcursor();
   return 1;
 }
 
 int outclip(int x1, int y1, int color) {
   const Rect r = drag_clip_frame(x1, y1, color);
-  for (int i = kCanvas.x1; i <= kCanvas.x2; ++i) {
-    for (int j = kCanvas.y1; j <= kCanvas.y2; ++j) {
-      if (!between(i, j, r)) putpixel(i, j, WHITE);
+  // Every pixel of the canvas bounds that is not on or inside the rectangle.
+  Framebuffer& fb = framebuffer();
+  for (int j = kCanvas.y1; j <= kCanvas.y2; ++j) {
+    if (j < r.y1 || j > r.y2) {
+      whiten_span(fb, j, kCanvas.x1, kCanvas.x2);
+    } else {
+      whiten_span(fb, j, kCanvas.x1, std::min(r.x1 - 1, kCanvas.x2));
+      whiten_span(fb, j, std::max(r.x2 + 1, kCanvas.x1), kCanvas.x2);
     }
   }
+  mark_changed();
   setcolor(WHITE);
   rectangle(r.x1, r.y1, r.x2, r.y2);
   showcursor();

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/prompt_box.h"
 #include "files/scratch_file.h"
@@ -37,6 +39,43 @@ std::optional<int> scaled(int v, float s, float t);
 Span inner_span(int a, int b, float s, float t, int lo, int hi);
 Span block_offsets(int origin, float factor, int lo, int hi);
 
+// The screen coordinates first..last (within the target, both included;
+// empty when first > last) that one row's or one column's blocks cover.
+struct Block {
+  int first;
+  int last;
+};
+std::vector<Block> blocks(int first, int last, float factor, float offset, int lo, int hi);
+
+// Screen rows a band of region rows should span, about.
+constexpr int kBandRows = 32;
+
+// The end of the band of rows that starts at `first`: the band runs on
+// until it spans kBandRows screen rows and the next block starts below
+// the last one's end. Blocks move down (or stay) from row to row, and only
+// the first and the last rows can have none, so blocks of rows in two
+// bands never share a screen row.
+std::size_t band_end(const std::vector<Block>& rows, std::size_t first) {
+  std::size_t j = first + 1;
+  for (; j < rows.size(); ++j) {
+    const Block& above = rows[j - 1];
+    const Block& below = rows[j];
+    const bool both = above.first <= above.last && below.first <= below.last;
+    if (both && above.last < below.first && above.last - rows[first].first >= kBandRows) break;
+  }
+  return j;
+}
+
+// Sets `width` pixels from `to` on to `col`; the narrow blocks of small
+// factors are the common case and cheaper stored one by one.
+inline void fill_row(std::uint8_t* to, std::uint8_t col, std::size_t width) {
+  switch (width) {
+    case 2: to[1] = col; [[fallthrough]];
+    case 1: to[0] = col; break;
+    default: std::memset(to, col, width);
+  }
+}
+
 }  // namespace
 
 int scal(int x1, int y1, int color) {
@@ -58,24 +97,47 @@ int scal(int x1, int y1, int color) {
   // The scaled interior turns white; only its part inside the target is visited.
   const Span cols = inner_span(r.x1, r.x2, sx, tx, kTargetBounds.x1, kTargetBounds.x2);
   const Span rows = inner_span(r.y1, r.y2, sy, ty, kTargetBounds.y1, kTargetBounds.y2);
-  for (std::int64_t i = cols.first; i <= cols.last; ++i)
-    for (std::int64_t j = rows.first; j <= rows.last; ++j)
-      putpixel(static_cast<int>(i), static_cast<int>(j), WHITE);
+  if (cols.first <= cols.last && rows.first <= rows.last)
+    whiten(Rect{static_cast<int>(cols.first), static_cast<int>(rows.first), static_cast<int>(cols.last),
+                static_cast<int>(rows.last)});
 
-  // Each block is cut to the target before it is stepped through, so a huge
-  // factor costs no more than the pixels it can reach; the pixels set, and
-  // their order, are those of stepping k < sx and l < sy in full.
-  place_region(sel, [&](int i, int j, int col) {
-    if (col == WHITE) return;
-    const std::optional<int> px = scaled(i, sx, tx);
-    const std::optional<int> py = scaled(j, sy, ty);
-    if (!px || !py) return;
-    const Span ks = block_offsets(*px, sx, kTargetBounds.x1, kTargetBounds.x2);
-    const Span ls = block_offsets(*py, sy, kTargetBounds.y1, kTargetBounds.y2);
-    for (std::int64_t k = ks.first; k <= ks.last; ++k)
-      for (std::int64_t l = ls.first; l <= ls.last; ++l)
-        putpixel(static_cast<int>(*px + k), static_cast<int>(*py + l), col);
-  });
+  // The place of a block depends on its column alone along x and on its row
+  // alone along y, so both are worked out once per column and once per row.
+  // Each block is cut to the target, so a huge factor costs no more than
+  // the pixels it can reach. The blocks go down in the order of the region
+  // file, so where they overlap the last one read wins; within a block
+  // every pixel has the same colour and the order does not matter.
+  const std::vector<std::uint8_t> colours = region_colours(sel);
+  const Rect& in = sel.region.rect;
+  if (!colours.empty()) {
+    const std::vector<Block> col_blocks = blocks(in.x1, in.x2, sx, tx, kTargetBounds.x1, kTargetBounds.x2);
+    const std::vector<Block> row_blocks = blocks(in.y1, in.y2, sy, ty, kTargetBounds.y1, kTargetBounds.y2);
+    const std::size_t height = row_blocks.size();
+    Framebuffer& fb = framebuffer();
+    bool drawn = false;
+    // The region goes in bands of rows whose blocks share no screen row with
+    // another band's, so no pixel is set from two bands and each band can
+    // go column by column on its own, over few enough rows to stay cached.
+    for (std::size_t band = 0; band < height;) {
+      const std::size_t end = band_end(row_blocks, band);
+      for (std::size_t c = 0; c < col_blocks.size(); ++c) {
+        const Block& across = col_blocks[c];
+        if (across.first > across.last) continue;
+        const std::uint8_t* column = colours.data() + c * height;
+        const auto width = static_cast<std::size_t>(across.last - across.first + 1);
+        for (std::size_t j = band; j < end; ++j) {
+          const std::uint8_t col = column[j];
+          const Block& down = row_blocks[j];
+          if (col == WHITE || down.first > down.last) continue;
+          std::uint8_t* to = fb.data() + static_cast<std::size_t>(down.first) * kScreenWidth + across.first;
+          for (int y = down.first; y <= down.last; ++y, to += kScreenWidth) fill_row(to, col, width);
+          drawn = true;
+        }
+      }
+      band = end;
+    }
+    if (drawn) mark_changed();
+  }
   showcursor();
   return 1;
 }
@@ -126,6 +188,24 @@ Span block_offsets(int origin, float factor, int lo, int hi) {
   const double largest = std::ceil(static_cast<double>(factor)) - 1;  // the last k below factor
   if (largest < static_cast<double>(last)) last = static_cast<std::int64_t>(largest);
   return {first, last};
+}
+
+// The block of each coordinate v = first..last: origin T(v * factor + offset)
+// plus the offsets k < factor that stay inside lo..hi; empty where the
+// origin leaves the int range or the factor is 0 or below.
+std::vector<Block> blocks(int first, int last, float factor, float offset, int lo, int hi) {
+  std::vector<Block> out;
+  out.reserve(static_cast<std::size_t>(last - first + 1));
+  for (int v = first; v <= last; ++v) {
+    const std::optional<int> origin = scaled(v, factor, offset);
+    Block b{0, -1};
+    if (origin) {
+      const Span ks = block_offsets(*origin, factor, lo, hi);
+      if (ks.first <= ks.last) b = {static_cast<int>(*origin + ks.first), static_cast<int>(*origin + ks.last)};
+    }
+    out.push_back(b);
+  }
+  return out;
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "transform/selection.h"
 
-#include <cstddef>
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
-#include "files/pixel_stream.h"
 #include "platform/graphics.h"
 #include "raster/drag.h"
 
@@ -16,14 +15,20 @@ Selection select_region(int x1, int y1, int color) {
   return {rect, save_rect(kRegionFile, interior)};
 }
 
-void place_region(const Selection& sel, const std::function<void(int, int, int)>& place) {
-  const std::vector<std::uint8_t> colours = load_saved_pixels(sel.region);
-  std::size_t k = 0;
-  for_each_column_major(sel.region.rect, [&](int i, int j) { place(i, j, colours[k++]); });
-}
+std::vector<std::uint8_t> region_colours(const Selection& sel) { return load_saved_pixels(sel.region); }
 
 void whiten(const Rect& r) {
-  for_each_column_major(r, [](int x, int y) { putpixel(x, y, WHITE); });
+  const int x1 = std::max(r.x1, 0);
+  const int x2 = std::min(r.x2, kScreenWidth - 1);
+  const int y1 = std::max(r.y1, 0);
+  const int y2 = std::min(r.y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  // Every pixel gets the same colour, so the rows may go in any order.
+  Framebuffer& fb = framebuffer();
+  for (int y = y1; y <= y2; ++y)
+    std::memset(fb.data() + static_cast<std::size_t>(y) * kScreenWidth + x1, WHITE,
+                static_cast<std::size_t>(x2 - x1 + 1));
+  mark_changed();
 }
 
 }  // namespace paint16

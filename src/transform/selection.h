@@ -3,7 +3,8 @@
 // the region file that carries the interior to its new place.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <vector>
 
 #include "files/scratch_file.h"
 #include "shell/layout.h"
@@ -23,11 +24,11 @@ struct Selection {
 // stays hidden.
 Selection select_region(int x1, int y1, int color);
 
-// Reads the region file back and calls place(i, j, col) for each interior
-// pixel (i, j), column by column, in the order it was written.
-void place_region(const Selection& sel, const std::function<void(int, int, int)>& place);
+// The interior's colours read back from the region file, column by column
+// in the order written: x from left to right outside, y downwards inside.
+std::vector<std::uint8_t> region_colours(const Selection& sel);
 
-// Sets every pixel of r, both corners included, to white, column by column.
+// Sets every pixel of r that lies on the screen, both corners included, to white.
 void whiten(const Rect& r);
 
 }  // namespace paint16

@@ -59,6 +59,21 @@ void BM_PeerBlockWrite(benchmark::State& st) {
 }
 BENCHMARK(BM_PeerBlockWrite)->Unit(benchmark::kMicrosecond);
 
+// The same write made durable before it counts as done, as Save makes it.
+void BM_PeerBlockWriteSynced(benchmark::State& st) {
+  const Bytes bytes = prepare_picture(st);
+  for (auto _ : st) {
+    const int fd = ::open(kPeerFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0) {
+      st.SkipWithError("the block write failed");
+      break;
+    }
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_PeerBlockWriteSynced)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadPicture(benchmark::State& st) {
   const Bytes bytes = prepare_picture(st);
   const std::string keys = std::string("type ") + kPicture + "\nkey 13\n";

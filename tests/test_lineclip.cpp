@@ -45,6 +45,14 @@ TEST(ClipSegmentTest, CasesOfTheWindowAndTheLine) {
       {"swinging round a corner", 455, 149, 606, 249, 352, 211, 508, 270,
        {false, 455, 250, 455, 249}},
       {"swinging and drifting", 327, 96, 539, 182, 115, 142, 550, 48, {false, 327, 95, 327, 96}},
+      // The slope is kept in single precision: 235/153 as a float takes the
+      // moved end to 116.000005; as a double it would give 115.99999...
+      {"slope in single precision", 100, 89, 312, 297, 312, 116, 465, 351,
+       {true, 312, 116, 312, 116}},
+      // 315 - 39 * 6.1282053 is 75.9999933 in double, 76 in float arithmetic.
+      {"sums in double precision", 100, 40, 500, 337, 500, 76, 539, 315, {true, 500, 75, 500, 76}},
+      // The move onto the top edge gives -11.0000032: toward zero, not down.
+      {"truncated toward zero", 117, 96, 191, 244, 516, 94, 112, 96, {false, -11, 96, 112, 96}},
   };
   for (const SegmentCase& c : cases) {
     set_window(c.wx1, c.wy1, c.wx2, c.wy2);
@@ -108,13 +116,14 @@ TEST(LineClipTest, WindowLinesAndTheRightClick) {
       "mouse 260 150 1\nmouse 300 200 1\nmouse 300 200 0\n"
       // a line across the left edge
       "mouse 150 150 1 2\nmouse 150 150 0\nmouse 250 150 1\nmouse 250 150 0\n"
-      // a first point off the target bounds is dropped
-      "mouse 50 150 1\nmouse 50 150 0\n"
+      // a first point off the target bounds is dropped, also on the canvas
+      "mouse 50 150 1\nmouse 50 150 0\nmouse 80 160 1\nmouse 80 160 0\n"
       // a right click while the second point is awaited is ignored
       "mouse 250 180 1\nmouse 250 180 0\nmouse 250 180 2\nmouse 250 180 0\n"
       "mouse 350 180 1\nmouse 350 180 0\n"
       // a second point off the target bounds drops the line
       "mouse 250 120 1\nmouse 250 120 0\nmouse 250 30 1\nmouse 250 30 0\n"
+      "mouse 250 130 1\nmouse 250 130 0\nmouse 90 130 1\nmouse 90 130 0\n"
       "mouse 0 0 2\n");
   mouse_show();
   auto& replay = static_cast<ReplayDevice&>(device());
@@ -138,6 +147,29 @@ TEST(LineClipTest, WindowLinesAndTheRightClick) {
   for (int y = 30; y <= 140; ++y) EXPECT_EQ(getpixel(250, y), BLACK) << y;
 }
 
+// Window (200,100)-(300,200) again.
+TEST(LineClipTest, BothButtonsAreNoRightClickAndADroppedLineSetsTheColour) {
+  test::start_memory_screen(
+      "mouse 300 200 1\nmouse 300 200 0\n"
+      // a miss, drawn in white
+      "mouse 150 50 1\nmouse 150 50 0\nmouse 180 50 1\nmouse 180 50 0\n"
+      // both buttons at once: neither a first point nor the end
+      "mouse 400 300 3\nmouse 400 300 0\n"
+      "mouse 220 150 1\nmouse 220 150 0\nmouse 280 150 1\nmouse 280 150 0\n"
+      // another miss, then a line dropped at its second point
+      "mouse 150 60 1\nmouse 150 60 0\nmouse 180 60 1\nmouse 180 60 0\n"
+      "mouse 250 170 1\nmouse 250 170 0\nmouse 90 170 1\nmouse 90 170 0\n"
+      "mouse 0 0 2\n");
+  lineclip(200, 100, RED);
+  for (int x = 140; x <= 310; ++x) {
+    EXPECT_EQ(getpixel(x, 50), x >= 150 && x <= 180 ? WHITE : BLACK) << x;
+    EXPECT_EQ(getpixel(x, 60), x >= 150 && x <= 180 ? WHITE : BLACK) << x;
+    EXPECT_EQ(getpixel(x, 150), x >= 220 && x <= 280 ? RED : BLACK) << x;
+    EXPECT_EQ(getpixel(x, 170), BLACK) << x;
+  }
+  EXPECT_EQ(getcolor(), RED) << "the colour is set again for the dropped line, after a miss";
+}
+
 TEST(LineClipTest, ReleaseOffTheTargetBoundsMovesTheWindowCorner) {
   test::start_memory_screen("mouse 639 470 1\nmouse 639 470 0\nmouse 0 0 2\n");
   lineclip(90, 300, BLUE);
@@ -146,6 +178,15 @@ TEST(LineClipTest, ReleaseOffTheTargetBoundsMovesTheWindowCorner) {
   EXPECT_EQ(xwmax, 620);
   EXPECT_EQ(ywmax, 400);
   EXPECT_EQ(getpixel(90, 350), BLACK);
+
+  // Left of x = 100 the release corner goes to 100, though the canvas
+  // begins at 70.
+  test::start_memory_screen("mouse 0 0 1\nmouse 0 0 0\nmouse 0 0 2\n");
+  lineclip(300, 300, BLUE);
+  EXPECT_EQ(xwmin, 100);
+  EXPECT_EQ(ywmin, 40);
+  EXPECT_EQ(xwmax, 300);
+  EXPECT_EQ(ywmax, 300);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST(TextToolTest, WritesOneLineUntilEnterOrTheBounds) {
       {"left of the text bounds nothing is read", 100, 200, "abc", "", 0},
       {"below the text bounds nothing is read", 300, 395, "abc", "", 0},
       {"above the text bounds nothing is read", 300, 49, "abc", "", 0},
+      {"the top edge is inside", 300, 50, "a\r", "a", 2},
+      {"the bottom edge is inside", 300, 390, "a\r", "a", 2},
       {"Backspace is drawn like a letter", 200, 100, "a\bb\r", "a\bb", 4},
       {"a cursor key: nothing for its 0, then its second code", 200, 100,
        std::string("a\0Kx\r", 5), std::string("a\0Kx", 4), 5},

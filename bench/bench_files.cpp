@@ -43,7 +43,8 @@ void BM_SavePicture(benchmark::State& st) {
   }
   st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
 }
-BENCHMARK(BM_SavePicture)->Unit(benchmark::kMicrosecond);
+// Each pass flushes 200 KB to the disk, so a short run is enough.
+BENCHMARK(BM_SavePicture)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 void BM_PeerBlockWrite(benchmark::State& st) {
   const Bytes bytes = prepare_picture(st);
@@ -72,7 +73,7 @@ void BM_PeerBlockWriteSynced(benchmark::State& st) {
   }
   st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
 }
-BENCHMARK(BM_PeerBlockWriteSynced)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerBlockWriteSynced)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 void BM_LoadPicture(benchmark::State& st) {
   const Bytes bytes = prepare_picture(st);

@@ -17,15 +17,18 @@ namespace paint16::bench {
 // picture files never land where the benchmark was started; the directory
 // and everything in it go when the program ends.
 inline void enter_scratch_directory() {
-  static const std::string dir = [] {
-    char name[] = "/tmp/paint16-bench-XXXXXX";
-    if (mkdtemp(name) == nullptr || chdir(name) != 0) return std::string();
+  // A plain array: it must outlive the static objects destroyed before the
+  // exit handler runs.
+  static char dir[] = "/tmp/paint16-bench-XXXXXX";
+  static const bool entered = [] {
+    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return false;
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(dir, ignored);
     });
-    return std::string(name);
+    return true;
   }();
+  (void)entered;
 }
 
 // A fresh screen with diagonal stripes in the first `colours` colours (15

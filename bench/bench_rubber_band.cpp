@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/graphics.h"
+#include "raster/bres_line.h"
 #include "raster/drag.h"
 #include "raster/trail.h"
 #include "tools/cardioid.h"
@@ -31,6 +32,11 @@ void preview_frames(benchmark::State& state, Draw draw) {
   del_bres_line(0);
   state.counters["pixels"] = static_cast<double>(pixels);
 }
+
+void BM_LineAcrossTheCanvas(benchmark::State& state) {
+  preview_frames(state, [] { bres_line(kCanvas.x1, kCanvas.y1, kCanvas.x2, kCanvas.y2, RED); });
+}
+BENCHMARK(BM_LineAcrossTheCanvas);
 
 void BM_RectangleOverTheCanvas(benchmark::State& state) {
   preview_frames(state, [] { draw_frame(kCanvas.x1, kCanvas.y1, kCanvas.x2, kCanvas.y2, RED); });

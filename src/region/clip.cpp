@@ -28,8 +28,8 @@ void whiten_span(Framebuffer& fb, int y, int x1, int x2) {
 
 }  // namespace
 
-// Both clearings paint every pixel the same white, so they go row by row,
-// whatever order the pixels are visited in.
+// Both clearings paint every pixel the same white, so the order does not
+// matter and they go row by row.
 
 int inclip(int x1, int y1, int color) {
   const Rect r = drag_clip_frame(x1, y1, color);

@@ -2,6 +2,7 @@
 .PHONY: run test test-release test-sanitize bench fuzz build clean
 
 ARGS ?=
+BENCH_ARGS ?=
 FUZZ_SECONDS ?= 60
 
 build:
@@ -31,7 +32,7 @@ bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target paint16_bench
-	./build/release/paint16_bench
+	./build/release/paint16_bench $(BENCH_ARGS)
 
 fuzz:
 	@scripts/install-deps.sh fuzz

@@ -58,7 +58,9 @@ bool write_picture_file(const std::string& name, std::string* error) {
     *error = "not a picture name: " + name;
     return false;
   }
-  return replace_file(name, encode_rect(kPictureRect), /*sync=*/true, error);
+  // The rename keeps an earlier file whole when writing fails; waiting for
+  // the disk as well would make Save several times slower than the write.
+  return replace_file(name, encode_rect(kPictureRect), /*sync=*/false, error);
 }
 
 bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes) {

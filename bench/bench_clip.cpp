@@ -7,8 +7,6 @@
 #include "bench_support.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
-#include "platform/mouse.h"
-#include "platform/replay_device.h"
 #include "region/clip.h"
 
 namespace paint16 {
@@ -23,10 +21,7 @@ void run_clip(benchmark::State& st, Tool tool) {
   const std::string text = bench::mouse_line(kReleaseX, kReleaseY, 1) + bench::mouse_line(kReleaseX, kReleaseY, 0);
   for (auto _ : st) {
     st.PauseTiming();
-    framebuffer() = start;
-    mark_changed();
-    set_device(ReplayDevice::from_text(text));
-    mouse_reset();
+    bench::restart_pass(start, text);
     st.ResumeTiming();
     tool(kPressX, kPressY, RED);
     benchmark::ClobberMemory();

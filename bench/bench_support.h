@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "platform/replay_device.h"
 
 namespace paint16::bench {
 
@@ -48,6 +50,15 @@ inline void draw_stripes(int colours) {
 // "mouse X Y BUTTONS" as a replay script line.
 inline std::string mouse_line(int x, int y, int buttons) {
   return "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons) + "\n";
+}
+
+// Puts `start` back on the screen and a fresh device over `script` in place,
+// so that every pass of a tool's benchmark begins the same.
+inline void restart_pass(const Framebuffer& start, const std::string& script) {
+  framebuffer() = start;
+  mark_changed();
+  set_device(ReplayDevice::from_text(script));
+  mouse_reset();
 }
 
 }  // namespace paint16::bench

@@ -9,8 +9,6 @@
 #include "bench_support.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
-#include "platform/mouse.h"
-#include "platform/replay_device.h"
 #include "transform/rotate.h"
 #include "transform/scale.h"
 #include "transform/translate.h"
@@ -37,10 +35,7 @@ void run_tool(benchmark::State& st, const std::string& rest, Tool tool) {
   const std::string text = script(rest);
   for (auto _ : st) {
     st.PauseTiming();
-    framebuffer() = start;
-    mark_changed();
-    set_device(ReplayDevice::from_text(text));
-    mouse_reset();
+    bench::restart_pass(start, text);
     st.ResumeTiming();
     tool(kLeft, kTop, WHITE);
     benchmark::ClobberMemory();

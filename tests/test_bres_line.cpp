@@ -14,13 +14,7 @@ namespace paint16 {
 namespace {
 
 using Pixels = std::vector<std::pair<int, int>>;
-
-// The pixels the trail received, in the order they were set.
-Pixels trail_pixels() {
-  Pixels out;
-  for (const link& l : trail_records()) out.emplace_back(l.xpos, l.ypos);
-  return out;
-}
+using test::trail_pixels;
 
 Pixels draw(int x1, int y1, int x2, int y2) {
   del_bres_line(0);

@@ -22,12 +22,7 @@ namespace paint16 {
 namespace {
 
 using Pixels = std::vector<std::pair<int, int>>;
-
-Pixels trail_pixels() {
-  Pixels out;
-  for (const link& l : trail_records()) out.emplace_back(l.xpos, l.ypos);
-  return out;
-}
+using test::trail_pixels;
 
 // Offsets from the centre of every `stride`-th record: the first point of
 // each mirrored plot, which is (centre + x, centre + y).

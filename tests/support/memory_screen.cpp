@@ -18,4 +18,10 @@ void start_memory_screen(std::string_view script) {
   del_bres_line(0);
 }
 
+std::vector<std::pair<int, int>> trail_pixels() {
+  std::vector<std::pair<int, int>> out;
+  for (const link& l : trail_records()) out.emplace_back(l.xpos, l.ypos);
+  return out;
+}
+
 }  // namespace paint16::test

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace paint16::test {
 
@@ -10,5 +12,8 @@ namespace paint16::test {
 // shell's state zeroed, and a replay device over `script`. Reading past the
 // script's end ends the session (SessionEnd is thrown).
 void start_memory_screen(std::string_view script = "");
+
+// The pixels the trail holds, oldest first: the order they were set in.
+std::vector<std::pair<int, int>> trail_pixels();
 
 }  // namespace paint16::test

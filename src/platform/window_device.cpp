@@ -10,6 +10,9 @@ namespace {
 // How long an idle mouse read waits for input: long enough that a polling
 // loop costs next to nothing, short enough that the loop stays responsive.
 constexpr int kIdleWaitMs = 10;
+// The sleep between two fetches of events while waiting: input waits no
+// longer than this before it is seen.
+constexpr Uint32 kPollSleepMs = 4;
 constexpr int kDefaultRefreshHz = 60;
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -251,12 +254,22 @@ bool WindowDevice::handle_queued_events() {
   return any;
 }
 
+// SDL's blocking wait wakes itself with messages sent over a second X
+// connection, and one still in flight when the window is destroyed ends the
+// program with an X error. Fetching events between short sleeps keeps to the
+// one connection and still costs next to nothing while idle.
 bool WindowDevice::wait_and_handle(int timeout_ms) {
   SDL_Event event;
   const Clock::time_point start = Clock::now();
-  const int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+  bool got = false;
+  for (;;) {
+    SDL_PumpEvents();
+    got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    if (got || (timeout_ms >= 0 && Clock::now() - start >= std::chrono::milliseconds(timeout_ms))) break;
+    SDL_Delay(kPollSleepMs);
+  }
   stats_.seconds_waiting += std::chrono::duration<double>(Clock::now() - start).count();
-  if (got == 0) return false;
+  if (!got) return false;
   handle_event(event);
   return true;
 }

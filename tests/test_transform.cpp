@@ -67,8 +67,9 @@ Pixels scale_model(const Pixels& before, const Rect& r, float sx, float sy) {
   whiten_model(p, r);
   const int xf = (r.x2 - r.x1) / 2 + r.x1;
   const int yf = (r.y2 - r.y1) / 2 + r.y1;
-  const float tx = xf * (1 - sx);
-  const float ty = yf * (1 - sy);
+  // Formed wider than a float and rounded once, when stored.
+  const float tx = static_cast<float>(xf * (1.0 - sx));
+  const float ty = static_cast<float>(yf * (1.0 - sy));
   const int x3 = static_cast<int>(r.x1 * static_cast<double>(sx) + tx);
   const int y3 = static_cast<int>(r.y1 * static_cast<double>(sy) + ty);
   const int x4 = static_cast<int>(r.x2 * static_cast<double>(sx) + tx);
@@ -294,6 +295,7 @@ TEST_F(TransformTest, ScaleByWholeFactorsAndByHalf) {
       {"type 0.5\nkey 9\ntype 1\nkey 32\n", 0.5f, 1},
       {"type 1 .5\nkey 10\n", 1, 0.5f},
       {"type 2.5 3\nkey 13\n", 2.5f, 3},
+      {"type +2 1e0\nkey 13\n", 2, 1},  // a sign and an exponent are decimal too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -363,7 +365,9 @@ TEST_F(TransformTest, BelowOneTheLastNonWhitePixelWins) {
 
 TEST_F(TransformTest, NoFactorLeavesTheSelectionWhite) {
   for (const char* keys : {"key 32\nkey 13\n", "key 13 13\n", "type abc 2\nkey 13\n", "type 2 -1\nkey 13\n",
-                           "type 0 0\nkey 13\n", "type inf 1\nkey 13\n", "type nan nan\nkey 13\n"}) {
+                           "type 0 0\nkey 13\n", "type inf 1\nkey 13\n", "type nan nan\nkey 13\n",
+                           // Factors are read as decimal numbers: 0x2 is the 0 in front of the x.
+                           "type 0x2 1\nkey 13\n", "type 1 0X3\nkey 13\n", "type +-1 1\nkey 13\n"}) {
     SCOPED_TRACE(keys);
     Pixels before;
     const Pixels after = run_scal(200, 100, 210, 110, keys, &before);

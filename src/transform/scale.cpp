@@ -1,7 +1,9 @@
 #include "transform/scale.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "files/prompt_box.h"
@@ -34,6 +38,7 @@ struct Span {
 constexpr Span kEmpty{0, -1};
 
 float read_factor();
+double decimal_value(std::string_view text);
 float to_float(double v);
 std::optional<int> scaled(int v, float s, float t);
 Span inner_span(int a, int b, float s, float t, int lo, int hi);
@@ -151,7 +156,26 @@ float read_factor() {
   how.terminates = is_white_space;
   how.capacity = kFactorCapacity;
   const std::string text = text_before_nul(text_entry(how).codes);
-  return to_float(std::atof(text.c_str()));
+  return to_float(decimal_value(text));
+}
+
+// The decimal number at the front of `text`: an optional sign, digits with
+// an optional point, an optional exponent; 0 when the text does not start
+// with one. The library's atof also reads hexadecimal and the words for
+// infinity and not-a-number, which a typed factor never means: "0x2" is 0.
+double decimal_value(std::string_view text) {
+  std::size_t start = 0;  // from_chars takes a minus sign, not a plus
+  if (!text.empty() && text[0] == '+') start = 1;
+  const std::size_t body = start + (start == 0 && !text.empty() && text[0] == '-' ? 1 : 0);
+  if (body >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[body])) || text[body] == '.')) return 0;
+  double v = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, err] = std::from_chars(text.data() + start, end, v, std::chars_format::general);
+  if (err == std::errc::result_out_of_range) {
+    // As atof has it: an infinity with the sign, or 0 for a tiny value.
+    return std::strtod(std::string(text.data() + start, stop).c_str(), nullptr);
+  }
+  return err == std::errc() ? v : 0;
 }
 
 // v rounded to a float; beyond the float range it becomes an infinity.

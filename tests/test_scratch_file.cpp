@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,40 @@ TEST_F(FileIoTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
   auto names = entries();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"dir", "pic"}));
+}
+
+TEST_F(FileIoTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsKept) {
+  for (mode_t mode : {0600, 0640, 0755}) {
+    write("pic", {5});
+    ASSERT_EQ(chmod("pic", mode), 0);
+    std::string error;
+    ASSERT_TRUE(replace_file("pic", Bytes{1, 2}, false, &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat("pic", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+    EXPECT_EQ(test::read_file("pic"), (Bytes{1, 2}));
+  }
+
+  // A file that may not be opened for writing stays. Root may write to any
+  // file, so the attempt runs as another user, in a child.
+  write("locked", {5, 5});
+  ASSERT_EQ(chmod("locked", 0444), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
+    std::string error;
+    _exit(replace_file("locked", Bytes{1}, false, &error) ? 1 : error.empty() ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: no reason given, 3: no other user";
+  EXPECT_EQ(test::read_file("locked"), (Bytes{5, 5}));
+  auto names = entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked", "pic"})) << "no temporary is left";
 }
 
 TEST_F(FileIoTest, ReadsOnlyTheFrontOfRegularFiles) {

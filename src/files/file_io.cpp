@@ -71,6 +71,18 @@ bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, 
     *error = "not a file name: \"" + path + "\"";
     return false;
   }
+  // A file already there is replaced only where it could have been opened
+  // for writing, so a read-only one stays, and the new one takes over its
+  // permissions rather than the defaults.
+  struct stat earlier {};
+  const bool replaces = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+  if (replaces) {
+    Fd probe{::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (probe.fd < 0) {
+      *error = describe("cannot write", path, errno);
+      return false;
+    }
+  }
   std::string temp;
   Fd out{create_temporary(path, &temp)};
   if (out.fd < 0) {
@@ -78,7 +90,12 @@ bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, 
     return false;
   }
   int err = 0;
-  bool ok = write_all(out.fd, bytes, &err);
+  bool ok = true;
+  if (replaces && ::fchmod(out.fd, earlier.st_mode & 0777) != 0) {
+    err = errno;
+    ok = false;
+  }
+  ok = ok && write_all(out.fd, bytes, &err);
   if (ok && sync && ::fsync(out.fd) != 0) {
     err = errno;
     ok = false;

@@ -20,8 +20,10 @@ bool is_bare_name(std::string_view name);
 // Replaces the file at `path` with `bytes`: writes a new temporary file
 // beside it and renames it over `path`, so a symbolic link there is
 // replaced rather than followed, and on any failure the earlier file is
-// left as it was. With `sync` the data is flushed to the disk before the
-// rename. Returns false with a reason in *error.
+// left as it was. An earlier regular file that may not be opened for
+// writing is not replaced; otherwise the new one keeps its permissions.
+// With `sync` the data is flushed to the disk before the rename. Returns
+// false with a reason in *error.
 bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
                   std::string* error);
 

@@ -51,7 +51,11 @@ bool export_picture_png(const std::string& picture, const std::string& png, std:
   for (int y = 0; y < kPictureHeight; ++y)
     for (int x = 0; x < kPictureWidth; ++x)
       rows[static_cast<std::size_t>(y) * kPictureWidth + x] = pixels[column_major_index(x, y)];
-  return write_palette_png(png, kPictureWidth, kPictureHeight, rows.data(), error);
+  // Written beside its place and renamed into it, so that a failure never
+  // leaves half a PNG.
+  std::vector<std::uint8_t> encoded;
+  if (!encode_palette_png(kPictureWidth, kPictureHeight, rows.data(), &encoded, error)) return false;
+  return replace_file(png, encoded, /*sync=*/false, error);
 }
 
 bool import_picture_png(const std::string& png, const std::string& picture, std::string* error) {

@@ -13,8 +13,10 @@ constexpr long kMaxPngPixels = 4096L * 4096L;
 
 }  // namespace
 
-bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
-                       std::string* error) {
+namespace {
+
+// The description of an indexed image in the palette, and the palette itself.
+png_image palette_image(int width, int height, std::uint8_t (&colormap)[16 * 3]) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -22,13 +24,38 @@ bool write_palette_png(const std::string& path, int width, int height, const std
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(kPalette.size());
-
-  std::uint8_t colormap[16 * 3];
   for (std::size_t i = 0; i < kPalette.size(); ++i) {
     colormap[3 * i] = kPalette[i].r;
     colormap[3 * i + 1] = kPalette[i].g;
     colormap[3 * i + 2] = kPalette[i].b;
   }
+  return image;
+}
+
+}  // namespace
+
+bool encode_palette_png(int width, int height, const std::uint8_t* indices, std::vector<std::uint8_t>* png,
+                        std::string* error) {
+  std::uint8_t colormap[16 * 3];
+  png_image image = palette_image(width, height, colormap);
+  png_alloc_size_t size = 0;
+  // The first call only measures.
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices, width, colormap)) {
+    png->resize(size);
+    if (png_image_write_to_memory(&image, png->data(), &size, 0, indices, width, colormap)) {
+      png->resize(size);
+      return true;
+    }
+  }
+  if (error) *error = std::string("cannot encode the PNG: ") + image.message;
+  png_image_free(&image);
+  return false;
+}
+
+bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
+                       std::string* error) {
+  std::uint8_t colormap[16 * 3];
+  png_image image = palette_image(width, height, colormap);
   if (!png_image_write_to_file(&image, path.c_str(), 0, indices, width, colormap)) {
     if (error) *error = "cannot write " + path + ": " + image.message;
     png_image_free(&image);

@@ -9,6 +9,10 @@
 
 namespace paint16 {
 
+// Encodes a width x height image of palette indices as an indexed PNG in
+// memory. Returns false with a message in *error.
+bool encode_palette_png(int width, int height, const std::uint8_t* indices, std::vector<std::uint8_t>* png,
+                        std::string* error);
 // Writes a width x height image of palette indices as an indexed PNG.
 // Returns false with a message in *error when the file cannot be written.
 bool write_palette_png(const std::string& path, int width, int height,

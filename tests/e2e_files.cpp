@@ -30,14 +30,11 @@ constexpr int kPictureWidth = 549, kPictureHeight = 359;
 constexpr std::size_t kPicturePixels = 197091;
 
 // A press on the canvas: button down, then up.
-std::string press(int x, int y) {
-  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1\nmouse " + std::to_string(x) + " " +
-         std::to_string(y) + " 0\n";
-}
+std::string press(int x, int y) { return test::press_release(x, y); }
 // One read with the button down on the menu bar, a tool cell or a swatch.
 // Mouse reads and keys are queued apart, so a shot placed after the keys a
 // command takes is due while that command still waits for its last key.
-std::string click(int x, int y) { return "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1\n"; }
+std::string click(int x, int y) { return test::mouse_line(x, y, 1); }
 const std::string kNew = click(100, 30);
 const std::string kLoad = click(160, 30);
 const std::string kSave = click(220, 30);
@@ -50,11 +47,7 @@ const std::string kLightGreenSwatch = click(270, 450);
 const std::string kLightMagentaSwatch = click(180, 450);
 const std::string kRedSwatch = click(240, 420);
 
-std::string keys(const std::string& text) {
-  std::string line = "key";
-  for (unsigned char c : text) line.append(" ").append(std::to_string(c));
-  return line + "\n";
-}
+std::string keys(const std::string& text) { return test::key_codes(text); }
 // A typed name ended with Enter.
 std::string name(const std::string& text) { return keys(text + "\r"); }
 

@@ -16,10 +16,7 @@ using test::Screen;
 constexpr int kBlack = 0, kBlue = 1, kRed = 4, kYellow = 14, kWhite = 15;
 
 // Presses and releases at one place.
-std::string click(int x, int y) {
-  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1\nmouse " +
-         std::to_string(x) + " " + std::to_string(y) + " 0\n";
-}
+std::string click(int x, int y) { return test::press_release(x, y); }
 const std::string kFillTool = click(55, 115);
 const std::string kEraserTool = click(55, 205);
 const std::string kClipButton = click(40, 385);

@@ -8,6 +8,7 @@
 #include "platform/mouse.h"
 #include "platform/replay_device.h"
 #include "support/memory_screen.h"
+#include "support/replay_run.h"
 #include "tools/text.h"
 
 namespace paint16 {
@@ -16,11 +17,7 @@ namespace {
 std::size_t keys_read() { return static_cast<ReplayDevice&>(device()).key_reads(); }
 
 // A key line for the replay script: the codes of `text`, in order.
-std::string keys(const std::string& text) {
-  std::string line = "key";
-  for (unsigned char c : text) line.append(" ").append(std::to_string(c));
-  return line + "\n";
-}
+std::string keys(const std::string& text) { return test::key_codes(text); }
 
 // The screen as the characters `text` drawn one by one at (x + pitch*i, y),
 // nothing for code 0, on a fresh screen in `colour`.

@@ -21,6 +21,13 @@ struct ReplayResult {
   std::string workdir;      // the directory it ran in (its current directory)
 };
 
+// Script lines. "mouse X Y BUTTONS": one read.
+std::string mouse_line(int x, int y, int buttons);
+// A press and a release at (x, y).
+std::string press_release(int x, int y);
+// "key ...": the codes of the bytes of `text`, in order.
+std::string key_codes(const std::string& text);
+
 // A new empty directory under the system's temporary directory.
 std::string make_temp_dir();
 

@@ -300,56 +300,42 @@ TEST_F(ShapesTest, RectangleWithoutMovingFillsThePressPixel) {
   EXPECT_EQ(getpixel(301, 200), BLACK);
 }
 
-TEST_F(ShapesTest, CircleFillsOnlyClearOfTheFillBox) {
+TEST_F(ShapesTest, CircleAndEllipseFillOnlyClearOfTheirFillBoxes) {
+  using Tool = int (*)(int, int, int);
   const struct {
     const char* name;
+    Tool tool;
     int x, y;
     const char* script;
     bool filled;
   } cases[] = {
-      {"well inside", 300, 200, "mouse 320 200 0\n", true},
-      {"left of x 101, beyond the canvas", 80, 200, "mouse 95 200 0\n", true},
-      {"touching x 101", 80, 200, "mouse 101 200 0\n", false},
-      {"near the top", 300, 60, "mouse 318 60 0\n", true},
-      {"too near the top", 300, 60, "mouse 319 60 0\n", false},
-      {"centre on x 619", 619, 200, "mouse 619 200 0\n", false},
-      {"centre on y 40 with radius 0", 300, 40, "mouse 300 40 0\n", true},
+      {"circle well inside", drawcircle, 300, 200, "mouse 320 200 0\n", true},
+      {"circle left of x 101, beyond the canvas", drawcircle, 80, 200, "mouse 95 200 0\n", true},
+      {"circle touching x 101", drawcircle, 80, 200, "mouse 101 200 0\n", false},
+      {"circle near the top", drawcircle, 300, 60, "mouse 318 60 0\n", true},
+      {"circle too near the top", drawcircle, 300, 60, "mouse 319 60 0\n", false},
+      {"circle centre on x 619", drawcircle, 619, 200, "mouse 619 200 0\n", false},
+      {"circle centre on y 40 with radius 0", drawcircle, 300, 40, "mouse 300 40 0\n", true},
+      {"ellipse without a move", drawellipse, 300, 200, "mouse 300 200 0\n", true},
+      {"ellipse well inside", drawellipse, 300, 200, "mouse 330 220 0\n", true},
+      {"ellipse left of x 104, beyond the canvas", drawellipse, 80, 200, "mouse 85 200 0\n", true},
+      {"ellipse reaching x 104", drawellipse, 80, 200, "mouse 92 200 0\n", false},
+      {"ellipse too near the bottom", drawellipse, 300, 380, "mouse 300 388 0\n", false},
+      {"ellipse centre on y 44", drawellipse, 300, 44, "mouse 300 44 0\n", false},
   };
   for (const auto& c : cases) {
     test::start_memory_screen(c.script);
     choose_fill("SOLID_FILL");
-    drawcircle(c.x, c.y, GREEN);
+    c.tool(c.x, c.y, GREEN);
     EXPECT_EQ(getpixel(c.x, c.y) == GREEN, c.filled) << c.name;
   }
-  // The disc about (80, 200) of radius 15 reaches x = 65, left of the canvas.
+  // About x = 80, the circle of radius 15 reaches x = 65 and the ellipse of
+  // semi-axis 15 (k = 10) x = 65 too, left of the canvas.
   test::start_memory_screen("mouse 95 200 0\n");
   choose_fill("SOLID_FILL");
   drawcircle(80, 200, GREEN);
   EXPECT_EQ(getpixel(66, 200), GREEN);
   EXPECT_EQ(getpixel(69, 200), GREEN);
-}
-
-TEST_F(ShapesTest, EllipseFillsOnlyClearOfTheFillBox) {
-  const struct {
-    const char* name;
-    int x, y;
-    const char* script;
-    bool filled;
-  } cases[] = {
-      {"no move", 300, 200, "mouse 300 200 0\n", true},
-      {"well inside", 300, 200, "mouse 330 220 0\n", true},
-      {"left of x 104, beyond the canvas", 80, 200, "mouse 85 200 0\n", true},
-      {"reaching x 104", 80, 200, "mouse 92 200 0\n", false},
-      {"too near the bottom", 300, 380, "mouse 300 388 0\n", false},
-      {"centre on y 44", 300, 44, "mouse 300 44 0\n", false},
-  };
-  for (const auto& c : cases) {
-    test::start_memory_screen(c.script);
-    choose_fill("SOLID_FILL");
-    drawellipse(c.x, c.y, GREEN);
-    EXPECT_EQ(getpixel(c.x, c.y) == GREEN, c.filled) << c.name;
-  }
-  // k = 10: semi-axis 15 about x = 80 reaches x = 65, left of the canvas.
   test::start_memory_screen("mouse 85 200 0\n");
   choose_fill("SOLID_FILL");
   drawellipse(80, 200, GREEN);

@@ -4,11 +4,12 @@
 ARGS ?=
 BENCH_ARGS ?=
 FUZZ_SECONDS ?= 60
+JOBS ?= $(shell nproc)
 
 build:
 	@scripts/install-deps.sh build
 	cmake --preset release >/dev/null
-	cmake --build --preset release
+	cmake --build --preset release -j $(JOBS)
 
 run: build
 	./build/release/paint16 $(ARGS)
@@ -19,19 +20,19 @@ test: test-release test-sanitize
 test-release:
 	@scripts/install-deps.sh test
 	cmake --preset release >/dev/null
-	cmake --build --preset release
-	ctest --preset release
+	cmake --build --preset release -j $(JOBS)
+	ctest --preset release -j $(JOBS)
 
 test-sanitize:
 	@scripts/install-deps.sh test
 	cmake --preset debug >/dev/null
-	cmake --build --preset debug
-	ctest --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
 
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release >/dev/null
-	cmake --build --preset release --target paint16_bench
+	cmake --build --preset release -j $(JOBS) --target paint16_bench
 	./build/release/paint16_bench $(BENCH_ARGS)
 
 fuzz:

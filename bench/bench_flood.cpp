@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "region/flood.h"
-#include "shell/layout.h"
 
 #ifdef PAINT16_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -54,7 +54,8 @@ BENCHMARK(BM_FloodFillCanvas)->Unit(benchmark::kMicrosecond);
 #ifdef PAINT16_HAVE_OPENCV
 void BM_OpenCvFloodFillCanvas(benchmark::State& st) {
   draw_canvas();
-  cv::Mat screen(kScreenHeight, kScreenWidth, CV_8UC1, framebuffer().data());
+  // OpenCV fills its own copy of the same screen.
+  cv::Mat screen = cv::Mat(kScreenHeight, kScreenWidth, CV_8UC1, const_cast<std::uint8_t*>(framebuffer().data())).clone();
   const int filled = cv::floodFill(screen, cv::Point(kSeedX, kSeedY), cv::Scalar(RED), nullptr,
                                    cv::Scalar(), cv::Scalar(), 4);
   if (filled != kInteriorPixels) st.SkipWithError("OpenCV filled another area");

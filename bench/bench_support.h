@@ -40,11 +40,11 @@ inline void draw_stripes(int colours) {
   int gd = 0;
   int gm = 0;
   initgraph(&gd, &gm, "");
-  Framebuffer& fb = framebuffer();
+  Framebuffer fb;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
       fb[static_cast<std::size_t>(y) * kScreenWidth + x] = static_cast<std::uint8_t>((x / 3 + y / 5) % colours);
-  mark_changed();
+  write_block(kScreenRect, fb.data());
 }
 
 // "mouse X Y BUTTONS" as a replay script line.
@@ -55,8 +55,7 @@ inline std::string mouse_line(int x, int y, int buttons) {
 // Puts `start` back on the screen and a fresh device over `script` in place,
 // so that every pass of a tool's benchmark begins the same.
 inline void restart_pass(const Framebuffer& start, const std::string& script) {
-  framebuffer() = start;
-  mark_changed();
+  write_block(kScreenRect, start.data());
   set_device(ReplayDevice::from_text(script));
   mouse_reset();
 }

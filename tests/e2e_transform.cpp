@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "files/pixel_stream.h"
+#include "base/layout.h"
 #include "platform/graphics.h"
-#include "shell/layout.h"
+#include "storage/pixel_stream.h"
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 

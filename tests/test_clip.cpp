@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/trail.h"
 #include "region/clip.h"
-#include "shell/layout.h"
 #include "shell/option.h"
 #include "support/memory_screen.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "region/erase.h"
-#include "shell/layout.h"
 #include "support/memory_screen.h"
 
 namespace paint16 {

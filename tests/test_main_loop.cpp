@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "base/state.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "platform/replay_device.h"
-#include "shell/dispatch.h"
 #include "shell/main_loop.h"
+#include "shell/options.h"
 #include "shell/screen.h"
-#include "shell/state.h"
 #include "support/memory_screen.h"
 
 namespace paint16 {

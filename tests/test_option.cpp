@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/layout.h"
+#include "base/state.h"
 #include "platform/graphics.h"
 #include "shell/option.h"
-#include "shell/regions.h"
 #include "shell/screen.h"
-#include "shell/state.h"
 #include "support/memory_screen.h"
+#include "ui/indicators.h"
 
 namespace paint16 {
 namespace {

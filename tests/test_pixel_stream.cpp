@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/pixel_stream.h"
 #include "platform/graphics.h"
+#include "storage/pixel_stream.h"
 #include "support/memory_screen.h"
 
 namespace paint16 {
@@ -172,7 +172,7 @@ TEST(PixelStreamTest, LargeRectanglesMatchPixelByPixel) {
                               std::to_string(r.y2);
     test::start_memory_screen();
     const Bytes screen = awkward_bytes(rng, framebuffer().size(), true);
-    std::copy(screen.begin(), screen.end(), framebuffer().begin());
+    write_block(kScreenRect, screen.data());
 
     Bytes model;
     for (int x = r.x1; x <= r.x2; ++x)
@@ -190,7 +190,7 @@ TEST(PixelStreamTest, LargeRectanglesMatchPixelByPixel) {
         if (on_screen(x, y)) want[static_cast<std::size_t>(y) * kScreenWidth + x] = k < colours.size() ? colours[k] : 15;
     draw_rect_from_stream(r, encode_bytewise(colours));
     ASSERT_TRUE(std::equal(want.begin(), want.end(), framebuffer().begin())) << where;
-    std::copy(screen.begin(), screen.end(), framebuffer().begin());
+    write_block(kScreenRect, screen.data());
     draw_rect_pixels(r, colours);
     ASSERT_TRUE(std::equal(want.begin(), want.end(), framebuffer().begin())) << where;
   }

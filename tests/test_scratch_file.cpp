@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "files/file_io.h"
-#include "files/pixel_stream.h"
-#include "files/scratch_file.h"
 #include "platform/graphics.h"
+#include "storage/file_io.h"
+#include "storage/pixel_stream.h"
+#include "storage/scratch_file.h"
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 

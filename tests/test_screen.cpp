@@ -4,9 +4,9 @@
 #include <set>
 #include <utility>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "raster/cardioid_path.h"
-#include "shell/regions.h"
 #include "shell/screen.h"
 #include "support/memory_screen.h"
 

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/state.h"
 #include "platform/graphics.h"
 #include "raster/bres_line.h"
 #include "raster/cardioid_path.h"
 #include "raster/trail.h"
-#include "shell/state.h"
 #include "support/memory_screen.h"
 #include "tools/cardioid.h"
 #include "tools/circle.h"

@@ -10,6 +10,7 @@
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 #include "tools/text.h"
+#include "ui/text_entry.h"
 
 namespace paint16 {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "files/pixel_stream.h"
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/trail.h"
-#include "shell/layout.h"
 #include "shell/option.h"
+#include "storage/pixel_stream.h"
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 #include "transform/rotate.h"

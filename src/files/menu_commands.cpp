@@ -2,19 +2,18 @@
 
 #include <cstring>
 
+#include "base/layout.h"
+#include "base/option_code.h"
+#include "base/state.h"
 #include "files/picture_file.h"
 #include "platform/graphics.h"
-#include "shell/layout.h"
-#include "shell/regions.h"
-#include "shell/state.h"
+#include "ui/indicators.h"
 
 namespace paint16 {
 
 namespace {
 
 constexpr int kNewNameFieldBottom = 39;
-// The pattern preview's colour while no fill is chosen, as at start-up.
-constexpr int kNoFillPreview = RED;
 
 }  // namespace
 
@@ -24,14 +23,12 @@ int newfile() {
   draw_name_field(kNewNameFieldBottom, kNoName);
   set_filename(kNoName);
   pattern = 0;
-  option = 1;
+  option = kPencil;
   color = BLACK;
   // The indicators follow the reset choices: a black colour box and the
   // preview of no fill.
-  setfillstyle(SOLID_FILL, color);
-  bar(kColourBox.x1, kColourBox.y1, kColourBox.x2, kColourBox.y2);
-  setfillstyle(SOLID_FILL, kNoFillPreview);
-  bar(kPatternPreview.x1, kPatternPreview.y1, kPatternPreview.x2, kPatternPreview.y2);
+  draw_colour_box(color);
+  draw_pattern_preview();
   return 1;
 }
 

@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/file_io.h"
-#include "files/pixel_stream.h"
-#include "files/prompt_box.h"
-#include "files/scratch_file.h"
+#include "base/layout.h"
+#include "base/state.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "shell/main_loop.h"
-#include "shell/state.h"
-#include "tools/text.h"
+#include "storage/file_io.h"
+#include "storage/pixel_stream.h"
+#include "storage/scratch_file.h"
+#include "ui/indicators.h"
+#include "ui/prompt_box.h"
+#include "ui/text_entry.h"
 
 namespace paint16 {
 
@@ -32,10 +33,11 @@ constexpr int kLoadNameFieldBottom = 38;
 // wait, then leave the screen as it was.
 void report_save_failure(const std::string& name, const std::string& error) {
   std::fprintf(stderr, "paint16: %s\n", error.c_str());
-  SavedRect under = open_prompt_box(kWorkFile, kCannotSave, kNamePromptX);
+  SavedRect under = save_rect(kWorkFile, kPromptBox);
+  draw_prompt_box(kCannotSave, kNamePromptX);
   outtext(name);
   read_key();
-  close_prompt_box(under);
+  restore_rect(under);
 }
 
 }  // namespace
@@ -71,14 +73,6 @@ bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes
   return true;
 }
 
-void draw_name_field(int bottom, std::string_view name) {
-  setfillstyle(SOLID_FILL, LIGHTGRAY);
-  bar(kNameFieldLeft, kNameFieldTop, kNameFieldRight, bottom);
-  setcolor(BLUE);
-  settextstyle(0, 0, 1);
-  outtextxy(kNameTextX, kNameTextY, name);
-}
-
 std::string enter_name() {
   TextEntry how;
   how.terminates = is_line_end;
@@ -97,13 +91,14 @@ bool save_picture() {
   bool asked = name == kNoName;
   bool saved = false;
   if (asked) {
-    SavedRect under = open_prompt_box(kWorkFile, kNamePrompt, kNamePromptX);
+    SavedRect under = save_rect(kWorkFile, kPromptBox);
+    draw_prompt_box(kNamePrompt, kNamePromptX);
     name = enter_name();
     if (!is_picture_name(name)) {
       prompt_message(kBadName);
       name.clear();
     }
-    close_prompt_box(under);
+    restore_rect(under);
   }
   // The box is gone before the canvas is written, so the file never holds it.
   if (!name.empty()) {
@@ -123,7 +118,8 @@ bool save_picture() {
 
 int load() {
   mouse_hide();
-  SavedRect under = open_prompt_box(kWorkFile, kNamePrompt, kNamePromptX);
+  SavedRect under = save_rect(kWorkFile, kPromptBox);
+  draw_prompt_box(kNamePrompt, kNamePromptX);
   std::string name = enter_name();
   std::vector<std::uint8_t> bytes;
   if (read_picture_file(name, &bytes)) {
@@ -133,7 +129,7 @@ int load() {
     draw_name_field(kLoadNameFieldBottom, filename);
   } else {
     prompt_message(kNotFound);
-    close_prompt_box(under);
+    restore_rect(under);
   }
   showcursor();
   option = prevopt;

@@ -9,27 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/layout.h"
+#include "base/layout.h"
 
 namespace paint16 {
-
-// What a picture file holds: the canvas interior, corners included.
-inline constexpr Rect kPictureRect = kCanvasInterior;
-inline constexpr int kPictureWidth = kPictureRect.x2 - kPictureRect.x1 + 1;   // 549
-inline constexpr int kPictureHeight = kPictureRect.y2 - kPictureRect.y1 + 1;  // 359
-inline constexpr std::size_t kPicturePixels = std::size_t{kPictureWidth} * kPictureHeight;  // 197,091
-
-// The name of a picture that has none yet: Save then asks for one.
-inline constexpr char kNoName[] = "noname";
-// The longest picture name.
-inline constexpr std::size_t kNameCapacity = 7;
-
-// The stretch of the menu bar that shows the picture name, and the name in it.
-inline constexpr int kNameFieldLeft = 392;
-inline constexpr int kNameFieldTop = 20;
-inline constexpr int kNameFieldRight = 550;
-inline constexpr int kNameTextX = 420;
-inline constexpr int kNameTextY = 25;
 
 // Makes `name` the picture's name; `filename` keeps at most 7 characters.
 void set_filename(std::string_view name);
@@ -49,10 +31,6 @@ bool write_picture_file(const std::string& name, std::string* error);
 // Reads the front of the picture file `name` (never more than a full
 // picture can take); false when it is not a regular file that can be read.
 bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes);
-
-// Repaints the name field light grey down to row `bottom` (38 or 39) and
-// draws `name` in blue.
-void draw_name_field(int bottom, std::string_view name);
 
 // Name entry in a prompt box that is already drawn: echoed in black from
 // the current position, ended by Enter or line feed; at most 7 keys kept.

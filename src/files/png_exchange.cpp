@@ -6,11 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "files/file_io.h"
 #include "files/picture_file.h"
-#include "files/pixel_stream.h"
 #include "platform/graphics.h"
 #include "platform/png_io.h"
+#include "storage/file_io.h"
+#include "storage/pixel_stream.h"
 
 namespace paint16 {
 

@@ -44,6 +44,7 @@ constexpr std::uint8_t kFillPatterns[kFillStyleCount][kPatternSize] = {
 struct GraphicsState {
   Framebuffer pixels{};
   std::uint64_t generation = 0;
+  Rect changed{0, 0, -1, -1};  // empty while x1 > x2
   int colour = WHITE;
   int fill_style = SOLID_FILL;
   int fill_colour = WHITE;
@@ -63,7 +64,29 @@ inline std::uint8_t pattern_colour(int x, int y) {
   return set ? static_cast<std::uint8_t>(state.fill_colour) : std::uint8_t{BLACK};
 }
 
-// Sets a pixel in the drawing colour without bumping the generation.
+// Counts a change to the pixels of x1..x2 by y1..y2 (any values, clamped
+// to the screen), for the device's next present.
+void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  ++state.generation;
+  x1 = std::max<std::int64_t>(x1, 0);
+  y1 = std::max<std::int64_t>(y1, 0);
+  x2 = std::min<std::int64_t>(x2, kScreenWidth - 1);
+  y2 = std::min<std::int64_t>(y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  Rect& c = state.changed;
+  if (c.x1 > c.x2) {
+    c = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
+    return;
+  }
+  c.x1 = std::min(c.x1, static_cast<int>(x1));
+  c.y1 = std::min(c.y1, static_cast<int>(y1));
+  c.x2 = std::max(c.x2, static_cast<int>(x2));
+  c.y2 = std::max(c.y2, static_cast<int>(y2));
+}
+
+void note_changed(const Rect& r) { note_changed(r.x1, r.y1, r.x2, r.y2); }
+
+// Sets a pixel in the drawing colour; the caller notes the change.
 inline void plot(int x, int y) {
   if (on_screen(x, y)) pixel_at(x, y) = static_cast<std::uint8_t>(state.colour);
 }
@@ -78,9 +101,15 @@ void fill_span(int x1, int x2, int y) {
 
 }  // namespace
 
-Framebuffer& framebuffer() { return state.pixels; }
+const Framebuffer& framebuffer() { return state.pixels; }
 std::uint64_t frame_generation() { return state.generation; }
-void mark_changed() { ++state.generation; }
+
+bool take_changed_rect(Rect* r) {
+  if (state.changed.x1 > state.changed.x2) return false;
+  *r = state.changed;
+  state.changed = {0, 0, -1, -1};
+  return true;
+}
 
 void initgraph(int* /*driver*/, int* /*mode*/, const char* /*path*/) {
   state.colour = WHITE;
@@ -97,7 +126,7 @@ void cleardevice() {
   state.pixels.fill(BLACK);
   state.x = 0;
   state.y = 0;
-  mark_changed();
+  note_changed(0, 0, kScreenWidth - 1, kScreenHeight - 1);
 }
 
 void clearviewport() { cleardevice(); }
@@ -117,7 +146,7 @@ void settextstyle(int /*font*/, int /*direction*/, int /*size*/) {}
 void putpixel(int x, int y, int c) {
   if (!on_screen(x, y)) return;
   pixel_at(x, y) = static_cast<std::uint8_t>(c & kColourMask);
-  ++state.generation;
+  note_changed(x, y, x, y);
 }
 
 int getpixel(int x, int y) { return on_screen(x, y) ? pixel_at(x, y) : 0; }
@@ -148,7 +177,7 @@ void line(int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
-  mark_changed();
+  note_changed(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 void rectangle(int left, int top, int right, int bottom) {
@@ -164,7 +193,7 @@ void bar(int left, int top, int right, int bottom) {
   top = std::max(top, 0);
   bottom = std::min(bottom, kScreenHeight - 1);
   for (int y = top; y <= bottom; ++y) fill_span(left, right, y);
-  mark_changed();
+  note_changed(left, top, right, bottom);
 }
 
 int fill_colour_at(int x, int y) { return pattern_colour(x, y); }
@@ -323,7 +352,7 @@ void draw_curve(int x, int y, int start, int end, int rx, int ry, bool filled) {
   const AngleRange range(start, end);
   if (filled) fill_inside(x, y, ry, quadrant, range);
   draw_outline(x, y, quadrant, range);
-  mark_changed();
+  note_changed(std::int64_t{x} - rx, std::int64_t{y} - ry, std::int64_t{x} + rx, std::int64_t{y} + ry);
   if (filled && !range.full()) {
     const Offset a = point_at(rx, ry, range.start());
     const Offset b = point_at(rx, ry, range.end());
@@ -393,13 +422,15 @@ void floodfill(int x, int y, int border) {
       if (inside[index(px, py)]) pixel_at(px, py) = pattern_colour(px, py);
     }
   }
-  mark_changed();
+  note_changed(0, top, kScreenWidth - 1, bottom);
 }
 
 // ---------------------------------------------------------------------------
 // Text.
 
 void outtextxy(int x, int y, std::string_view s) {
+  note_changed(x, y, std::int64_t{x} + std::int64_t{kGlyphSize} * static_cast<std::int64_t>(s.size()) - 1,
+               std::int64_t{y} + kGlyphSize - 1);
   for (const char ch : s) {
     if (x >= kScreenWidth) break;  // the rest lies beyond the right edge
     const std::uint8_t* rows = kFont8x8[static_cast<unsigned char>(ch)];
@@ -410,7 +441,6 @@ void outtextxy(int x, int y, std::string_view s) {
     }
     x += kGlyphSize;
   }
-  mark_changed();
 }
 
 void moveto(int x, int y) {
@@ -425,5 +455,79 @@ void outtext(std::string_view s) {
 
 int getx() { return state.x; }
 int gety() { return state.y; }
+
+// ---------------------------------------------------------------------------
+// Blocks of pixels, for the region tools, the transforms and the files.
+
+namespace {
+
+// r cut to the screen; empty (x1 > x2 or y1 > y2) when it misses it.
+Rect on_screen_part(const Rect& r) {
+  return {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, kScreenWidth - 1), std::min(r.y2, kScreenHeight - 1)};
+}
+
+bool is_empty(const Rect& r) { return r.x1 > r.x2 || r.y1 > r.y2; }
+
+}  // namespace
+
+void fill_solid(const Rect& r, int c) {
+  const Rect s = on_screen_part(r);
+  if (is_empty(s)) return;
+  const auto colour = static_cast<std::uint8_t>(c & kColourMask);
+  for (int y = s.y1; y <= s.y2; ++y) std::fill_n(&pixel_at(s.x1, y), s.x2 - s.x1 + 1, colour);
+  note_changed(s);
+}
+
+void read_columns(const Rect& r, std::uint8_t* out) {
+  if (is_empty(r)) return;
+  const Rect s = on_screen_part(r);
+  if (s != r) {
+    // Part of it lies off the screen, where every pixel reads as 0.
+    for (int x = r.x1; x <= r.x2; ++x)
+      for (int y = r.y1; y <= r.y2; ++y) *out++ = static_cast<std::uint8_t>(getpixel(x, y));
+    return;
+  }
+  for (int x = r.x1; x <= r.x2; ++x) {
+    const std::uint8_t* from = &pixel_at(x, r.y1);
+    for (int y = r.y1; y <= r.y2; ++y, from += kScreenWidth) *out++ = *from;
+  }
+}
+
+void write_columns(const Rect& r, const std::uint8_t* in, std::size_t column_stride) {
+  const Rect s = on_screen_part(r);
+  if (is_empty(s)) return;
+  const std::size_t skip_top = static_cast<std::size_t>(s.y1 - r.y1);
+  in += static_cast<std::size_t>(s.x1 - r.x1) * column_stride;
+  for (int x = s.x1; x <= s.x2; ++x, in += column_stride) {
+    const std::uint8_t* from = in + skip_top;
+    std::uint8_t* to = &pixel_at(x, s.y1);
+    for (int y = s.y1; y <= s.y2; ++y, to += kScreenWidth) *to = static_cast<std::uint8_t>(*from++ & kColourMask);
+  }
+  note_changed(s);
+}
+
+void read_block(const Rect& r, std::uint8_t* out) {
+  if (is_empty(r)) return;
+  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  for (int y = r.y1; y <= r.y2; ++y, out += width) {
+    if (y < 0 || y >= kScreenHeight || r.x1 < 0 || r.x2 >= kScreenWidth) {
+      for (int x = r.x1; x <= r.x2; ++x) out[x - r.x1] = static_cast<std::uint8_t>(getpixel(x, y));
+    } else {
+      std::copy_n(&pixel_at(r.x1, y), width, out);
+    }
+  }
+}
+
+void write_block(const Rect& r, const std::uint8_t* in) {
+  const Rect s = on_screen_part(r);
+  if (is_empty(s)) return;
+  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  in += static_cast<std::size_t>(s.y1 - r.y1) * width + static_cast<std::size_t>(s.x1 - r.x1);
+  for (int y = s.y1; y <= s.y2; ++y, in += width) {
+    std::uint8_t* to = &pixel_at(s.x1, y);
+    for (int k = 0; k <= s.x2 - s.x1; ++k) to[k] = static_cast<std::uint8_t>(in[k] & kColourMask);
+  }
+  note_changed(s);
+}
 
 }  // namespace paint16

@@ -4,13 +4,18 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "base/geometry.h"
 
 namespace paint16 {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
+// The whole screen, corners included.
+inline constexpr Rect kScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
 // Palette indices of the 16-colour screen.
 enum Colour : int {
@@ -31,12 +36,14 @@ extern const std::array<Rgb, 16> kPalette;
 
 using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
-// The screen itself, row-major, one palette index per byte. Inner loops of
-// the rasterizers may use it directly; they must call mark_changed() after.
-Framebuffer& framebuffer();
+// The screen itself, row-major, one palette index per byte, for the devices
+// to present; every change goes through the routines below.
+const Framebuffer& framebuffer();
 // Counts changes to the framebuffer, so a device knows when to present.
 std::uint64_t frame_generation();
-void mark_changed();
+// The bounding rectangle of every change since the last call, corners
+// included; false when nothing changed. The device presenting calls it.
+bool take_changed_rect(Rect* r);
 
 inline bool on_screen(int x, int y) {
   return static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight;
@@ -94,5 +101,20 @@ void moveto(int x, int y);
 void outtext(std::string_view s);
 int getx();
 int gety();
+
+// Blocks of pixels. Corners are included; pixels off the screen are not
+// written and read as 0. Colours keep their low four bits.
+
+// Sets every pixel of r to colour c, whatever the fill style.
+void fill_solid(const Rect& r, int c);
+// The pixels of r column by column (x outside, y inside) into `out`.
+void read_columns(const Rect& r, std::uint8_t* out);
+// Sets the pixels of r column by column from `in`, column k starting at
+// in + k * column_stride.
+void write_columns(const Rect& r, const std::uint8_t* in, std::size_t column_stride);
+// The pixels of r row by row into `out`.
+void read_block(const Rect& r, std::uint8_t* out);
+// Sets the pixels of r row by row from `in`.
+void write_block(const Rect& r, const std::uint8_t* in);
 
 }  // namespace paint16

@@ -24,4 +24,9 @@ bool mouse_visible() { return hide_counter == 0; }
 
 MouseSample mouse_read() { return device().read_mouse(); }
 
+int showcursor() {
+  mouse_show();
+  return 1;
+}
+
 }  // namespace paint16

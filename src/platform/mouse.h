@@ -15,4 +15,7 @@ MouseSample mouse_read();
 void mouse_reset();
 bool mouse_visible();
 
+// Mouse function 1, once, as the tools end; always 1.
+int showcursor();
+
 }  // namespace paint16

@@ -382,9 +382,9 @@ int WindowDevice::ms_until_due() const {
 void WindowDevice::present() {
   // Pacing counts from the start of a present, so a slow one does not stretch the interval.
   last_present_ = Clock::now();
-  Framebuffer& screen = framebuffer();
-  // SDL's own blit turns the palette indices into colours.
-  SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(screen.data(), kScreenWidth, kScreenHeight, 8,
+  const Framebuffer& screen = framebuffer();
+  // SDL's own blit turns the palette indices into colours; it only reads them.
+  SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(screen.data()), kScreenWidth, kScreenHeight, 8,
                                                             kScreenWidth, SDL_PIXELFORMAT_INDEX8);
   void* texels = nullptr;
   int pitch = 0;

@@ -9,14 +9,14 @@
 
 namespace paint16 {
 
-Point rubber_band(int x1, int y1, int color, PollColour poll, DragEnd end,
+Point rubber_band(int x1, int y1, int colour, PollColour poll, DragEnd end,
                   const std::function<void(int, int)>& preview) {
   mouse_hide();
   int xprev = x1;
   int yprev = y1;
   MouseSample s;
   do {
-    if (poll == PollColour::kEveryPoll) setcolor(color);
+    if (poll == PollColour::kEveryPoll) setcolor(colour);
     s = mouse_read();
     // The read that ends the drag still moves the preview.
     if (s.x != xprev || s.y != yprev) {
@@ -30,16 +30,16 @@ Point rubber_band(int x1, int y1, int color, PollColour poll, DragEnd end,
   return {s.x, s.y};
 }
 
-void draw_frame(int x1, int y1, int x2, int y2, int color) {
-  bres_line(x1, y1, x2, y1, color);
-  bres_line(x2, y1, x2, y2, color);
-  bres_line(x2, y2, x1, y2, color);
-  bres_line(x1, y2, x1, y1, color);
+void draw_frame(int x1, int y1, int x2, int y2, int colour) {
+  bres_line(x1, y1, x2, y1, colour);
+  bres_line(x2, y1, x2, y2, colour);
+  bres_line(x2, y2, x1, y2, colour);
+  bres_line(x1, y2, x1, y1, colour);
 }
 
-Rect drag_frame(int x1, int y1, int color, PollColour poll, DragEnd end, const Rect& clamp) {
-  const Point released = rubber_band(x1, y1, color, poll, end,
-                                     [&](int x, int y) { draw_frame(x1, y1, x, y, color); });
+Rect drag_frame(int x1, int y1, int colour, PollColour poll, DragEnd end, const Rect& clamp) {
+  const Point released = rubber_band(x1, y1, colour, poll, end,
+                                     [&](int x, int y) { draw_frame(x1, y1, x, y, colour); });
   int x2 = released.x;
   int y2 = released.y;
   if (x2 < clamp.x1) x2 = clamp.x1;

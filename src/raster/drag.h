@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "shell/layout.h"
+#include "base/layout.h"
 
 namespace paint16 {
 
@@ -21,14 +21,14 @@ enum class DragEnd { kCommit, kKeep };
 // preview(x, y); the read that ends the drag still moves the preview. Then
 // commits the trail or keeps it. Returns the last position read; the cursor
 // stays hidden.
-Point rubber_band(int x1, int y1, int color, PollColour poll, DragEnd end,
+Point rubber_band(int x1, int y1, int colour, PollColour poll, DragEnd end,
                   const std::function<void(int, int)>& preview);
 
 // The outline (x1,y1)-(x2,y1)-(x2,y2)-(x1,y2)-(x1,y1) as four bres_line calls.
-void draw_frame(int x1, int y1, int x2, int y2, int color);
+void draw_frame(int x1, int y1, int x2, int y2, int colour);
 
 // A rubber-band frame from the press (x1, y1). Afterwards the released corner
 // is clamped into `clamp` (the press corner is not) and the corners ordered.
-Rect drag_frame(int x1, int y1, int color, PollColour poll, DragEnd end, const Rect& clamp);
+Rect drag_frame(int x1, int y1, int colour, PollColour poll, DragEnd end, const Rect& clamp);
 
 }  // namespace paint16

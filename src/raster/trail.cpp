@@ -11,30 +11,22 @@ namespace {
 // allocates only while its previews grow.
 std::vector<link> head;
 
-constexpr int kColourBits = 15;  // putpixel keeps these bits of a colour too
-
 }  // namespace
 
 void record_pixel(int x, int y, int c) {
-  std::uint8_t& pixel = framebuffer()[static_cast<std::size_t>(y) * kScreenWidth + x];
   try {
     head.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                    static_cast<std::int16_t>(pixel)});
+                    static_cast<std::int16_t>(getpixel(x, y))});
   } catch (const std::bad_alloc&) {
     return;
   }
-  pixel = static_cast<std::uint8_t>(c & kColourBits);
-  mark_changed();
+  putpixel(x, y, c);
 }
 
 int del_bres_line(int ch) {
-  if (ch == 1 && !head.empty()) {
-    Framebuffer& fb = framebuffer();
+  if (ch == 1) {
     // Newest first: a pixel written twice gets its oldest colour last.
-    for (auto it = head.rbegin(); it != head.rend(); ++it)
-      fb[static_cast<std::size_t>(it->ypos) * kScreenWidth + it->xpos] =
-          static_cast<std::uint8_t>(it->pcol);
-    mark_changed();
+    for (auto it = head.rbegin(); it != head.rend(); ++it) putpixel(it->xpos, it->ypos, it->pcol);
   }
   head.clear();
   return 1;

@@ -1,58 +1,44 @@
 #include "region/clip.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
+#include "platform/mouse.h"
 #include "raster/drag.h"
-#include "shell/layout.h"
-#include "shell/main_loop.h"
 
 namespace paint16 {
 namespace {
 
 // The frame follows the pointer; it is committed, since the clearing paints
 // over all of it.
-Rect drag_clip_frame(int x1, int y1, int color) {
-  return drag_frame(x1, y1, color, PollColour::kEveryPoll, DragEnd::kCommit, kCanvas);
-}
-
-// Paints x1..x2 of row y white where it lies on the screen; nothing when x1 > x2.
-void whiten_span(Framebuffer& fb, int y, int x1, int x2) {
-  x1 = std::max(x1, 0);
-  x2 = std::min(x2, kScreenWidth - 1);
-  if (y < 0 || y >= kScreenHeight || x1 > x2) return;
-  std::memset(fb.data() + static_cast<std::size_t>(y) * kScreenWidth + x1, WHITE,
-              static_cast<std::size_t>(x2 - x1 + 1));
+Rect drag_clip_frame(int x1, int y1, int colour) {
+  return drag_frame(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit, kCanvas);
 }
 
 }  // namespace
 
 // Both clearings paint every pixel the same white, so the order does not
-// matter and they go row by row.
+// matter and they go by rectangles.
 
-int inclip(int x1, int y1, int color) {
-  const Rect r = drag_clip_frame(x1, y1, color);
-  Framebuffer& fb = framebuffer();
-  for (int j = r.y1; j <= r.y2; ++j) whiten_span(fb, j, r.x1, r.x2);
-  mark_changed();
+int inclip(int x1, int y1, int colour) {
+  const Rect r = drag_clip_frame(x1, y1, colour);
+  fill_solid(r, WHITE);
   showcursor();
   return 1;
 }
 
-int outclip(int x1, int y1, int color) {
-  const Rect r = drag_clip_frame(x1, y1, color);
-  // Every pixel of the canvas bounds that is not on or inside the rectangle.
-  Framebuffer& fb = framebuffer();
-  for (int j = kCanvas.y1; j <= kCanvas.y2; ++j) {
-    if (j < r.y1 || j > r.y2) {
-      whiten_span(fb, j, kCanvas.x1, kCanvas.x2);
-    } else {
-      whiten_span(fb, j, kCanvas.x1, std::min(r.x1 - 1, kCanvas.x2));
-      whiten_span(fb, j, std::max(r.x2 + 1, kCanvas.x1), kCanvas.x2);
-    }
-  }
-  mark_changed();
+int outclip(int x1, int y1, int colour) {
+  const Rect r = drag_clip_frame(x1, y1, colour);
+  // Every pixel of the canvas bounds that is not on or inside the rectangle:
+  // the bands above and below it, and the parts left and right of it.
+  const Rect& c = kCanvas;
+  const int top = std::max(r.y1, c.y1);
+  const int bottom = std::min(r.y2, c.y2);
+  fill_solid({c.x1, c.y1, c.x2, std::min(r.y1 - 1, c.y2)}, WHITE);
+  fill_solid({c.x1, std::max(r.y2 + 1, c.y1), c.x2, c.y2}, WHITE);
+  fill_solid({c.x1, top, std::min(r.x1 - 1, c.x2), bottom}, WHITE);
+  fill_solid({std::max(r.x2 + 1, c.x1), top, c.x2, bottom}, WHITE);
   setcolor(WHITE);
   rectangle(r.x1, r.y1, r.x2, r.y2);
   showcursor();

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "shell/layout.h"
-#include "shell/main_loop.h"
 
 namespace paint16 {
 namespace {

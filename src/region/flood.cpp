@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "shell/main_loop.h"
 
 namespace paint16 {
 namespace {
@@ -66,10 +66,10 @@ constexpr int kColourBits = 0x0F;  // what a pixel of the framebuffer can hold
 
 }  // namespace
 
-int fldfill(int x, int y, int color) {
+int fldfill(int x, int y, int colour) {
   mouse_hide();
   const int bcolor = getpixel(x, y);
-  ffill(x, y, bcolor, color);
+  ffill(x, y, bcolor, colour);
   showcursor();
   return 1;
 }
@@ -80,7 +80,9 @@ void ffill(int x, int y, int background_color, int fill_color) {
   // A fill that paints the background colour itself would never end.
   if (paint == background_color || !on_screen(x, y)) return;
 
-  Framebuffer& fb = framebuffer();
+  // The fill runs on a copy of the screen, which goes back once it ends.
+  std::vector<std::uint8_t> fb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  read_block(kScreenRect, fb.data());
   const int bg = background_color;
   queue.clear();
   try {
@@ -113,7 +115,7 @@ void ffill(int x, int y, int background_color, int fill_color) {
     // Out of memory: the fill stops here; what it has painted stays.
   }
   queue.clear();
-  mark_changed();
+  write_block(kScreenRect, fb.data());
 }
 
 void insert(int x, int y) {

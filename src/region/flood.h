@@ -7,7 +7,7 @@ namespace paint16 {
 
 // The flood-fill tool: recolours the area of the colour under (x, y) in
 // `color`, with the cursor hidden. Always 1.
-int fldfill(int x, int y, int color);
+int fldfill(int x, int y, int colour);
 
 // Paints every pixel of `background_color` joined to the seed (x, y) through
 // horizontal and vertical neighbours in `fill_color`, breadth first from the

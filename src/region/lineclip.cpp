@@ -3,13 +3,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/drag.h"
 #include "raster/trail.h"
-#include "shell/layout.h"
-#include "shell/main_loop.h"
-#include "shell/option.h"
 
 namespace paint16 {
 
@@ -46,8 +44,8 @@ bool inside_window(int x, int y) { return between(x, y, xwmin, ywmin, xwmax, ywm
 
 }  // namespace
 
-int lineclip(int x1, int y1, int color) {
-  const Rect w = drag_frame(x1, y1, color, PollColour::kEveryPoll, DragEnd::kKeep, kTargetBounds);
+int lineclip(int x1, int y1, int colour) {
+  const Rect w = drag_frame(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kKeep, kTargetBounds);
   // Unlike the other drags, the cursor comes back while the outline is still
   // on the trail: the lines are entered, and the outline withdrawn, with it.
   showcursor();
@@ -66,8 +64,8 @@ int lineclip(int x1, int y1, int color) {
     if (between(x3, y3, kTargetBounds)) {
       const MouseSample second = wait_for_mask(kLeftAlone);
       wait_for_release();
-      setcolor(color);
-      if (between(second.x, second.y, kTargetBounds)) clip_line(x3, y3, second.x, second.y, color);
+      setcolor(colour);
+      if (between(second.x, second.y, kTargetBounds)) clip_line(x3, y3, second.x, second.y, colour);
     }
     s = wait_for_left_or_right();
   }
@@ -75,9 +73,9 @@ int lineclip(int x1, int y1, int color) {
   return 1;
 }
 
-void clip_line(int x1, int y1, int x2, int y2, int color) {
+void clip_line(int x1, int y1, int x2, int y2, int colour) {
   const ClippedLine c = clip_segment(x1, y1, x2, y2);
-  setcolor(c.visible ? color : WHITE);
+  setcolor(c.visible ? colour : WHITE);
   line(c.x1, c.y1, c.x2, c.y2);
 }
 

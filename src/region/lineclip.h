@@ -17,12 +17,12 @@ extern int ywmax;
 // kept on the trail; then each pair of left clicks inside the target bounds
 // gives a line for clip_line, until a right click withdraws the outline.
 // The cursor is shown from the end of the drag on. Always 1.
-int lineclip(int x1, int y1, int color);
+int lineclip(int x1, int y1, int colour);
 
 // Draws the part of (x1,y1)-(x2,y2) inside the window in `color`, end points
 // included; a line found to miss the window is drawn white from its end
 // points as they stand then. Leaves the drawing colour at what it drew in.
-void clip_line(int x1, int y1, int x2, int y2, int color);
+void clip_line(int x1, int y1, int x2, int y2, int colour);
 
 // What clipping makes of a line: drawn in the colour when visible, else white.
 struct ClippedLine {

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "base/state.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/trail.h"
-#include "shell/dispatch.h"
 #include "shell/option.h"
+#include "shell/options.h"
 #include "shell/screen.h"
-#include "shell/state.h"
 
 namespace paint16 {
 namespace {
@@ -17,11 +17,6 @@ namespace {
 [[noreturn]] void event_loop();
 
 }  // namespace
-
-int showcursor() {
-  mouse_show();
-  return 1;
-}
 
 int run_program() {
   try {
@@ -40,7 +35,7 @@ int run_program() {
     screen();
     showcursor();
     std::strcpy(filename, kStartupName);
-    option = 1;
+    option = kPencil;
     color = 0;
     pattern = 0;
     event_loop();

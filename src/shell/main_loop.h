@@ -3,12 +3,7 @@
 
 namespace paint16 {
 
-// Mouse function 1, once; always 1.
-int showcursor();
-
 // Start-up and the event loop on the current device. Returns the exit
 // status when the session ends (1 for Exit, 0 when a replay runs out).
 int run_program();
-
-
 }  // namespace paint16

@@ -3,9 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "base/layout.h"
+#include "base/state.h"
 #include "platform/graphics.h"
 #include "raster/cardioid_path.h"
-#include "shell/regions.h"
+#include "ui/indicators.h"
 
 namespace paint16 {
 namespace {
@@ -18,10 +20,10 @@ void draw_clip_button();
 void draw_right_icons();
 void draw_swatch(int x, int top, int bottom, int style, int colour);
 void draw_colour_swatches();
-void draw_colour_box();
+void draw_colour_box_frame();
 void draw_raised_frame(int left, int top, int right, int bottom);
 void draw_pattern_swatches();
-void draw_pattern_preview();
+void draw_preview_frame();
 void draw_menu_bar();
 
 }  // namespace
@@ -41,10 +43,11 @@ int screen() {
   draw_right_icons();
 
   draw_colour_swatches();
-  draw_colour_box();
+  draw_colour_box_frame();
   draw_raised_frame(105, 405, 360, 464);
   draw_raised_frame(370, 405, 565, 464);
   draw_pattern_swatches();
+  draw_preview_frame();
   draw_pattern_preview();
 
   draw_menu_bar();
@@ -56,15 +59,15 @@ int screen() {
   return 1;
 }
 
-int cardiod(int x, int y, int r, int color) {
-  setcolor(color);
-  for_each_cardioid_point(x, y, r, [color](int px, int py) { putpixel(px, py, color); });
+int cardiod(int x, int y, int r, int colour) {
+  setcolor(colour);
+  for_each_cardioid_point(x, y, r, [colour](int px, int py) { putpixel(px, py, colour); });
   return 1;
 }
 
-int spiral(int x, int y, int r, int color) {
+int spiral(int x, int y, int r, int colour) {
   constexpr int kStep = 5;  // radius growth and centre shift per half turn
-  setcolor(color);
+  setcolor(colour);
   int tr = 1;
   int ty = y;
   bool left_half = true;
@@ -183,12 +186,11 @@ void draw_colour_swatches() {
     draw_swatch(kColourSwatchLeft + kSwatchPitch * k, kLowerRowTop, kLowerRowBottom, SOLID_FILL, WHITE - k);
 }
 
-void draw_colour_box() {
+void draw_colour_box_frame() {
   rectangle(20, 410, 90, 460);  // still black
   setcolor(RED);
   rectangle(kColourBox.x1 - 1, kColourBox.y1 - 1, kColourBox.x2 + 1, kColourBox.y2 + 1);
-  setfillstyle(SOLID_FILL, BLACK);
-  bar(kColourBox.x1, kColourBox.y1, kColourBox.x2, kColourBox.y2);
+  draw_colour_box(BLACK);
 }
 
 // White at top and left, dark grey at right and bottom, corners included.
@@ -210,8 +212,8 @@ void draw_pattern_swatches() {
 }
 
 // A sunken frame: black bars at top and left, white at right and bottom,
-// joined diagonally at the two corners where they meet; then the red box.
-void draw_pattern_preview() {
+// joined diagonally at the two corners where they meet, round the preview.
+void draw_preview_frame() {
   setfillstyle(SOLID_FILL, BLACK);
   bar(575, 405, 620, 407);
   bar(575, 405, 577, 462);
@@ -227,8 +229,6 @@ void draw_pattern_preview() {
   }
   rectangle(kPatternPreview.x1 - 1, kPatternPreview.y1 - 1, kPatternPreview.x2 + 1,
             kPatternPreview.y2 + 1);  // still black
-  setfillstyle(SOLID_FILL, RED);
-  floodfill(600, 430, BLACK);
 }
 
 void draw_menu_bar() {

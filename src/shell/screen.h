@@ -4,9 +4,6 @@
 
 namespace paint16 {
 
-// The picture name the menu bar shows at start-up.
-inline constexpr char kStartupName[] = "NONAME";
-
 // Draws the layout: background, tool palette and transform buttons, colour
 // and pattern palettes with their indicators, menu bar and the empty canvas.
 // Leaves the drawing colour black and the fill solid white. Always 1.
@@ -14,11 +11,11 @@ int screen();
 
 // Plots the cardioid r(1 + cos th) about the pole (x - r, y) as single
 // pixels in `color`, starting at its tip (x + r, y). Always 1.
-int cardiod(int x, int y, int r, int color);
+int cardiod(int x, int y, int r, int colour);
 
 // Half circles of radius 1, 6, 11, ... up to r, alternately left of the
 // centre (x, y) and right of (x, y + 5), each starting where the last one
 // ended. Always 1.
-int spiral(int x, int y, int r, int color);
+int spiral(int x, int y, int r, int colour);
 
 }  // namespace paint16

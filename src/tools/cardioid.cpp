@@ -2,28 +2,27 @@
 
 #include <cstdlib>
 
+#include "base/layout.h"
 #include "platform/graphics.h"
+#include "platform/mouse.h"
 #include "raster/cardioid_path.h"
 #include "raster/drag.h"
 #include "raster/trail.h"
-#include "shell/layout.h"
-#include "shell/main_loop.h"
-#include "shell/option.h"
 
 namespace paint16 {
 
-int drawcardiod(int x1, int y1, int color) {
+int drawcardiod(int x1, int y1, int colour) {
   // Only the horizontal distance counts: a vertical move redraws the same curve.
-  rubber_band(x1, y1, color, PollColour::kEveryPoll, DragEnd::kCommit,
-              [&](int x2, int) { bres_cardiod(x1, y1, std::abs(x2 - x1), color); });
+  rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
+              [&](int x2, int) { bres_cardiod(x1, y1, std::abs(x2 - x1), colour); });
   showcursor();
   return 1;
 }
 
-int bres_cardiod(int x, int y, int r, int color) {
-  setcolor(color);
-  for_each_cardioid_point(x, y, r, [color](int x1, int y1) {
-    if (between(x1, y1, kTargetBounds)) record_pixel(x1, y1, color);
+int bres_cardiod(int x, int y, int r, int colour) {
+  setcolor(colour);
+  for_each_cardioid_point(x, y, r, [colour](int x1, int y1) {
+    if (between(x1, y1, kTargetBounds)) record_pixel(x1, y1, colour);
   });
   return 1;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "shell/layout.h"
+#include "base/layout.h"
 
 namespace paint16 {
 

@@ -1,14 +1,14 @@
 #include "tools/line.h"
 
+#include "platform/mouse.h"
 #include "raster/bres_line.h"
 #include "raster/drag.h"
-#include "shell/main_loop.h"
 
 namespace paint16 {
 
-int drawline(int x1, int y1, int color) {
-  rubber_band(x1, y1, color, PollColour::kEveryPoll, DragEnd::kCommit,
-              [&](int x2, int y2) { bres_line(x1, y1, x2, y2, color); });
+int drawline(int x1, int y1, int colour) {
+  rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
+              [&](int x2, int y2) { bres_line(x1, y1, x2, y2, colour); });
   showcursor();
   return 1;
 }

@@ -1,16 +1,14 @@
 #include "tools/pencil.h"
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "shell/layout.h"
-#include "shell/main_loop.h"
-#include "shell/option.h"
 
 namespace paint16 {
 
-int drawpoint(int x1, int y1, int color) {
-  setcolor(color);
-  putpixel(x1, y1, color);  // the cursor is still visible here
+int drawpoint(int x1, int y1, int colour) {
+  setcolor(colour);
+  putpixel(x1, y1, colour);  // the cursor is still visible here
   mouse_hide();
   MouseSample m;
   do {

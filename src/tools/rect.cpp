@@ -1,20 +1,20 @@
 #include "tools/rect.h"
 
+#include "base/layout.h"
+#include "base/state.h"
 #include "platform/graphics.h"
+#include "platform/mouse.h"
 #include "raster/drag.h"
-#include "shell/layout.h"
-#include "shell/main_loop.h"
-#include "shell/option.h"
-#include "shell/state.h"
+#include "ui/indicators.h"
 
 namespace paint16 {
 
-int drawrect(int x1, int y1, int color) {
-  const Point end = rubber_band(x1, y1, color, PollColour::kEveryPoll, DragEnd::kCommit,
-                                [&](int x2, int y2) { draw_frame(x1, y1, x2, y2, color); });
+int drawrect(int x1, int y1, int colour) {
+  const Point end = rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
+                                [&](int x2, int y2) { draw_frame(x1, y1, x2, y2, colour); });
   // The press lies on the canvas already, so only the release is tested.
   if (pattern == 1 && between(end.x, end.y, kCanvas)) {
-    select_chosen_fill(color);
+    select_chosen_fill(colour);
     bar(x1, y1, end.x, end.y);
   }
   showcursor();

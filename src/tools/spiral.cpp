@@ -3,21 +3,21 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/mouse.h"
 #include "raster/bres_line.h"
 #include "raster/drag.h"
-#include "shell/main_loop.h"
 
 namespace paint16 {
 
-int drawspiral(int x1, int y1, int color) {
+int drawspiral(int x1, int y1, int colour) {
   // No colour per poll: bres_line sets it for every segment.
-  rubber_band(x1, y1, color, PollColour::kNever, DragEnd::kCommit,
-              [&](int x2, int) { draw_spiral(x1, y1, std::abs(x2 - x1), color); });
+  rubber_band(x1, y1, colour, PollColour::kNever, DragEnd::kCommit,
+              [&](int x2, int) { draw_spiral(x1, y1, std::abs(x2 - x1), colour); });
   showcursor();
   return 1;
 }
 
-int draw_spiral(int xc, int yc, int r, int color) {
+int draw_spiral(int xc, int yc, int r, int colour) {
   // A quarter is a power of two, so theta stays exact in single precision:
   // sample k lies at angle k/4 and distance k.
   const int a = 4;
@@ -32,7 +32,7 @@ int draw_spiral(int xc, int yc, int r, int color) {
     const int x4 = static_cast<int>(xc + radius * std::cos(angle));
     const int y4 = static_cast<int>(yc + radius * std::sin(angle));
     xd = std::abs(x4 - xc);
-    bres_line(x3, y3, x4, y4, color);
+    bres_line(x3, y3, x4, y4, colour);
     x3 = x4;
     y3 = y4;
     theta += dtheta;

@@ -1,49 +1,9 @@
-// The text tool, and the text-entry loop that the text tool, name entry and
-// the Scale prompt share: read a key without echo, draw it, move on.
+// The text tool: one line of text typed on the canvas.
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <string>
-
-#include "shell/layout.h"
 
 namespace paint16 {
-
-// How one user of the text-entry loop places, bounds and ends its text.
-struct TextEntry {
-  // 0: the echo starts at the current position and outtext moves it on
-  // (8 pixels a character). Otherwise key number n (0, 1, ...) is placed at
-  // (x + pitch * n, y), set with moveto before the key is read.
-  int pitch = 0;
-  int x = 0;
-  int y = 0;
-  // With a pitch: the entry ends without reading a key once the next place
-  // lies outside these bounds (both edges inside).
-  std::optional<Rect> bounds;
-  // Which key codes end the entry; the terminator is neither drawn nor kept.
-  bool (*terminates)(int code) = nullptr;
-  // How many key codes are kept. Once full, further keys are ignored (not
-  // kept, not drawn) until a terminator.
-  std::size_t capacity = 0;
-};
-
-struct TextEntryResult {
-  std::string codes;        // the keys kept, in order; may hold a cursor key's code 0
-  bool terminated = false;  // false when the bounds ended the entry
-};
-
-// Runs the text-entry loop: each key kept is drawn in the drawing colour as
-// the font's character for its code (nothing for code 0).
-TextEntryResult text_entry(const TextEntry& how);
-
-// The kept keys up to the first code 0: the text a name or a number is made of.
-std::string text_before_nul(const std::string& codes);
-
-// 13 (Enter) or 10 (line feed).
-bool is_line_end(int code);
-// Tab, line feed, vertical tab, form feed, Enter or space.
-bool is_white_space(int code);
 
 // Distance between the characters the text tool draws.
 inline constexpr int kTextPitch = 10;
@@ -53,6 +13,6 @@ inline constexpr std::size_t kTextCapacity = 99;
 // Text tool: one line typed at the press position in `color`, one character
 // every 10 pixels, until Enter or line feed, or until the next character
 // would leave the text bounds (110,50)-(610,390), edges inclusive. Always 1.
-int wrtstr(int x1, int y1, int color);
+int wrtstr(int x1, int y1, int colour);
 
 }  // namespace paint16

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "platform/graphics.h"
-#include "shell/main_loop.h"
+#include "platform/mouse.h"
 #include "transform/selection.h"
 
 namespace paint16 {
 
-int rotate(int x1, int y1, int color) {
-  const Selection sel = select_region(x1, y1, color);
-  whiten(sel.rect);
+int rotate(int x1, int y1, int colour) {
+  const Selection sel = select_region(x1, y1, colour);
+  fill_solid(sel.rect, WHITE);
   const int xr = (sel.rect.x2 - sel.rect.x1) / 2 + sel.rect.x1;
   const int yr = (sel.rect.y2 - sel.rect.y1) / 2 + sel.rect.y1;
 
@@ -28,13 +28,15 @@ int rotate(int x1, int y1, int color) {
   const int last_j = std::min(in.y2, sum - kTargetBounds.x1);
   if (!colours.empty() && first_i <= last_i && first_j <= last_j) {
     const auto height = static_cast<std::size_t>(in.y2 - in.y1 + 1);
-    Framebuffer& fb = framebuffer();
-    for (int i = first_i; i <= last_i; ++i) {
+    const Rect to{sum - last_j, diff + first_i, sum - first_j, diff + last_i};
+    const auto width = static_cast<std::size_t>(to.x2 - to.x1 + 1);
+    std::vector<std::uint8_t> turned(width * static_cast<std::size_t>(to.y2 - to.y1 + 1));
+    std::uint8_t* row = turned.data();
+    for (int i = first_i; i <= last_i; ++i, row += width) {
       const std::uint8_t* column = colours.data() + static_cast<std::size_t>(i - in.x1) * height;
-      std::uint8_t* row = fb.data() + static_cast<std::size_t>(diff + i) * kScreenWidth;
-      for (int j = first_j; j <= last_j; ++j) row[sum - j] = column[j - in.y1];
+      for (int j = first_j; j <= last_j; ++j) row[sum - j - to.x1] = column[j - in.y1];
     }
-    mark_changed();
+    write_block(to, turned.data());
   }
   showcursor();
   return 1;

@@ -7,6 +7,6 @@ namespace paint16 {
 // a quarter turn clockwise (as seen on the screen) about the rounded-down
 // centre; the rectangle, outline included, turns white first and only pixels
 // inside the target bounds are drawn. Always 1.
-int rotate(int x1, int y1, int color);
+int rotate(int x1, int y1, int colour);
 
 }  // namespace paint16

@@ -15,12 +15,13 @@
 #include <system_error>
 #include <vector>
 
-#include "files/prompt_box.h"
-#include "files/scratch_file.h"
+#include "base/layout.h"
 #include "platform/graphics.h"
-#include "shell/main_loop.h"
-#include "tools/text.h"
+#include "platform/mouse.h"
+#include "storage/scratch_file.h"
 #include "transform/selection.h"
+#include "ui/prompt_box.h"
+#include "ui/text_entry.h"
 
 namespace paint16 {
 namespace {
@@ -52,47 +53,23 @@ struct Block {
 };
 std::vector<Block> blocks(int first, int last, float factor, float offset, int lo, int hi);
 
-// Screen rows a band of region rows should span, about.
-constexpr int kBandRows = 32;
-
-// The end of the band of rows that starts at `first`: the band runs on
-// until it spans kBandRows screen rows and the next block starts below
-// the last one's end. Blocks move down (or stay) from row to row, and only
-// the first and the last rows can have none, so blocks of rows in two
-// bands never share a screen row.
-std::size_t band_end(const std::vector<Block>& rows, std::size_t first) {
-  std::size_t j = first + 1;
-  for (; j < rows.size(); ++j) {
-    const Block& above = rows[j - 1];
-    const Block& below = rows[j];
-    const bool both = above.first <= above.last && below.first <= below.last;
-    if (both && above.last < below.first && above.last - rows[first].first >= kBandRows) break;
-  }
-  return j;
-}
-
-// Sets `width` pixels from `to` on to `col`; the narrow blocks of small
-// factors are the common case and cheaper stored one by one.
-inline void fill_row(std::uint8_t* to, std::uint8_t col, std::size_t width) {
-  switch (width) {
-    case 2: to[1] = col; [[fallthrough]];
-    case 1: to[0] = col; break;
-    default: std::memset(to, col, width);
-  }
-}
+// The screen coordinates that the non-empty blocks cover, from the first
+// to the last; empty (first > last) when every block is.
+Block covered(const std::vector<Block>& bs);
 
 }  // namespace
 
-int scal(int x1, int y1, int color) {
-  const Selection sel = select_region(x1, y1, color);
-  const SavedRect under = open_prompt_box(kPromptBackgroundFile, kScalePrompt, kScalePromptX);
+int scal(int x1, int y1, int colour) {
+  const Selection sel = select_region(x1, y1, colour);
+  const SavedRect under = save_rect(kPromptBackgroundFile, kPromptBox);
+  draw_prompt_box(kScalePrompt, kScalePromptX);
   const float sx = read_factor();
   outtext(" ");
   const float sy = read_factor();
   // The box goes before anything is scaled: it may cover part of the region.
-  close_prompt_box(under);
+  restore_rect(under);
   const Rect& r = sel.rect;
-  whiten(r);
+  fill_solid(r, WHITE);
 
   const int xf = (r.x2 - r.x1) / 2 + r.x1;
   const int yf = (r.y2 - r.y1) / 2 + r.y1;
@@ -103,8 +80,9 @@ int scal(int x1, int y1, int color) {
   const Span cols = inner_span(r.x1, r.x2, sx, tx, kTargetBounds.x1, kTargetBounds.x2);
   const Span rows = inner_span(r.y1, r.y2, sy, ty, kTargetBounds.y1, kTargetBounds.y2);
   if (cols.first <= cols.last && rows.first <= rows.last)
-    whiten(Rect{static_cast<int>(cols.first), static_cast<int>(rows.first), static_cast<int>(cols.last),
-                static_cast<int>(rows.last)});
+    fill_solid(Rect{static_cast<int>(cols.first), static_cast<int>(rows.first), static_cast<int>(cols.last),
+                    static_cast<int>(rows.last)},
+               WHITE);
 
   // The place of a block depends on its column alone along x and on its row
   // alone along y, so both are worked out once per column and once per row.
@@ -117,31 +95,31 @@ int scal(int x1, int y1, int color) {
   if (!colours.empty()) {
     const std::vector<Block> col_blocks = blocks(in.x1, in.x2, sx, tx, kTargetBounds.x1, kTargetBounds.x2);
     const std::vector<Block> row_blocks = blocks(in.y1, in.y2, sy, ty, kTargetBounds.y1, kTargetBounds.y2);
-    const std::size_t height = row_blocks.size();
-    Framebuffer& fb = framebuffer();
-    bool drawn = false;
-    // The region goes in bands of rows whose blocks share no screen row with
-    // another band's, so no pixel is set from two bands and each band can
-    // go column by column on its own, over few enough rows to stay cached.
-    for (std::size_t band = 0; band < height;) {
-      const std::size_t end = band_end(row_blocks, band);
+    const Block across = covered(col_blocks);
+    const Block down = covered(row_blocks);
+    if (across.first <= across.last && down.first <= down.last) {
+      // The blocks are painted on a copy of the screen under them, then
+      // written back in one go.
+      const Rect to{across.first, down.first, across.last, down.last};
+      const auto width = static_cast<std::size_t>(to.x2 - to.x1 + 1);
+      std::vector<std::uint8_t> area(width * static_cast<std::size_t>(to.y2 - to.y1 + 1));
+      read_block(to, area.data());
+      const std::size_t height = row_blocks.size();
       for (std::size_t c = 0; c < col_blocks.size(); ++c) {
-        const Block& across = col_blocks[c];
-        if (across.first > across.last) continue;
-        const std::uint8_t* column = colours.data() + c * height;
-        const auto width = static_cast<std::size_t>(across.last - across.first + 1);
-        for (std::size_t j = band; j < end; ++j) {
-          const std::uint8_t col = column[j];
-          const Block& down = row_blocks[j];
-          if (col == WHITE || down.first > down.last) continue;
-          std::uint8_t* to = fb.data() + static_cast<std::size_t>(down.first) * kScreenWidth + across.first;
-          for (int y = down.first; y <= down.last; ++y, to += kScreenWidth) fill_row(to, col, width);
-          drawn = true;
+        const Block& bx = col_blocks[c];
+        if (bx.first > bx.last) continue;
+        for (std::size_t j = 0; j < height; ++j) {
+          const std::uint8_t col = colours[c * height + j];
+          const Block& by = row_blocks[j];
+          if (col == WHITE || by.first > by.last) continue;
+          for (int y = by.first; y <= by.last; ++y) {
+            std::uint8_t* row = area.data() + static_cast<std::size_t>(y - to.y1) * width;
+            std::fill(row + (bx.first - to.x1), row + (bx.last - to.x1) + 1, col);
+          }
         }
       }
-      band = end;
+      write_block(to, area.data());
     }
-    if (drawn) mark_changed();
   }
   showcursor();
   return 1;
@@ -230,6 +208,20 @@ std::vector<Block> blocks(int first, int last, float factor, float offset, int l
     out.push_back(b);
   }
   return out;
+}
+
+Block covered(const std::vector<Block>& bs) {
+  Block all{0, -1};
+  for (const Block& b : bs) {
+    if (b.first > b.last) continue;
+    if (all.first > all.last) {
+      all = b;
+    } else {
+      all.first = std::min(all.first, b.first);
+      all.last = std::max(all.last, b.last);
+    }
+  }
+  return all;
 }
 
 }  // namespace

@@ -8,6 +8,6 @@ namespace paint16 {
 // centre, each pixel becoming a block of ceil(Sx) by ceil(Sy) pixels at its
 // scaled place (none for a factor of 0 or below). White pixels are not
 // drawn; only pixels inside the target bounds are. Always 1.
-int scal(int x1, int y1, int color);
+int scal(int x1, int y1, int colour);
 
 }  // namespace paint16

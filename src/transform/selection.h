@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/scratch_file.h"
-#include "shell/layout.h"
+#include "base/layout.h"
+#include "storage/scratch_file.h"
 
 namespace paint16 {
 
@@ -22,13 +22,10 @@ struct Selection {
 // clamps the released corner into the target bounds (the press corner stays),
 // orders the corners and writes the interior to the region file. The cursor
 // stays hidden.
-Selection select_region(int x1, int y1, int color);
+Selection select_region(int x1, int y1, int colour);
 
 // The interior's colours read back from the region file, column by column
 // in the order written: x from left to right outside, y downwards inside.
 std::vector<std::uint8_t> region_colours(const Selection& sel);
-
-// Sets every pixel of r that lies on the screen, both corners included, to white.
-void whiten(const Rect& r);
 
 }  // namespace paint16

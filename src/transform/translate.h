@@ -7,6 +7,6 @@ namespace paint16 {
 // press anywhere and moves the interior so that the selection's top-left
 // corner lands on it; the old rectangle, outline included, turns white and
 // only pixels inside the target bounds are drawn. Always 1.
-int translate(int x1, int y1, int color);
+int translate(int x1, int y1, int colour);
 
 }  // namespace paint16

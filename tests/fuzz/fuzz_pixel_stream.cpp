@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <span>
 
+#include "base/state.h"
 #include "files/picture_file.h"
-#include "files/pixel_stream.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "platform/replay_device.h"
-#include "shell/state.h"
+#include "storage/pixel_stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char dir[] = "/tmp/paint16-fuzz-XXXXXX";

@@ -1,10 +1,10 @@
 #include "support/memory_screen.h"
 
+#include "base/state.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "platform/replay_device.h"
 #include "raster/trail.h"
-#include "shell/state.h"
 
 namespace paint16::test {
 

@@ -1,4 +1,4 @@
-#include "shell/state.h"
+#include "base/state.h"
 
 #include <cstring>
 

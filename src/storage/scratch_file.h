@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/pixel_stream.h"
-#include "shell/layout.h"
+#include "base/layout.h"
+#include "storage/pixel_stream.h"
 
 namespace paint16 {
 

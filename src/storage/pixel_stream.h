@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "shell/layout.h"
+#include "base/geometry.h"
 
 namespace paint16 {
 
@@ -31,14 +31,6 @@ std::vector<std::uint8_t> decode_pixels(std::span<const std::uint8_t> bytes, std
 
 // Number of pixels of r, corners included; 0 when r is empty (x2 < x1 or y2 < y1).
 std::size_t rect_pixel_count(const Rect& r);
-
-// Visits every pixel of r, corners included, column by column: x from x1 to
-// x2 outside, y from y1 to y2 inside. The order of every pixel file.
-template <typename Visit>
-void for_each_column_major(const Rect& r, Visit&& visit) {
-  for (int x = r.x1; x <= r.x2; ++x)
-    for (int y = r.y1; y <= r.y2; ++y) visit(x, y);
-}
 
 // The screen pixels of r, corners included, column by column.
 std::vector<std::uint8_t> read_rect_pixels(const Rect& r);

@@ -1,6 +1,6 @@
-#include "files/scratch_file.h"
+#include "storage/scratch_file.h"
 
-#include "files/file_io.h"
+#include "storage/file_io.h"
 
 namespace paint16 {
 

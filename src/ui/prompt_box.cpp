@@ -1,5 +1,6 @@
-#include "files/prompt_box.h"
+#include "ui/prompt_box.h"
 
+#include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 
@@ -14,14 +15,6 @@ void draw_prompt_box(std::string_view prompt, int prompt_x) {
   bar(kPromptField.x1, kPromptField.y1, kPromptField.x2, kPromptField.y2);
   moveto(kPromptEchoX, kPromptEchoY);
 }
-
-SavedRect open_prompt_box(const char* scratch, std::string_view prompt, int prompt_x) {
-  SavedRect under = save_rect(scratch, kPromptBox);
-  draw_prompt_box(prompt, prompt_x);
-  return under;
-}
-
-void close_prompt_box(const SavedRect& under) { restore_rect(under); }
 
 void prompt_message(std::string_view message) {
   setcolor(BLACK);

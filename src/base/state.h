@@ -1,7 +1,16 @@
 // The shell's state: what the user has chosen and the picture's name.
 #pragma once
 
+#include <cstddef>
+
 namespace paint16 {
+
+// The picture name the menu bar shows at start-up.
+inline constexpr char kStartupName[] = "NONAME";
+// The name of a picture that has none yet: Save then asks for one.
+inline constexpr char kNoName[] = "noname";
+// The longest picture name.
+inline constexpr std::size_t kNameCapacity = 7;
 
 extern int option;      // current option code
 extern int prevopt;     // option code current when a file command was chosen

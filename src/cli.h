@@ -1,0 +1,42 @@
+// The command line: which mode paint16 runs in, and with what.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window_device.h"
+
+namespace paint16 {
+
+// Also a bad script, or no window to be had.
+inline constexpr int kStatusBadUsage = 2;
+
+// The text of --help.
+extern const std::string_view kUsage;
+
+// What to do; main has a run_ routine for each.
+enum class Mode { kWindow, kReplay, kHelp, kVersion, kExport, kImport };
+
+struct CommandLine {
+  Mode mode = Mode::kWindow;
+  std::string mode_option;  // the option that chose the mode, for messages
+  std::string replay_script;
+  std::string screenshot;
+  std::string record_script;
+  std::string convert_from;  // --export and --import: what is read
+  std::string convert_to;    // and what is written
+  WindowOptions window;
+  bool stats = false;
+};
+
+// A command line that makes no sense; the message says why.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program name; throws UsageError.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+}  // namespace paint16

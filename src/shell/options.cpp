@@ -1,0 +1,85 @@
+#include "shell/options.h"
+
+#include <array>
+
+#include "base/layout.h"
+#include "base/state.h"
+#include "files/menu_commands.h"
+#include "files/picture_file.h"
+#include "platform/device.h"
+#include "platform/graphics.h"
+#include "region/clip.h"
+#include "region/erase.h"
+#include "region/flood.h"
+#include "region/lineclip.h"
+#include "tools/cardioid.h"
+#include "tools/circle.h"
+#include "tools/ellipse.h"
+#include "tools/line.h"
+#include "tools/pencil.h"
+#include "tools/rect.h"
+#include "tools/spiral.h"
+#include "tools/text.h"
+#include "transform/rotate.h"
+#include "transform/scale.h"
+#include "transform/translate.h"
+
+namespace paint16 {
+namespace {
+
+// A tool routine called with the press and the current colour.
+template <int (*tool)(int, int, int)>
+int with_colour(int x, int y) {
+  return tool(x, y, color);
+}
+
+// A menu command, which takes nothing.
+template <int (*command)()>
+int without_press(int, int) {
+  return command();
+}
+
+int exit_program(int, int) {
+  closegraph();
+  throw SessionEnd{1};
+}
+
+constexpr std::array<Option, 22> kOptions{{
+    {kExit, Place::kExitButton, kExitEntry, exit_program},
+    {kPencil, Place::kToolPalette, tool_cell(0, 0), with_colour<drawpoint>},
+    {kLine, Place::kToolPalette, tool_cell(1, 0), with_colour<drawline>},
+    {kCircle, Place::kToolPalette, tool_cell(0, 1), with_colour<drawcircle>},
+    {kEllipse, Place::kToolPalette, tool_cell(1, 1), with_colour<drawellipse>},
+    {kRectangle, Place::kToolPalette, tool_cell(0, 2), with_colour<drawrect>},
+    {kFloodFill, Place::kToolPalette, tool_cell(1, 2), with_colour<fldfill>},
+    {kCardioid, Place::kToolPalette, tool_cell(0, 3), with_colour<drawcardiod>},
+    {kSpiral, Place::kToolPalette, tool_cell(1, 3), with_colour<drawspiral>},
+    {kClipInside, Place::kToolPalette, tool_cell(0, 4), with_colour<inclip>},
+    {kClipOutside, Place::kToolPalette, tool_cell(1, 4), with_colour<outclip>},
+    {kText, Place::kToolPalette, tool_cell(0, 5), with_colour<wrtstr>},
+    {kEraser, Place::kToolPalette, tool_cell(1, 5), erase},
+    {kTranslate, Place::kToolPalette, transform_button(0), with_colour<translate>},
+    {kRotate, Place::kToolPalette, transform_button(1), with_colour<rotate>},
+    {kScale, Place::kToolPalette, transform_button(2), with_colour<scal>},
+    {kLineClip, Place::kToolPalette, kClipButton, with_colour<lineclip>},
+    {kNew, Place::kMenuKeepsOption, kNewEntry, without_press<newfile>},
+    {kLoad, Place::kMenuKeepsOption, kLoadEntry, without_press<load>},
+    {kSave, Place::kMenuKeepsOption, kSaveEntry, without_press<save>},
+    {kSaveAs, Place::kMenuKeepsOption, kSaveAsEntry, without_press<saveas>},
+    {kClear, Place::kMenu, kClearEntry, without_press<clear>},
+}};
+
+}  // namespace
+
+std::span<const Option> options() { return kOptions; }
+
+void dispatch(int code, int x, int y) {
+  for (const Option& o : kOptions) {
+    if (o.code == code) {
+      o.run(x, y);
+      return;
+    }
+  }
+}
+
+}  // namespace paint16

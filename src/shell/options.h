@@ -1,0 +1,36 @@
+// The options: for each option code, where a press chooses it and the
+// routine it runs. Hit-testing and dispatch both go by this one table.
+#pragma once
+
+#include <span>
+
+#include "base/geometry.h"
+#include "base/option_code.h"
+
+namespace paint16 {
+
+// Where an option is chosen.
+enum class Place {
+  kToolPalette,      // a cell or button left of the canvas: chosen, then run by presses on the canvas
+  kMenuKeepsOption,  // the menu bar: run at once, the earlier option kept in prevopt
+  kMenu,             // the menu bar: run at once, prevopt left as it is
+  kExitButton,       // Exit, tested before anything but the canvas
+};
+
+struct Option {
+  OptionCode code;
+  Place place;
+  Rect hit;
+  // Tools get the press and the current colour, the eraser only the press,
+  // menu commands nothing; the wrappers in options.cpp say which.
+  int (*run)(int x, int y);
+};
+
+// Every option in hit-test order: on a shared edge the one listed first wins.
+std::span<const Option> options();
+
+// Calls the routine of option code `code` for a press at (x, y). Codes
+// without a routine do nothing.
+void dispatch(int code, int x, int y);
+
+}  // namespace paint16

@@ -14,11 +14,22 @@ struct MouseSample {
   int y = 0;        // 0..479
 };
 
+// What the user may ask of the main loop while it waits for a press,
+// besides the press itself.
+enum class Request { kNone, kUndo, kRedo };
+
 class Device {
  public:
   virtual ~Device() = default;
   // The pointer and buttons at this moment. May end the session.
   virtual MouseSample read_mouse() = 0;
+  // The main loop's read while it waits for a press: a mouse read as
+  // read_mouse gives it with *request kNone, or an undo or redo asked for
+  // meanwhile, with no mouse read. Devices that cannot ask read the mouse.
+  virtual MouseSample read_mouse_waiting(Request* request) {
+    *request = Request::kNone;
+    return read_mouse();
+  }
   // Waits for one key and returns its code 0..255. May end the session.
   virtual int read_key() = 0;
   // Shows or hides the pointer image; it is never part of the framebuffer.

@@ -32,5 +32,16 @@ TEST(MouseDriver, HidesAndShowsNestAndAShowNeverRunsAhead) {
   EXPECT_FALSE(dev->pointer_visible());
 }
 
+TEST(MouseDriver, WaitForTheLeftButtonSkipsEveryOtherMaskAndStopsAtTheFirstLeftRead) {
+  // Right, both, none: none of them is the left button alone.
+  set_device(ReplayDevice::from_text("mouse 1 1 2\nmouse 2 2 3\nmouse 3 3 0\n"
+                                     "mouse 40 50 1\nmouse 60 70 1\n"));
+  const MouseSample m = mouse_wait_left();
+  EXPECT_EQ(m.x, 40);
+  EXPECT_EQ(m.y, 50);
+  EXPECT_EQ(m.buttons, 1);
+  EXPECT_EQ(mouse_read().x, 60) << "the wait reads no further than the press it returns";
+}
+
 }  // namespace
 }  // namespace paint16

@@ -24,6 +24,13 @@ bool mouse_visible() { return hide_counter == 0; }
 
 MouseSample mouse_read() { return device().read_mouse(); }
 
+MouseSample mouse_wait_left() {
+  MouseSample m;
+  do m = mouse_read();
+  while (m.buttons != 1);
+  return m;
+}
+
 int showcursor() {
   mouse_show();
   return 1;

@@ -11,6 +11,8 @@ void mouse_show();
 void mouse_hide();
 // Function 3: button mask, x and y at this moment.
 MouseSample mouse_read();
+// Reads until the left button alone is down; that read.
+MouseSample mouse_wait_left();
 // The pointer starts hidden (counter -1), as the driver leaves it.
 void mouse_reset();
 bool mouse_visible();

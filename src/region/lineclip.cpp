@@ -21,13 +21,6 @@ namespace {
 constexpr int kLeftAlone = 1;
 constexpr int kRightAlone = 2;
 
-MouseSample wait_for_mask(int mask) {
-  MouseSample s;
-  do s = mouse_read();
-  while (s.buttons != mask);
-  return s;
-}
-
 MouseSample wait_for_left_or_right() {
   MouseSample s;
   do s = mouse_read();
@@ -62,7 +55,7 @@ int lineclip(int x1, int y1, int colour) {
     // A first point off the target bounds is dropped; the next click is a
     // first point again. While the second point is awaited, right is ignored.
     if (between(x3, y3, kTargetBounds)) {
-      const MouseSample second = wait_for_mask(kLeftAlone);
+      const MouseSample second = mouse_wait_left();
       wait_for_release();
       setcolor(colour);
       if (between(second.x, second.y, kTargetBounds)) clip_line(x3, y3, second.x, second.y, colour);

@@ -54,10 +54,7 @@ void event_loop() {
     int x = 0;
     int y = 0;
     while (i == 0) {
-      MouseSample m;
-      do {
-        m = mouse_read();
-      } while (m.buttons != 1);  // the left button alone
+      const MouseSample m = mouse_wait_left();
       x = m.x;
       y = m.y;
       i = get_option_or_color(x, y);

@@ -13,10 +13,7 @@ int translate(int x1, int y1, int colour) {
   showcursor();
   // The destination is the next read with the left button alone down,
   // wherever it is; it is not hit-tested.
-  MouseSample press;
-  do {
-    press = mouse_read();
-  } while (press.buttons != 1);
+  const MouseSample press = mouse_wait_left();
   const int tx = press.x - sel.rect.x1;
   const int ty = press.y - sel.rect.y1;
   mouse_hide();

@@ -22,25 +22,33 @@ void put_stream_pixel(Bytes& out, int c) {
 }
 
 Bytes encode_pixels(std::span<const std::uint8_t> colours) {
-  Bytes out;
-  out.reserve(colours.size() + static_cast<std::size_t>(std::count(colours.begin(), colours.end(), LIGHTGREEN)));
-  for (const std::uint8_t c : colours) put_stream_pixel(out, c);
+  Bytes out(colours.size() + static_cast<std::size_t>(std::count(colours.begin(), colours.end(), LIGHTGREEN)));
+  std::uint8_t* o = out.data();
+  for (const std::uint8_t c : colours) {
+    if (c == LIGHTGREEN) {
+      *o++ = kStreamPairFirst;
+      *o++ = kStreamPairSecond;
+    } else {
+      *o++ = c;
+    }
+  }
   return out;
 }
 
 std::vector<std::uint8_t> decode_pixels(std::span<const std::uint8_t> bytes, std::size_t count) {
-  std::vector<std::uint8_t> colours;
   // Each pixel takes at least one byte, so the result fits in the smaller.
-  colours.reserve(std::min(count, bytes.size()));
-  for (std::size_t at = 0; at < bytes.size() && colours.size() < count; ++at) {
+  std::vector<std::uint8_t> colours(std::min(count, bytes.size()));
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < bytes.size() && n < colours.size(); ++at, ++n) {
     const std::uint8_t b = bytes[at];
     if (b == kStreamPairFirst && at + 1 < bytes.size() && bytes[at + 1] == kStreamPairSecond) {
-      colours.push_back(LIGHTGREEN);
+      colours[n] = LIGHTGREEN;
       ++at;
     } else {
-      colours.push_back(b > kLargestColour ? kLargestColour : b);
+      colours[n] = b > kLargestColour ? kLargestColour : b;
     }
   }
+  colours.resize(n);
   return colours;
 }
 

@@ -112,10 +112,10 @@ int scal(int x1, int y1, int colour) {
           const std::uint8_t col = colours[c * height + j];
           const Block& by = row_blocks[j];
           if (col == WHITE || by.first > by.last) continue;
-          for (int y = by.first; y <= by.last; ++y) {
-            std::uint8_t* row = area.data() + static_cast<std::size_t>(y - to.y1) * width;
-            std::fill(row + (bx.first - to.x1), row + (bx.last - to.x1) + 1, col);
-          }
+          std::uint8_t* from = area.data() + static_cast<std::size_t>(by.first - to.y1) * width +
+                               static_cast<std::size_t>(bx.first - to.x1);
+          const auto block_width = static_cast<std::size_t>(bx.last - bx.first + 1);
+          for (int y = by.first; y <= by.last; ++y, from += width) std::memset(from, col, block_width);
         }
       }
       write_block(to, area.data());

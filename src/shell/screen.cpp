@@ -236,24 +236,26 @@ void draw_menu_bar() {
     int x;
     std::string_view text;
   };
-  constexpr int kLabelY = 25;
-  constexpr std::array<Label, 7> kLabels{{{80, "New"},
-                                          {140, "Load"},
-                                          {200, "Save"},
-                                          {260, "Save As "},
-                                          {340, "Clear"},
-                                          {570, "Exit"},
-                                          {420, kStartupName}}};
-  constexpr std::array<int, 7> kSeparators{70, 130, 190, 250, 330, 390, 560};
-  constexpr int kBarTop = 20;
-  constexpr int kBarBottom = 39;
+  constexpr int kLabelInset = 10;  // label start right of its entry's left edge
+  constexpr int kExitSeparator = 560;  // Exit's label box starts right of its hit area
+  constexpr std::array<Label, 7> kLabels{{{kNewEntry.x1 + kLabelInset, "New"},
+                                          {kLoadEntry.x1 + kLabelInset, "Load"},
+                                          {kSaveEntry.x1 + kLabelInset, "Save"},
+                                          {kSaveAsEntry.x1 + kLabelInset, "Save As "},
+                                          {kClearEntry.x1 + kLabelInset, "Clear"},
+                                          {kExitSeparator + kLabelInset, "Exit"},
+                                          {kNameTextX, kStartupName}}};
+  constexpr std::array<int, 7> kSeparators{kNewEntry.x1,    kLoadEntry.x1,  kSaveEntry.x1, kSaveAsEntry.x1,
+                                           kClearEntry.x1, kClearEntry.x2, kExitSeparator};
+  constexpr int kBarTop = kNameFieldTop;
+  constexpr int kBarBottom = kNewEntry.y2 - 1;
 
   setfillstyle(SOLID_FILL, BLUE);
   bar(0, 0, kScreenWidth, kBarBottom);
   setfillstyle(SOLID_FILL, LIGHTGRAY);
   bar(0, kBarTop, kScreenWidth, kBarBottom);
   setcolor(BLUE);
-  for (const Label& label : kLabels) outtextxy(label.x, kLabelY, label.text);
+  for (const Label& label : kLabels) outtextxy(label.x, kNameTextY, label.text);
   for (int x : kSeparators) line(x, kBarTop, x, kBarBottom);
   line(0, kBarBottom, kScreenWidth - 1, kBarBottom);
 }

@@ -18,7 +18,7 @@ template <class Tool>
 void run_clip(benchmark::State& st, Tool tool) {
   bench::draw_stripes(16);
   const Framebuffer start = framebuffer();
-  const std::string text = bench::mouse_line(kReleaseX, kReleaseY, 1) + bench::mouse_line(kReleaseX, kReleaseY, 0);
+  const std::string text = test::press_release(kReleaseX, kReleaseY);
   for (auto _ : st) {
     st.PauseTiming();
     bench::restart_pass(start, text);

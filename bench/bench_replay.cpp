@@ -7,6 +7,7 @@
 #include "platform/device.h"
 #include "platform/replay_device.h"
 #include "shell/main_loop.h"
+#include "support/script_lines.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string pencil_script(int reads) {
   for (int i = 0; i < reads; ++i) {
     const int x = 100 + (i * 7) % 500;
     const int y = 60 + (i * 3) % 320;
-    s += "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1\n";
+    s += paint16::test::mouse_line(x, y, 1);
   }
   s += "mouse 300 300 0\n";
   return s;

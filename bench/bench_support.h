@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "platform/replay_device.h"
+#include "support/script_lines.h"
 
 namespace paint16::bench {
 
@@ -45,11 +46,6 @@ inline void draw_stripes(int colours) {
     for (int x = 0; x < kScreenWidth; ++x)
       fb[static_cast<std::size_t>(y) * kScreenWidth + x] = static_cast<std::uint8_t>((x / 3 + y / 5) % colours);
   write_block(kScreenRect, fb.data());
-}
-
-// "mouse X Y BUTTONS" as a replay script line.
-inline std::string mouse_line(int x, int y, int buttons) {
-  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons) + "\n";
 }
 
 // Puts `start` back on the screen and a fresh device over `script` in place,

@@ -22,7 +22,7 @@ constexpr long kRegionPixels = long{kRight - kLeft - 1} * (kBottom - kTop - 1); 
 // Drag from the press to the selection's far corner and release there, then
 // whatever the tool reads next.
 std::string script(const std::string& rest) {
-  return bench::mouse_line(kRight, kBottom, 1) + bench::mouse_line(kRight, kBottom, 0) + rest;
+  return test::press_release(kRight, kBottom) + rest;
 }
 
 // Every pass starts from the same striped screen, without white so that
@@ -44,7 +44,7 @@ void run_tool(benchmark::State& st, const std::string& rest, Tool tool) {
 }
 
 void BM_Translate300(benchmark::State& st) {
-  run_tool(st, bench::mouse_line(kLeft + 10, kTop + 10, 1), translate);
+  run_tool(st, test::mouse_line(kLeft + 10, kTop + 10, 1), translate);
 }
 BENCHMARK(BM_Translate300)->Unit(benchmark::kMillisecond);
 

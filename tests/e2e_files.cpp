@@ -21,6 +21,7 @@ namespace paint16 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::count_of_colour;
 using test::ReplayResult;
 using test::Screen;
 
@@ -117,15 +118,8 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-int count(const Screen& s, int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int x = x1; x <= x2; ++x)
-    for (int y = y1; y <= y2; ++y) n += s.at(x, y) == colour;
-  return n;
-}
-
 bool all(const Screen& s, int x1, int y1, int x2, int y2, int colour) {
-  return count(s, x1, y1, x2, y2, colour) == (x2 - x1 + 1) * (y2 - y1 + 1);
+  return count_of_colour(s, x1, y1, x2, y2, colour) == (x2 - x1 + 1) * (y2 - y1 + 1);
 }
 
 // The same area of two screens holds the same pixels.
@@ -153,8 +147,8 @@ void expect_prompt_box(const Screen& s, bool with_message) {
   EXPECT_EQ(s.at(430, 300), kYellow);
   EXPECT_EQ(s.at(275, 250), kGreen);
   EXPECT_EQ(s.at(400, 280), kGreen);
-  EXPECT_GT(count(s, 275, 225, 430, 232, kBlack), 0);
-  EXPECT_EQ(count(s, 275, 290, 430, 297, kBlack) > 0, with_message);
+  EXPECT_GT(count_of_colour(s, 275, 225, 430, 232, kBlack), 0);
+  EXPECT_EQ(count_of_colour(s, 275, 290, 430, 297, kBlack) > 0, with_message);
 }
 
 TEST(FilesE2E, SaveAtStartUpWritesNonameWithoutAPrompt) {
@@ -179,8 +173,8 @@ TEST(FilesE2E, SaveAfterNewAsksAndTheFileNeverHoldsTheBox) {
   const Screen saved = test::read_screen_png(r.workdir + "/saved.png");
 
   expect_prompt_box(prompt, false);
-  EXPECT_GT(count(prompt, 278, 260, 301, 267, kBlack), 0) << "the typed name is echoed";
-  EXPECT_GT(count(before, 250, 220, 430, 300, kLightGreen), 0);
+  EXPECT_GT(count_of_colour(prompt, 278, 260, 301, 267, kBlack), 0) << "the typed name is echoed";
+  EXPECT_GT(count_of_colour(before, 250, 220, 430, 300, kLightGreen), 0);
   EXPECT_TRUE(interior(saved) == interior(before)) << "the box leaves no trace";
   EXPECT_EQ(test::read_file(r.workdir + "/pic"), encode(interior(before)));
 
@@ -188,9 +182,9 @@ TEST(FilesE2E, SaveAfterNewAsksAndTheFileNeverHoldsTheBox) {
   EXPECT_EQ(tra, encode(box_pixels(before)));
   EXPECT_EQ(box_pixels(before).size(), 14661u);
 
-  EXPECT_GT(count(saved, 420, 25, 443, 32, kBlue), 0) << "the name field shows pic";
+  EXPECT_GT(count_of_colour(saved, 420, 25, 443, 32, kBlue), 0) << "the name field shows pic";
   EXPECT_TRUE(all(saved, 392, 39, 550, 39, kLightGray)) << "Save paints the bar's bottom line grey";
-  EXPECT_GT(count(r.screen, 300, 100, 307, 107, kLightGreen), 0) << "the text tool is current again";
+  EXPECT_GT(count_of_colour(r.screen, 300, 100, 307, 107, kLightGreen), 0) << "the text tool is current again";
 }
 
 TEST(FilesE2E, LoadTakesAFileWrittenByAnotherProgramAndSaveWritesItBack) {
@@ -208,7 +202,7 @@ TEST(FilesE2E, LoadTakesAFileWrittenByAnotherProgramAndSaveWritesItBack) {
   EXPECT_TRUE(same_area(r.screen, start, 0, 40, 70, 479));
   EXPECT_TRUE(same_area(r.screen, start, 620, 40, 639, 479));
   EXPECT_TRUE(same_area(r.screen, start, 0, 39, 639, 40));
-  EXPECT_GT(count(r.screen, 420, 25, 443, 32, kBlue), 0);
+  EXPECT_GT(count_of_colour(r.screen, 420, 25, 443, 32, kBlue), 0);
 }
 
 TEST(FilesE2E, ColoursSurviveSaveThenLoad) {
@@ -286,7 +280,7 @@ TEST(FilesE2E, NewWhitensTheCanvasAndResetsTheChoices) {
   EXPECT_TRUE(all(s, 31, 421, 79, 449, kBlack)) << "the current-colour box shows black";
   EXPECT_TRUE(all(s, 588, 418, 609, 451, kRed)) << "the preview shows no fill, as at start-up";
   EXPECT_TRUE(same_area(s, startup_screen(), 0, 401, 639, 479)) << "nothing else of the palettes changes";
-  EXPECT_GT(count(s, 420, 25, 467, 32, kBlue), 0);
+  EXPECT_GT(count_of_colour(s, 420, 25, 467, 32, kBlue), 0);
   EXPECT_TRUE(all(s, 392, 39, 550, 39, kLightGray));
 
   EXPECT_EQ(r.screen.at(300, 300), kBlack) << "the pencil in black";
@@ -347,7 +341,7 @@ TEST(FilesE2E, ASaveThatCannotBeWrittenSaysSoAndKeepsTheName) {
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   const Screen message = test::read_screen_png(dir + "/message.png");
   EXPECT_EQ(message.at(250, 220), kYellow);
-  EXPECT_GT(count(message, 275, 225, 430, 232, kBlack), 0);
+  EXPECT_GT(count_of_colour(message, 275, 225, 430, 232, kBlack), 0);
   EXPECT_TRUE(test::read_screen_png(dir + "/after.png").pixels == screen_after_new().pixels);
   EXPECT_NE(r.stderr_text.find("pic"), std::string::npos) << r.stderr_text;
   EXPECT_TRUE(is_regular_file(dir + "/ok")) << "the name stayed noname";
@@ -371,7 +365,7 @@ TEST(FilesE2E, AFullDiskKeepsTheEarlierFile) {
   EXPECT_EQ(test::read_file(dir + "/NONAME"), (Bytes{1, 2, 3}));
   const Screen message = test::read_screen_png(dir + "/message.png");
   EXPECT_EQ(message.at(250, 220), kYellow);
-  EXPECT_GT(count(message, 278, 260, 325, 267, kBlack), 0) << "the name in the field";
+  EXPECT_GT(count_of_colour(message, 278, 260, 325, 267, kBlack), 0) << "the name in the field";
   EXPECT_TRUE(r.screen.pixels == startup_screen().pixels);
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"NONAME", "final.png", "message.png", "script.txt",
                                                     "stderr.txt", "tra"}));
@@ -398,7 +392,7 @@ TEST(FilesE2E, LongNamesKeepTheirFirstSevenKeys) {
   const ReplayResult r = test::run_replay(kNew + kSave + keys("abcdefghij") + "shot typed.png\n" + name(""));
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   const Screen typed = test::read_screen_png(r.workdir + "/typed.png");
-  EXPECT_GT(count(typed, 278 + 6 * 8, 260, 278 + 7 * 8 - 1, 267, kBlack), 0) << "the seventh key is echoed";
+  EXPECT_GT(count_of_colour(typed, 278 + 6 * 8, 260, 278 + 7 * 8 - 1, 267, kBlack), 0) << "the seventh key is echoed";
   EXPECT_TRUE(all(typed, 278 + 7 * 8, 250, 400, 280, kGreen)) << "the later keys are not";
   EXPECT_TRUE(is_regular_file(r.workdir + "/abcdefg"));
 }

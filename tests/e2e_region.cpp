@@ -81,7 +81,7 @@ TEST(RegionE2E, FillOfTheCanvasAndFillFromTheFrameIntoTheLayout) {
 
 TEST(RegionE2E, HeldEraserLeavesAWhiteSwath) {
   std::string script = kFillTool + kRedSwatch + click(300, 200) + kEraserTool;
-  for (int x = 200; x <= 260; x += 5) script += "mouse " + std::to_string(x) + " 200 1\n";
+  for (int x = 200; x <= 260; x += 5) script += test::mouse_line(x, 200, 1);
   script += "mouse 260 200 0\n";
   const Screen s = run_ok(script);
   for (int y = 190; y <= 220; ++y) {

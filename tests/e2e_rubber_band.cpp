@@ -7,6 +7,7 @@
 namespace paint16 {
 namespace {
 
+using test::count_of_colour;
 using test::ReplayResult;
 using test::run_replay;
 using test::Screen;
@@ -23,13 +24,6 @@ const std::string kSpiral = "mouse 55 145 1\nmouse 55 145 0\n";
 const std::string kRedColour = "mouse 235 420 1\nmouse 235 420 0\n";
 const std::string kGreenColour = "mouse 180 420 1\nmouse 180 420 0\n";
 const std::string kSolidFill = "mouse 420 420 1\nmouse 420 420 0\n";
-
-int count_of_colour(const Screen& s, int x1, int y1, int x2, int y2, int c) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += s.at(x, y) == c;
-  return n;
-}
 
 Screen run(const std::string& script) {
   const ReplayResult r = run_replay(script);

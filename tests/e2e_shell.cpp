@@ -7,19 +7,12 @@
 namespace paint16 {
 namespace {
 
+using test::count_of_colour;
 using test::ReplayResult;
 using test::run_replay;
 using test::Screen;
 
 constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kLightGray = 7, kDarkGray = 8, kWhite = 15;
-
-int count_of_colour(const Screen& s, int x1, int y1, int x2, int y2, int c) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) n += s.at(x, y) == c;
-  }
-  return n;
-}
 
 int area(int x1, int y1, int x2, int y2) { return (x2 - x1 + 1) * (y2 - y1 + 1); }
 

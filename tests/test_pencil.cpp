@@ -9,10 +9,13 @@
 #include "platform/replay_device.h"
 #include "shell/screen.h"
 #include "support/memory_screen.h"
+#include "support/pixels.h"
 #include "tools/pencil.h"
 
 namespace paint16 {
 namespace {
+
+using test::count_of_colour;
 
 // The start-up layout with the cursor visible, as the main loop calls a tool,
 // and the mouse reads of `script` to come.
@@ -20,14 +23,6 @@ void start_pencil(const std::string& script) {
   test::start_memory_screen(script);
   screen();
   mouse_show();
-}
-
-int count_of_colour(int x1, int y1, int x2, int y2, int c) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) n += getpixel(x, y) == c;
-  }
-  return n;
 }
 
 int red_on_canvas() { return count_of_colour(70, 40, 620, 400, RED); }

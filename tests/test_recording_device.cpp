@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/recording_device.h"
 #include "platform/replay_device.h"
 #include "support/replay_run.h"
+#include "support/x_session.h"
 
 namespace paint16 {
 namespace {
+
+using test::file_text;
 
 // A device that hands out a fixed series of reads and then ends the session,
 // as a window does when it is closed.
@@ -40,13 +41,6 @@ class ScriptedDevice : public Device {
   std::deque<int> keys_;
   bool* closed_;
 };
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const std::deque<MouseSample> kMouse{{0, 5, 6}, {0, 5, 6}, {1, 5, 6}, {1, 5, 6}, {1, 5, 6},
                                      {1, 7, 6}, {0, 7, 6}, {0, 7, 6}, {3, 639, 479}};

@@ -9,11 +9,13 @@
 #include "raster/cardioid_path.h"
 #include "shell/screen.h"
 #include "support/memory_screen.h"
+#include "support/pixels.h"
 
 namespace paint16 {
 namespace {
 
 using PixelSet = std::set<std::pair<int, int>>;
+using test::count_of_colour;
 
 // Every pixel of the rectangle (both corners included) has colour c.
 ::testing::AssertionResult all_of_colour(int x1, int y1, int x2, int y2, int c) {
@@ -25,14 +27,6 @@ using PixelSet = std::set<std::pair<int, int>>;
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-int count_of_colour(int x1, int y1, int x2, int y2, int c) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) n += getpixel(x, y) == c;
-  }
-  return n;
 }
 
 PixelSet pixels_of_colour(int x1, int y1, int x2, int y2, int c) {

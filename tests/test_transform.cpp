@@ -42,8 +42,7 @@ int background(int x, int y) {
 
 // A script that drags from the press to (x, y) and releases there.
 std::string drag_to(int x, int y) {
-  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1 2\n" + "mouse " + std::to_string(x) + " " +
-         std::to_string(y) + " 0\n";
+  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " 1 2\n" + test::mouse_line(x, y, 0);
 }
 
 // The first difference between two screens, for a readable failure.
@@ -197,8 +196,7 @@ TEST_F(TransformTest, TranslateMovesTheInteriorWithinTheTarget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start(drag_to(c.release_x, c.release_y) + "mouse " + std::to_string(c.dest_x) + " " +
-          std::to_string(c.dest_y) + " 1\nmouse 1 1 0\n");
+    start(drag_to(c.release_x, c.release_y) + test::mouse_line(c.dest_x, c.dest_y, 1) + "mouse 1 1 0\n");
     const Pixels before = snapshot();
     translate(c.press_x, c.press_y, kOutline);
     const Rect r{std::min(c.press_x, c.release_x), std::min(c.press_y, c.release_y),
@@ -431,7 +429,7 @@ TEST_F(TransformTest, LargeRegionsNearTheEdgesMatchThePixelByPixelRules) {
   };
   for (const Move& m : moves) {
     SCOPED_TRACE(m.what);
-    start(drag_to(m.r.x2, m.r.y2) + "mouse " + std::to_string(m.dest_x) + " " + std::to_string(m.dest_y) + " 1\n");
+    start(drag_to(m.r.x2, m.r.y2) + test::mouse_line(m.dest_x, m.dest_y, 1));
     const Pixels before = snapshot();
     translate(m.r.x1, m.r.y1, kOutline);
     Pixels want = before;

@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/png_io.h"
+#include "support/x_session.h"
 
 namespace paint16::test {
 namespace {
@@ -19,26 +20,7 @@ namespace {
 // A hung child is killed after this many seconds; the alarm survives exec.
 constexpr unsigned kChildTimeoutSeconds = 120;
 
-int palette_index_of(const Rgb& c) {
-  for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 }  // namespace
-
-std::string mouse_line(int x, int y, int buttons) {
-  return "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons) + "\n";
-}
-
-std::string press_release(int x, int y) { return mouse_line(x, y, 1) + mouse_line(x, y, 0); }
-
-std::string key_codes(const std::string& text) {
-  std::string line = "key";
-  for (unsigned char c : text) line.append(" ").append(std::to_string(c));
-  return line + "\n";
-}
 
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
@@ -79,10 +61,7 @@ int run_paint16(const std::vector<std::string>& args, const std::string& workdir
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (stderr_text) {
-    std::ifstream in(err_path);
-    *stderr_text = std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  if (stderr_text) *stderr_text = file_text(err_path);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
 }

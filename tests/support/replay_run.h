@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace paint16::test {
+#include "support/pixels.h"
+#include "support/script_lines.h"
 
-// The 640x480 screen of a screenshot, as palette indices.
-struct Screen {
-  std::vector<std::uint8_t> pixels;  // row-major, empty when no screenshot was written
-  int at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y) * 640 + x); }
-  bool empty() const { return pixels.empty(); }
-};
+namespace paint16::test {
 
 struct ReplayResult {
   int status = -1;          // exit status of the process
@@ -20,13 +16,6 @@ struct ReplayResult {
   Screen screen;            // the final screenshot (--screenshot)
   std::string workdir;      // the directory it ran in (its current directory)
 };
-
-// Script lines. "mouse X Y BUTTONS": one read.
-std::string mouse_line(int x, int y, int buttons);
-// A press and a release at (x, y).
-std::string press_release(int x, int y);
-// "key ...": the codes of the bytes of `text`, in order.
-std::string key_codes(const std::string& text);
 
 // A new empty directory under the system's temporary directory.
 std::string make_temp_dir();

@@ -1,0 +1,32 @@
+#include "support/pixels.h"
+
+namespace paint16::test {
+namespace {
+
+template <class At>
+int count_where(const At& at, int x1, int y1, int x2, int y2, int c) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) n += at(x, y) == c;
+  }
+  return n;
+}
+
+}  // namespace
+
+int count_of_colour(const Screen& s, int x1, int y1, int x2, int y2, int c) {
+  return count_where([&s](int x, int y) { return s.at(x, y); }, x1, y1, x2, y2, c);
+}
+
+int count_of_colour(int x1, int y1, int x2, int y2, int c) {
+  return count_where([](int x, int y) { return getpixel(x, y); }, x1, y1, x2, y2, c);
+}
+
+int palette_index_of(const Rgb& c) {
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace paint16::test

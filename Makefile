@@ -1,5 +1,5 @@
 # Entry points over CMake. The quick start needs only `make run` and `make test`.
-.PHONY: run test test-release test-sanitize bench fuzz build clean
+.PHONY: run test test-release test-sanitize test-unit bench fuzz build clean
 
 ARGS ?=
 BENCH_ARGS ?=
@@ -22,6 +22,13 @@ test-release:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
+
+# The unit tests alone, on the release build: the quick run while working.
+test-unit:
+	@scripts/install-deps.sh test
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target paint16_unit_tests
+	ctest --preset release -j $(JOBS) -L unit
 
 test-sanitize:
 	@scripts/install-deps.sh test

@@ -1,0 +1,79 @@
+// The command line: which mode each line chooses, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli.h"
+
+namespace paint16 {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, EachModeTakesItsOperands) {
+  {
+    const CommandLine line = parse_command_line({});
+    EXPECT_EQ(line.mode, Mode::kWindow);
+    EXPECT_EQ(line.window.scale, 0);
+    EXPECT_FALSE(line.window.fullscreen);
+    EXPECT_FALSE(line.stats);
+  }
+  {
+    const CommandLine line = parse_command_line({"--scale", "3", "--fullscreen", "--record", "s.txt", "--stats"});
+    EXPECT_EQ(line.mode, Mode::kWindow);
+    EXPECT_EQ(line.window.scale, 3);
+    EXPECT_TRUE(line.window.fullscreen);
+    EXPECT_EQ(line.record_script, "s.txt");
+    EXPECT_TRUE(line.stats);
+  }
+  {
+    const CommandLine line = parse_command_line({"--screenshot", "end.png", "--replay", "s.txt"});
+    EXPECT_EQ(line.mode, Mode::kReplay);
+    EXPECT_EQ(line.replay_script, "s.txt");
+    EXPECT_EQ(line.screenshot, "end.png");
+  }
+  for (const auto& [option, mode] : {std::pair{"--export", Mode::kExport}, std::pair{"--import", Mode::kImport}}) {
+    const CommandLine line = parse_command_line({option, "from", "to"});
+    EXPECT_EQ(line.mode, mode) << option;
+    EXPECT_EQ(line.convert_from, "from") << option;
+    EXPECT_EQ(line.convert_to, "to") << option;
+  }
+  // Help and version win over whatever follows them, even nonsense.
+  EXPECT_EQ(parse_command_line({"--help", "--bogus"}).mode, Mode::kHelp);
+  EXPECT_EQ(parse_command_line({"-h"}).mode, Mode::kHelp);
+  EXPECT_EQ(parse_command_line({"--version", "--scale", "x"}).mode, Mode::kVersion);
+}
+
+TEST(CommandLine, BadLinesSayWhatIsWrong) {
+  struct Case {
+    Args args;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {{"--bogus"}, "unknown argument \"--bogus\""},
+      {{"--replay"}, "--replay needs an argument"},
+      {{"--export", "only-one"}, "--export needs an argument"},
+      {{"--scale", "0"}, "--scale wants a whole number from 1 to 16, not \"0\""},
+      {{"--scale", "17"}, "not \"17\""},
+      {{"--scale", "2x"}, "not \"2x\""},
+      {{"--scale", "-1"}, "not \"-1\""},
+      {{"--replay", "a", "--export", "b", "c"}, "--export cannot be combined with --replay"},
+      {{"--import", "a", "b", "--replay", "c"}, "--replay cannot be combined with --import"},
+      {{"--screenshot", "s.png"}, "--screenshot works only with --replay"},
+      {{"--replay", "s", "--record", "r"}, "work only in the window, not with --replay"},
+      {{"--export", "a", "b", "--scale", "2"}, "work only in the window, not with --export"},
+      {{"--replay", "s", "--fullscreen"}, "work only in the window, not with --replay"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_command_line(c.args);
+      ADD_FAILURE() << c.says << ": accepted";
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace paint16

@@ -31,12 +31,8 @@ int run_session(std::unique_ptr<Device> device) {
 }
 
 int run_window(const CommandLine& line) {
-  WindowDevice* shown = nullptr;
-  const auto open_window = [&]() -> std::unique_ptr<Device> {
-    auto window = WindowDevice::open(line.window);
-    shown = window.get();
-    return window;
-  };
+  WindowStats stats;
+  const auto open_window = [&]() { return open_window_device(line.window, &stats); };
   std::unique_ptr<Device> device;
   RecordingDevice* recorder = nullptr;
   try {
@@ -56,9 +52,13 @@ int run_window(const CommandLine& line) {
   }
   int status = run_session(std::move(device));
   if (line.stats) {
-    const WindowStats& stats = shown->stats();
-    std::fprintf(stderr, "paint16: %zu mouse reads, %zu key reads, %zu frames presented, %.3f s waiting\n",
-                 stats.mouse_reads, stats.key_reads, stats.frames_presented, stats.seconds_waiting);
+    std::fprintf(stderr,
+                 "paint16: %zu mouse reads, %zu key reads, %zu frames presented, %zu rects presented, "
+                 "%zu pixels presented, %.3f s waiting, input to screen %.1f ms mean %.1f ms max\n",
+                 stats.mouse_reads, stats.key_reads, stats.frames_presented, stats.rects_presented,
+                 stats.pixels_presented, stats.seconds_waiting,
+                 stats.latency_samples > 0 ? stats.latency_total_ms / static_cast<double>(stats.latency_samples) : 0.0,
+                 stats.latency_max_ms);
   }
   if (recorder != nullptr && !recorder->flush()) {
     std::cerr << "paint16: cannot write " << recorder->path() << '\n';

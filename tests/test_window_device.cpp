@@ -1,53 +1,85 @@
+// The window's parts that need no display: key codes, text, where the screen
+// lands in a window and the scaling that draws it there.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/window_device.h"
+#include "platform/letterbox.h"
+#include "platform/utf8.h"
+#include "platform/window_keys.h"
 
 namespace paint16 {
 namespace {
 
-struct KeyCase {
-  SDL_Keycode key;
-  Uint16 mod;
-  KeyPress expected;
-};
+KeyDown down(Key key, char letter = 0, bool shift = false, bool ctrl = false, bool alt = false,
+             bool num_lock = false) {
+  return KeyDown{key, letter, shift, ctrl, alt, num_lock};
+}
 
 TEST(WindowKeys, KeyDownGivesThePcCodes) {
   constexpr auto ch = KeyPress::kChar;
   constexpr auto ext = KeyPress::kExtended;
-  const KeyCase cases[] = {
-      {SDLK_RETURN, KMOD_NONE, {ch, 13}},    {SDLK_KP_ENTER, KMOD_NUM, {ch, 13}},
-      {SDLK_BACKSPACE, KMOD_NONE, {ch, 8}},  {SDLK_TAB, KMOD_LSHIFT, {ch, 9}},
-      {SDLK_ESCAPE, KMOD_NONE, {ch, 27}},    {SDLK_a, KMOD_LCTRL, {ch, 1}},
-      {SDLK_z, KMOD_RCTRL | KMOD_SHIFT, {ch, 26}},
-      {SDLK_F1, KMOD_NONE, {ext, 59}},       {SDLK_F10, KMOD_NONE, {ext, 68}},
-      {SDLK_F11, KMOD_NONE, {ext, 133}},     {SDLK_F12, KMOD_NONE, {ext, 134}},
-      {SDLK_HOME, KMOD_NONE, {ext, 71}},     {SDLK_UP, KMOD_NONE, {ext, 72}},
-      {SDLK_PAGEUP, KMOD_NONE, {ext, 73}},   {SDLK_LEFT, KMOD_NONE, {ext, 75}},
-      {SDLK_RIGHT, KMOD_NONE, {ext, 77}},    {SDLK_END, KMOD_NONE, {ext, 79}},
-      {SDLK_DOWN, KMOD_NONE, {ext, 80}},     {SDLK_PAGEDOWN, KMOD_NONE, {ext, 81}},
-      {SDLK_INSERT, KMOD_NONE, {ext, 82}},   {SDLK_DELETE, KMOD_NUM, {ext, 83}},
+  const struct {
+    KeyDown key;
+    KeyPress expected;
+  } cases[] = {
+      {down(Key::kReturn), {ch, 13}},                 {down(Key::kKeypadEnter, 0, false, false, false, true), {ch, 13}},
+      {down(Key::kBackspace), {ch, 8}},               {down(Key::kTab, 0, true), {ch, 9}},
+      {down(Key::kEscape), {ch, 27}},                 {down(Key::kLetter, 'a', false, true), {ch, 1}},
+      {down(Key::kLetter, 'z', true, true), {ch, 26}},
+      {down(Key::kF1), {ext, 59}},                    {down(Key::kF10), {ext, 68}},
+      {down(Key::kF11), {ext, 133}},                  {down(Key::kF12), {ext, 134}},
+      {down(Key::kHome), {ext, 71}},                  {down(Key::kUp), {ext, 72}},
+      {down(Key::kPageUp), {ext, 73}},                {down(Key::kLeft), {ext, 75}},
+      {down(Key::kRight), {ext, 77}},                 {down(Key::kEnd), {ext, 79}},
+      {down(Key::kDown), {ext, 80}},                  {down(Key::kPageDown), {ext, 81}},
+      {down(Key::kInsert), {ext, 82}},                {down(Key::kDelete, 0, false, false, false, true), {ext, 83}},
       // The keypad is a set of cursor keys with Num Lock off, digits (text) with it on.
-      {SDLK_KP_7, KMOD_NONE, {ext, 71}},     {SDLK_KP_PERIOD, KMOD_NONE, {ext, 83}},
-      {SDLK_KP_7, KMOD_NUM, {}},
+      {down(Key::kKeypad7), {ext, 71}},               {down(Key::kKeypadPeriod), {ext, 83}},
+      {down(Key::kKeypad0), {ext, 82}},               {down(Key::kKeypad7, 0, false, false, false, true), {}},
+      {down(Key::kKeypad5), {}},
       // Letters, digits and shifted keys come as text, never from the key itself.
-      {SDLK_a, KMOD_NONE, {}},               {SDLK_a, KMOD_LSHIFT, {}},
-      {SDLK_1, KMOD_NONE, {}},
+      {down(Key::kLetter, 'a'), {}},                  {down(Key::kLetter, 'a', true), {}},
       // Ctrl+Alt is AltGr on some systems.
-      {SDLK_q, KMOD_LCTRL | KMOD_RALT, {}},
-      {SDLK_LSHIFT, KMOD_LSHIFT, {}},        {SDLK_LCTRL, KMOD_LCTRL, {}},
-      {SDLK_F13, KMOD_NONE, {}},
+      {down(Key::kLetter, 'q', false, true, true), {}},
+      {down(Key::kOther, 0, true, true), {}},
   };
-  for (const KeyCase& c : cases) {
-    const KeyPress got = key_press_for(c.key, c.mod);
-    EXPECT_EQ(got, c.expected) << SDL_GetKeyName(c.key) << " mod " << c.mod << ": kind " << got.kind
-                               << " code " << got.code;
+  for (const auto& c : cases) {
+    const KeyPress got = key_press_for(c.key);
+    EXPECT_EQ(got, c.expected) << "key " << static_cast<int>(c.key.key) << " '" << c.key.letter << "' shift "
+                               << c.key.shift << " ctrl " << c.key.ctrl << " alt " << c.key.alt << ": kind "
+                               << got.kind << " code " << got.code;
   }
 }
 
-TEST(WindowKeys, TextGivesLatin1CodesOnly) {
+TEST(WindowKeys, CtrlZAndCtrlYAskForUndoAndRedoAltEnterSwitchesFullScreen) {
+  const struct {
+    KeyDown key;
+    Request request;
+    bool fullscreen;
+  } cases[] = {
+      {down(Key::kLetter, 'z', false, true), Request::kUndo, false},
+      {down(Key::kLetter, 'y', false, true), Request::kRedo, false},
+      {down(Key::kLetter, 'z', true, true), Request::kRedo, false},
+      {down(Key::kLetter, 'y', true, true), Request::kRedo, false},
+      {down(Key::kLetter, 'z'), Request::kNone, false},
+      {down(Key::kLetter, 'z', false, true, true), Request::kNone, false},  // AltGr+Z
+      {down(Key::kLetter, 'x', false, true), Request::kNone, false},
+      {down(Key::kReturn, 0, false, false, true), Request::kNone, true},
+      {down(Key::kKeypadEnter, 0, false, false, true), Request::kNone, true},
+      {down(Key::kReturn), Request::kNone, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(edit_request_for(c.key), c.request) << "'" << c.key.letter << "' shift " << c.key.shift;
+    EXPECT_EQ(toggles_fullscreen(c.key), c.fullscreen) << static_cast<int>(c.key.key);
+  }
+}
+
+TEST(WindowText, TextGivesLatin1CodesOnly) {
   const struct {
     std::string utf8;
     std::vector<int> expected;
@@ -61,36 +93,50 @@ TEST(WindowKeys, TextGivesLatin1CodesOnly) {
       {"\xC2\x85", {}},                       // a C1 control
       {"\x7F\x1B", {}},                       // DEL and ESC are no characters
       {"\xC1\x81", {}},                       // overlong 'A'
+      {"\xE0\x81\x81", {}},                   // overlong 'A' in three bytes
       {"\xC3", {}},                           // cut short
+      {"\xC3z", {'z'}},                       // a lead byte without its continuation
       {"\x80q", {'q'}},                       // stray continuation byte
   };
   for (const auto& c : cases) EXPECT_EQ(latin1_codes(c.utf8), c.expected) << c.utf8;
 }
 
-TEST(WindowGeometry, LetterboxUsesTheLargestWholeFactorCentred) {
+TEST(WindowText, Latin1NamesBecomeUtf8Titles) {
+  EXPECT_EQ(utf8_from_latin1("NONAME"), "NONAME");
+  EXPECT_EQ(utf8_from_latin1("caf\xE9"), "caf\xC3\xA9");
+  EXPECT_EQ(utf8_from_latin1("\xFF\xA0"), "\xC3\xBF\xC2\xA0");
+  EXPECT_EQ(utf8_from_latin1(std::string("a\x01\x1B\x7F\x85z", 6)), "a????z");
+  // Every printable code decodes back to itself.
+  for (int code = 0x20; code <= 0xFF; ++code) {
+    if (code >= 0x7F && code < 0xA0) continue;
+    const std::string one(1, static_cast<char>(code));
+    EXPECT_EQ(latin1_codes(utf8_from_latin1(one)), std::vector<int>{code}) << code;
+  }
+}
+
+TEST(WindowGeometry, LetterboxUsesTheLargestWholeFactorOrShrinksToFit) {
   const struct {
     int w, h;
     Letterbox expected;
   } cases[] = {
-      {640, 480, {0, 0, 1}},
-      {1280, 960, {0, 0, 2}},
-      {1279, 960, {319, 240, 1}},    // one pixel short of twice: scale 1, centred
-      {1920, 1080, {320, 60, 2}},    // bars on all sides
-      {1300, 1400, {10, 220, 2}},    // tall: wide bars above and below
-      {600, 400, {-20, -40, 1}},     // smaller than the screen: centred and cut
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1279, 960, {319, 240, 640, 480}},   // one pixel short of twice: scale 1, centred
+      {1920, 1080, {320, 60, 1280, 960}},  // bars on all sides
+      {1300, 1400, {10, 220, 1280, 960}},  // tall: wide bars above and below
+      {639, 480, {0, 0, 639, 479}},        // a pixel too narrow: scaled down
+      {600, 400, {33, 0, 533, 399}},       // wide and short: bars left and right
+      {320, 480, {0, 120, 320, 240}},      // tall and narrow: bars above and below
+      {80, 60, {0, 0, 80, 60}},
   };
-  for (const auto& c : cases) {
-    const Letterbox box = letterbox(c.w, c.h);
-    EXPECT_EQ(box.x, c.expected.x) << c.w << "x" << c.h;
-    EXPECT_EQ(box.y, c.expected.y) << c.w << "x" << c.h;
-    EXPECT_EQ(box.scale, c.expected.scale) << c.w << "x" << c.h;
-  }
+  for (const auto& c : cases) EXPECT_EQ(letterbox(c.w, c.h), c.expected) << c.w << "x" << c.h;
   EXPECT_EQ(fitting_scale(3840, 2160), 4);
+  EXPECT_EQ(fitting_scale(1280, 1024), 2);
   EXPECT_EQ(fitting_scale(100, 100), 1);
 }
 
 TEST(WindowGeometry, PointerMapsBackToScreenPixelsClamped) {
-  const Letterbox box{320, 60, 3};  // a 2560x1560 drawable
+  const Letterbox box{320, 60, 1920, 1440};  // scale 3 in a 2560x1560 drawable
   const struct {
     int px, py, x, y;
   } cases[] = {
@@ -108,6 +154,85 @@ TEST(WindowGeometry, PointerMapsBackToScreenPixelsClamped) {
     drawable_to_screen(box, c.px, c.py, &x, &y);
     EXPECT_EQ(x, c.x) << c.px << "," << c.py;
     EXPECT_EQ(y, c.y) << c.px << "," << c.py;
+  }
+}
+
+// Whatever the window's size, the pixels drawn for a screen rectangle are the
+// ones the pointer maps back into it, and no others.
+TEST(WindowGeometry, DrawnRectanglesAgreeWithThePointerMapping) {
+  for (const auto& [w, h] : {std::pair{640, 480}, {1280, 960}, {1300, 1000}, {600, 400}, {250, 480}, {97, 61}}) {
+    const Letterbox box = letterbox(w, h);
+    for (const Rect& r : {Rect{0, 0, 639, 479}, Rect{10, 20, 10, 20}, Rect{100, 7, 333, 9}, Rect{639, 479, 639, 479}}) {
+      Rect d{};
+      const bool any = drawable_rect(box, r, &d);
+      for (int py = box.y; py < box.y + box.height; ++py) {
+        for (int px = box.x; px < box.x + box.width; ++px) {
+          int x = 0, y = 0;
+          drawable_to_screen(box, px, py, &x, &y);
+          const bool inside = x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+          const bool drawn = any && px >= d.x1 && px <= d.x2 && py >= d.y1 && py <= d.y2;
+          ASSERT_EQ(inside, drawn) << w << "x" << h << " at " << px << "," << py;
+        }
+      }
+    }
+  }
+}
+
+// A picture with a different colour in every column and row pattern, so a
+// pixel from the wrong place shows.
+Framebuffer test_screen() {
+  Framebuffer fb{};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) fb[static_cast<std::size_t>(y) * kScreenWidth + x] = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 5) & 15);
+  }
+  return fb;
+}
+
+template <typename Pixel>
+void expect_scaled_like_the_pointer_maps(int w, int h, const Rect& r) {
+  const Framebuffer screen = test_screen();
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<std::uint32_t>(0x10101 * (i + 1) + 0x1000000 * i);
+  if (sizeof(Pixel) == 2) {
+    for (auto& c : colours) c &= 0xFFFF;
+  }
+  const Pixel untouched = static_cast<Pixel>(0xABCDEF12u);
+  const int pitch = w * static_cast<int>(sizeof(Pixel)) + 12;  // rows padded, as surfaces may be
+  std::vector<std::uint8_t> memory(static_cast<std::size_t>(pitch) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) std::memcpy(&memory[static_cast<std::size_t>(y) * pitch + x * sizeof(Pixel)], &untouched, sizeof(Pixel));
+  }
+  const Letterbox box = letterbox(w, h);
+  // A smaller image leaves some screen columns and rows out: then nothing is drawn.
+  Rect d{0, 0, -1, -1};
+  if (drawable_rect(box, r, &d)) {
+    std::vector<int> columns;
+    scale_into(screen, box, d, colours, PixelTarget{memory.data(), pitch, static_cast<int>(sizeof(Pixel))}, &columns);
+  }
+  for (int py = 0; py < h; ++py) {
+    for (int px = 0; px < w; ++px) {
+      Pixel got{};
+      std::memcpy(&got, &memory[static_cast<std::size_t>(py) * pitch + px * sizeof(Pixel)], sizeof(Pixel));
+      Pixel expected = untouched;
+      if (px >= d.x1 && px <= d.x2 && py >= d.y1 && py <= d.y2) {
+        int x = 0, y = 0;
+        drawable_to_screen(box, px, py, &x, &y);
+        expected = static_cast<Pixel>(colours[screen[static_cast<std::size_t>(y) * kScreenWidth + x]]);
+      }
+      ASSERT_EQ(got, expected) << w << "x" << h << " at " << px << "," << py;
+    }
+  }
+}
+
+TEST(WindowScaling, EachDrawnPixelIsTheScreenPixelUnderItAndNothingElseIsWritten) {
+  const Rect whole = kScreenRect, part{37, 5, 402, 90}, one{639, 0, 639, 0};
+  for (const Rect& r : {whole, part, one}) {
+    expect_scaled_like_the_pointer_maps<std::uint32_t>(640, 480, r);
+    expect_scaled_like_the_pointer_maps<std::uint32_t>(1280, 960, r);
+    expect_scaled_like_the_pointer_maps<std::uint32_t>(1925, 1443, r);  // scale 3 with bars
+    expect_scaled_like_the_pointer_maps<std::uint16_t>(1280, 960, r);
+    expect_scaled_like_the_pointer_maps<std::uint32_t>(500, 400, r);     // scaled down
+    expect_scaled_like_the_pointer_maps<std::uint16_t>(321, 241, r);
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 namespace paint16 {
 
@@ -34,6 +35,9 @@ class Device {
   virtual int read_key() = 0;
   // Shows or hides the pointer image; it is never part of the framebuffer.
   virtual void set_pointer_visible(bool visible) = 0;
+  // The picture's name changed (Latin-1, as the name field shows it); a
+  // window puts it in its title.
+  virtual void show_picture_name(std::string_view /*name*/) {}
   // Graphics mode closes: last chance to write screenshots or present.
   virtual void close() = 0;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/device.h"
 
@@ -35,6 +36,7 @@ class RecordingDevice : public Device {
   // The inner read, written as a "key CODE" line.
   int read_key() override;
   void set_pointer_visible(bool visible) override;
+  void show_picture_name(std::string_view name) override { inner_->show_picture_name(name); }
   // Closes the inner device and writes the script out.
   void close() override;
 

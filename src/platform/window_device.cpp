@@ -1,21 +1,69 @@
 #include "platform/window_device.h"
 
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/letterbox.h"
+#include "platform/utf8.h"
+#include "platform/window_keys.h"
+#include "platform/window_x11.h"
 
 namespace paint16 {
 namespace {
 
-// How long an idle mouse read waits for input: long enough that a polling
-// loop costs next to nothing, short enough that the loop stays responsive.
-constexpr int kIdleWaitMs = 10;
-// The sleep between two fetches of events while waiting: input waits no
-// longer than this before it is seen.
-constexpr Uint32 kPollSleepMs = 4;
-constexpr int kDefaultRefreshHz = 60;
+using Clock = std::chrono::steady_clock;
 
-int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// A mouse read with nothing new waits at most this long, so that a loop
+// polling the mouse wakes twice a second while idle.
+constexpr int kIdleWaitMs = 500;
+constexpr int kDefaultRefreshHz = 60;
+constexpr const char* kTitleSuffix = " - paint16";
+constexpr std::size_t kTypeAhead = 15;
+
+// A signal that ends the session (SIGTERM, SIGINT, SIGHUP) sets the flag and
+// wakes the wait through the pipe; the session ends at the next read, so a
+// Save in progress completes first.
+volatile std::sig_atomic_t g_signalled = 0;
+int g_signal_pipe[2] = {-1, -1};
+
+void on_end_signal(int) {
+  const int saved = errno;
+  g_signalled = 1;
+  if (g_signal_pipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(g_signal_pipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+void install_end_signals() {
+  if (g_signal_pipe[0] < 0 && pipe(g_signal_pipe) == 0) {
+    for (const int fd : g_signal_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction action {};
+  action.sa_handler = on_end_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+}
 
 int button_bit(Uint8 button) {
   switch (button) {
@@ -25,206 +73,230 @@ int button_bit(Uint8 button) {
   }
 }
 
-struct ExtendedKey {
-  SDL_Keycode key;
-  int scan_code;
+Key key_of(SDL_Keycode sym) {
+  static constexpr std::array<std::pair<SDL_Keycode, Key>, 39> kKeys{{
+      {SDLK_RETURN, Key::kReturn},     {SDLK_KP_ENTER, Key::kKeypadEnter}, {SDLK_BACKSPACE, Key::kBackspace},
+      {SDLK_TAB, Key::kTab},           {SDLK_ESCAPE, Key::kEscape},        {SDLK_F1, Key::kF1},
+      {SDLK_F2, Key::kF2},             {SDLK_F3, Key::kF3},                {SDLK_F4, Key::kF4},
+      {SDLK_F5, Key::kF5},             {SDLK_F6, Key::kF6},                {SDLK_F7, Key::kF7},
+      {SDLK_F8, Key::kF8},             {SDLK_F9, Key::kF9},                {SDLK_F10, Key::kF10},
+      {SDLK_F11, Key::kF11},           {SDLK_F12, Key::kF12},              {SDLK_HOME, Key::kHome},
+      {SDLK_UP, Key::kUp},             {SDLK_PAGEUP, Key::kPageUp},        {SDLK_LEFT, Key::kLeft},
+      {SDLK_RIGHT, Key::kRight},       {SDLK_END, Key::kEnd},              {SDLK_DOWN, Key::kDown},
+      {SDLK_PAGEDOWN, Key::kPageDown}, {SDLK_INSERT, Key::kInsert},        {SDLK_DELETE, Key::kDelete},
+      {SDLK_KP_0, Key::kKeypad0},      {SDLK_KP_1, Key::kKeypad1},         {SDLK_KP_2, Key::kKeypad2},
+      {SDLK_KP_3, Key::kKeypad3},      {SDLK_KP_4, Key::kKeypad4},         {SDLK_KP_5, Key::kKeypad5},
+      {SDLK_KP_6, Key::kKeypad6},      {SDLK_KP_7, Key::kKeypad7},         {SDLK_KP_8, Key::kKeypad8},
+      {SDLK_KP_9, Key::kKeypad9},      {SDLK_KP_PERIOD, Key::kKeypadPeriod}, {SDLK_UNKNOWN, Key::kOther},
+  }};
+  if (sym >= SDLK_a && sym <= SDLK_z) return Key::kLetter;
+  for (const auto& [code, key] : kKeys) {
+    if (code == sym) return key;
+  }
+  return Key::kOther;
+}
+
+KeyDown key_down_of(const SDL_Keysym& keysym) {
+  KeyDown down;
+  down.key = key_of(keysym.sym);
+  if (down.key == Key::kLetter) down.letter = static_cast<char>('a' + (keysym.sym - SDLK_a));
+  down.shift = (keysym.mod & KMOD_SHIFT) != 0;
+  down.ctrl = (keysym.mod & KMOD_CTRL) != 0;
+  down.alt = (keysym.mod & KMOD_ALT) != 0;
+  down.num_lock = (keysym.mod & KMOD_NUM) != 0;
+  return down;
+}
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+class WindowDevice final : public Device {
+ public:
+  static std::unique_ptr<WindowDevice> open(const WindowOptions& options, WindowStats* stats);
+  ~WindowDevice() override { close(); }
+  WindowDevice(const WindowDevice&) = delete;
+  WindowDevice& operator=(const WindowDevice&) = delete;
+
+  // The pointer and buttons after the input that has arrived; every press and
+  // release is seen by at least one read. When nothing has arrived since the
+  // last read it waits for input, or for the next frame when one is pending.
+  MouseSample read_mouse() override { return read_pointer(Reading::kMouse, nullptr); }
+  // As read_mouse, or an undo or redo asked for with Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z.
+  MouseSample read_mouse_waiting(Request* request) override;
+  // Presents the screen, then waits for a key unless one is typed ahead.
+  int read_key() override;
+  void set_pointer_visible(bool visible) override;
+  void show_picture_name(std::string_view name) override;
+  // Closes the window; later reads end the session.
+  void close() override;
+
+ private:
+  // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
+  enum class Reading { kMouse, kWaiting, kKey };
+
+  explicit WindowDevice(WindowStats* stats) : stats_(stats) {}
+  MouseSample read_pointer(Reading reading, Request* request);
+  // Fetches what the display has sent and handles the queue until a button
+  // changed or a request came; true when anything was handled.
+  bool fetch_and_handle();
+  bool handle_queued_events();
+  // Sleeps until input arrives, a signal ends the session, or timeout_ms
+  // passes (forever when negative).
+  void wait_for_input(int timeout_ms);
+  // Returns true when the event changed the buttons.
+  bool handle_event(const SDL_Event& event);
+  void handle_key_down(const SDL_KeyboardEvent& key);
+  void type_ahead(KeyPress press);
+  void move_pointer(int window_x, int window_y);
+  void note_input();
+  // Ends the session when the display, the window or a signal says so.
+  void check_alive();
+  [[noreturn]] void end_session();
+
+  bool frame_pending() const { return needs_redraw_ || frame_generation() != presented_generation_; }
+  void present_if_due();
+  void present();
+  // Converts screen rectangle r into the window surface; false when it shows none of it.
+  bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
+  int ms_until_due() const;
+  void toggle_fullscreen();
+
+  WindowStats* stats_;
+  SDL_Window* window_ = nullptr;
+  X11Link x11_;
+  bool closed_ = false;
+  bool window_destroyed_ = false;   // destroyed from outside
+
+  Reading reading_ = Reading::kMouse;
+  Request request_ = Request::kNone;
+  MouseSample mouse_;
+  std::deque<KeyPress> keys_;
+  int pending_scan_code_ = -1;      // second half of an extended key already read
+  bool swallow_text_ = false;       // a Ctrl+letter was turned into a code already
+  std::string title_;
+
+  // What the window shows now, so that rewriting pixels with the colours
+  // they had presents nothing.
+  Framebuffer shown_{};
+  std::uint64_t presented_generation_ = ~std::uint64_t{0};
+  bool needs_redraw_ = true;        // the window lost its contents (exposed, resized)
+  SDL_Surface* surface_ = nullptr;  // the window surface the colours were mapped for
+  std::array<std::uint32_t, 16> colours_{};
+  std::vector<int> columns_;
+  Clock::time_point last_present_{};
+  Clock::duration frame_interval_ = std::chrono::microseconds(16667);
+  std::optional<Clock::time_point> unanswered_input_;  // first input since the last present
 };
 
-constexpr std::array kExtendedKeys{
-    ExtendedKey{SDLK_F1, 59},       ExtendedKey{SDLK_F2, 60},     ExtendedKey{SDLK_F3, 61},
-    ExtendedKey{SDLK_F4, 62},       ExtendedKey{SDLK_F5, 63},     ExtendedKey{SDLK_F6, 64},
-    ExtendedKey{SDLK_F7, 65},       ExtendedKey{SDLK_F8, 66},     ExtendedKey{SDLK_F9, 67},
-    ExtendedKey{SDLK_F10, 68},      ExtendedKey{SDLK_F11, 133},   ExtendedKey{SDLK_F12, 134},
-    ExtendedKey{SDLK_HOME, 71},     ExtendedKey{SDLK_UP, 72},     ExtendedKey{SDLK_PAGEUP, 73},
-    ExtendedKey{SDLK_LEFT, 75},     ExtendedKey{SDLK_RIGHT, 77},  ExtendedKey{SDLK_END, 79},
-    ExtendedKey{SDLK_DOWN, 80},     ExtendedKey{SDLK_PAGEDOWN, 81}, ExtendedKey{SDLK_INSERT, 82},
-    ExtendedKey{SDLK_DELETE, 83},
-};
-
-// With Num Lock off the keypad is a second set of cursor keys, as on a PC.
-constexpr std::array kKeypadCursorKeys{
-    ExtendedKey{SDLK_KP_7, 71}, ExtendedKey{SDLK_KP_8, 72}, ExtendedKey{SDLK_KP_9, 73},
-    ExtendedKey{SDLK_KP_4, 75}, ExtendedKey{SDLK_KP_6, 77}, ExtendedKey{SDLK_KP_1, 79},
-    ExtendedKey{SDLK_KP_2, 80}, ExtendedKey{SDLK_KP_3, 81}, ExtendedKey{SDLK_KP_0, 82},
-    ExtendedKey{SDLK_KP_PERIOD, 83},
-};
-
-template <std::size_t N>
-KeyPress find_extended(const std::array<ExtendedKey, N>& table, SDL_Keycode key) {
-  for (const ExtendedKey& entry : table) {
-    if (entry.key == key) return {KeyPress::kExtended, entry.scan_code};
-  }
-  return {};
-}
-
-bool is_letter(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z; }
-
-}  // namespace
-
-int fitting_scale(int width, int height) {
-  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-}
-
-Letterbox letterbox(int drawable_width, int drawable_height) {
-  Letterbox box;
-  box.scale = fitting_scale(drawable_width, drawable_height);
-  box.x = (drawable_width - kScreenWidth * box.scale) / 2;
-  box.y = (drawable_height - kScreenHeight * box.scale) / 2;
-  return box;
-}
-
-void drawable_to_screen(const Letterbox& box, int px, int py, int* x, int* y) {
-  *x = std::clamp(floor_div(px - box.x, box.scale), 0, kScreenWidth - 1);
-  *y = std::clamp(floor_div(py - box.y, box.scale), 0, kScreenHeight - 1);
-}
-
-KeyPress key_press_for(SDL_Keycode key, Uint16 modifiers) {
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return {KeyPress::kChar, 13};
-    case SDLK_BACKSPACE: return {KeyPress::kChar, 8};
-    case SDLK_TAB: return {KeyPress::kChar, 9};
-    case SDLK_ESCAPE: return {KeyPress::kChar, 27};
-    default: break;
-  }
-  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
-  const bool alt = (modifiers & KMOD_ALT) != 0;
-  // Ctrl+Alt is AltGr on some systems: its characters come as text.
-  if (ctrl && !alt && is_letter(key)) return {KeyPress::kChar, key - SDLK_a + 1};
-  if (KeyPress press = find_extended(kExtendedKeys, key); press.kind != KeyPress::kNone) {
-    return press;
-  }
-  if ((modifiers & KMOD_NUM) == 0) return find_extended(kKeypadCursorKeys, key);
-  return {};
-}
-
-std::vector<int> latin1_codes(std::string_view utf8) {
-  std::vector<int> codes;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > utf8.size()) {
-      ++i;  // a stray byte is no character
-      continue;
-    }
-    unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      ++i;
-      continue;
-    }
-    i += length;
-    const bool printable = (code_point >= 0x20 && code_point < 0x7F) ||
-                           (code_point >= 0xA0 && code_point <= 0xFF);
-    // Overlong forms of ASCII would decode into range: only the shortest form counts.
-    const bool shortest = length == 1 || (length == 2 && code_point >= 0x80);
-    if (printable && shortest) codes.push_back(static_cast<int>(code_point));
-  }
-  return codes;
-}
-
-std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
+  // The window surface is our own memory shown by the display (shared
+  // memory on X11): no renderer, no texture, no OpenGL.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The device handles the signals that end a session itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw WindowError(std::string("cannot start the video system: ") + SDL_GetError());
+    throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
   }
-  std::unique_ptr<WindowDevice> device(new WindowDevice());
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "dummy" || driver == "offscreen" || driver == "evdev") {
+    SDL_Quit();
+    throw WindowError("no window could be opened: no display (is DISPLAY or WAYLAND_DISPLAY set?)");
+  }
+  std::unique_ptr<WindowDevice> device(new WindowDevice(stats));
 
+  SDL_Rect usable;
+  const bool known_display = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  const int fits = known_display ? fitting_scale(usable.w, usable.h) : 1;
   int scale = options.scale;
   if (scale <= 0) {
-    SDL_Rect usable;
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fitting_scale(usable.w, usable.h) : 1;
+    scale = fits;
+  } else if (known_display && scale > fits) {
+    std::fprintf(stderr, "paint16: --scale %d does not fit the %dx%d display; using --scale %d\n", scale,
+                 usable.w, usable.h, fits);
+    scale = fits;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  device->window_ = SDL_CreateWindow("paint16", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  device->title_ = std::string("NONAME") + kTitleSuffix;
+  device->window_ = SDL_CreateWindow(device->title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      kScreenWidth * scale, kScreenHeight * scale, flags);
   if (device->window_ == nullptr) {
-    throw WindowError(std::string("cannot open the window: ") + SDL_GetError());
+    throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
   }
-  SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
-  // Presents are paced by the device itself, so the renderer must not block on vsync.
-  device->renderer_ = SDL_CreateRenderer(device->window_, -1, 0);
-  if (device->renderer_ == nullptr) {
-    device->renderer_ = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_SOFTWARE);
+  // Smaller windows show the whole screen scaled down.
+  SDL_SetWindowMinimumSize(device->window_, kScreenWidth / 8, kScreenHeight / 8);
+  const SDL_Surface* surface = SDL_GetWindowSurface(device->window_);
+  if (surface == nullptr) {
+    throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
   }
-  if (device->renderer_ == nullptr) {
-    throw WindowError(std::string("cannot draw into the window: ") + SDL_GetError());
+  // The conversion writes 2 or 4 bytes a pixel; every common display has one of them.
+  if (surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4) {
+    throw WindowError("no window could be opened: the display has " +
+                      std::to_string(surface->format->BitsPerPixel) + " bits a pixel, not 16, 24 or 32");
   }
-  device->texture_ = SDL_CreateTexture(device->renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  if (device->texture_ == nullptr) {
-    throw WindowError(std::string("cannot make the screen texture: ") + SDL_GetError());
-  }
+  device->x11_ = link_x11(device->window_);
   SDL_DisplayMode mode;
-  const int display = SDL_GetWindowDisplayIndex(device->window_);
-  const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+  const int display_index = SDL_GetWindowDisplayIndex(device->window_);
+  const int hz = display_index >= 0 && SDL_GetCurrentDisplayMode(display_index, &mode) == 0 && mode.refresh_rate > 0
                      ? mode.refresh_rate
                      : kDefaultRefreshHz;
   device->frame_interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
-  device->palette_ = SDL_AllocPalette(static_cast<int>(kPalette.size()));
-  if (device->palette_ == nullptr) {
-    throw WindowError(std::string("cannot make the palette: ") + SDL_GetError());
-  }
-  std::array<SDL_Color, kPalette.size()> colours;
-  for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    colours[i] = SDL_Color{kPalette[i].r, kPalette[i].g, kPalette[i].b, 255};
-  }
-  SDL_SetPaletteColors(device->palette_, colours.data(), 0, static_cast<int>(colours.size()));
+  install_end_signals();
   SDL_StartTextInput();
   return device;
 }
 
-WindowDevice::~WindowDevice() { close(); }
-
 void WindowDevice::close() {
   if (closed_) return;
   closed_ = true;
-  if (palette_ != nullptr) SDL_FreePalette(palette_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  // A lost display is never called again: SDL would wait on it for ever.
+  if (x11_display_lost()) return;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  palette_ = nullptr;
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
 
-MouseSample WindowDevice::read_mouse() {
+MouseSample WindowDevice::read_mouse_waiting(Request* request) {
+  return read_pointer(Reading::kWaiting, request);
+}
+
+MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   if (closed_) throw SessionEnd{1};
-  ++stats_.mouse_reads;
-  if (handle_queued_events()) {
+  ++stats_->mouse_reads;
+  reading_ = reading;
+  if (!fetch_and_handle()) {
     present_if_due();
-    return mouse_;
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+      // A pending frame that is not due yet shortens the wait, so it is shown on time.
+      const int timeout = frame_pending() ? std::max(ms_until_due(), 1) : kIdleWaitMs;
+      wait_for_input(timeout);
+      if (fetch_and_handle() || frame_pending() || Clock::now() - start >= std::chrono::milliseconds(kIdleWaitMs)) {
+        break;
+      }
+    }
   }
   present_if_due();
-  // Input that has reached the display but not the queue ends the wait at
-  // once. A pending frame that is not due yet shortens it, so it is shown on time.
-  const int timeout = frame_pending() ? std::clamp(ms_until_due(), 1, kIdleWaitMs) : kIdleWaitMs;
-  wait_and_handle(timeout);
+  if (request != nullptr) *request = std::exchange(request_, Request::kNone);
   return mouse_;
 }
 
 int WindowDevice::read_key() {
   if (closed_) throw SessionEnd{1};
-  ++stats_.key_reads;
+  ++stats_->key_reads;
+  reading_ = Reading::kKey;
   if (pending_scan_code_ >= 0) return std::exchange(pending_scan_code_, -1);
-  SDL_PumpEvents();
-  while (handle_queued_events()) {
+  while (fetch_and_handle()) {
   }
   while (keys_.empty()) {
-    if (frame_pending()) present();
-    wait_and_handle(-1);
+    present_if_due();
+    wait_for_input(frame_pending() ? std::max(ms_until_due(), 1) : -1);
+    while (fetch_and_handle()) {
+    }
   }
   present_if_due();
   const KeyPress press = keys_.front();
@@ -237,15 +309,29 @@ int WindowDevice::read_key() {
 }
 
 void WindowDevice::set_pointer_visible(bool visible) {
-  if (!closed_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (!closed_ && !x11_display_lost()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowDevice::show_picture_name(std::string_view name) {
+  std::string title = utf8_from_latin1(name) + kTitleSuffix;
+  if (closed_ || x11_display_lost() || title == title_) return;
+  title_ = std::move(title);
+  SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+bool WindowDevice::fetch_and_handle() {
+  check_alive();
+  if (handle_queued_events()) return true;
+  SDL_PumpEvents();
+  check_alive();
+  return handle_queued_events();
 }
 
 bool WindowDevice::handle_queued_events() {
   bool any = false;
   SDL_Event event;
-  // Taking only what is queued already: each fetch from the display costs a
-  // few system calls, and the wait below fetches anyway.
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (request_ == Request::kNone &&
+         SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     any = true;
     // Stop at a press or release so that the program sees it even when the
     // release follows at once (a quick click).
@@ -254,30 +340,43 @@ bool WindowDevice::handle_queued_events() {
   return any;
 }
 
-// SDL's blocking wait wakes itself with messages sent over a second X
+// SDL's own blocking wait wakes itself with messages over a second X
 // connection, and one still in flight when the window is destroyed ends the
-// program with an X error. Fetching events between short sleeps keeps to the
-// one connection and still costs next to nothing while idle.
-bool WindowDevice::wait_and_handle(int timeout_ms) {
-  SDL_Event event;
+// program with an X error. Waiting on the one connection's descriptor costs
+// nothing and wakes as soon as the display sends anything; SDL has fetched
+// all it had already read, so nothing sits unseen in a queue meanwhile.
+void WindowDevice::wait_for_input(int timeout_ms) {
   const Clock::time_point start = Clock::now();
-  bool got = false;
-  for (;;) {
-    SDL_PumpEvents();
-    got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-    if (got || (timeout_ms >= 0 && Clock::now() - start >= std::chrono::milliseconds(timeout_ms))) break;
-    SDL_Delay(kPollSleepMs);
+  if (x11_.fd >= 0) {
+    std::array<pollfd, 2> fds{pollfd{x11_.fd, POLLIN, 0}, pollfd{g_signal_pipe[0], POLLIN, 0}};
+    poll(fds.data(), fds.size(), timeout_ms);
+    if (fds[1].revents != 0) {
+      char drained[16];
+      while (read(g_signal_pipe[0], drained, sizeof drained) > 0) {
+      }
+    }
+  } else {
+    SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? kIdleWaitMs : timeout_ms);
   }
-  stats_.seconds_waiting += std::chrono::duration<double>(Clock::now() - start).count();
-  if (!got) return false;
-  handle_event(event);
-  return true;
+  stats_->seconds_waiting += std::chrono::duration<double>(Clock::now() - start).count();
+  check_alive();
+}
+
+void WindowDevice::check_alive() {
+  if (x11_display_lost() || window_destroyed_ || g_signalled != 0) end_session();
 }
 
 bool WindowDevice::handle_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       end_session();
+    case SDL_SYSWMEVENT:
+      // SDL itself ignores a destroy from outside (xdotool windowclose, a window manager's kill).
+      if (is_destroy_of(event, x11_.window)) {
+        window_destroyed_ = true;
+        end_session();
+      }
+      return false;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -299,18 +398,21 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
           return false;
       }
     case SDL_MOUSEMOTION:
+      note_input();
       move_pointer(event.motion.x, event.motion.y);
       return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int bit = button_bit(event.button.button);
       if (bit == 0) return false;
+      note_input();
       move_pointer(event.button.x, event.button.y);
       const int before = mouse_.buttons;
       mouse_.buttons = event.type == SDL_MOUSEBUTTONDOWN ? before | bit : before & ~bit;
       return mouse_.buttons != before;
     }
     case SDL_KEYDOWN:
+      note_input();
       handle_key_down(event.key);
       return false;
     case SDL_TEXTINPUT:
@@ -324,17 +426,21 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
 
 void WindowDevice::handle_key_down(const SDL_KeyboardEvent& key) {
   swallow_text_ = false;
-  const SDL_Keycode sym = key.keysym.sym;
-  const Uint16 mod = key.keysym.mod;
-  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
+  const KeyDown down = key_down_of(key.keysym);
+  if (toggles_fullscreen(down)) {
     if (key.repeat == 0) toggle_fullscreen();
     return;
   }
-  const KeyPress press = key_press_for(sym, mod);
-  if (press.kind == KeyPress::kNone) return;
   // Some systems also send the letter of a Ctrl+letter as text.
-  if (is_letter(sym)) swallow_text_ = true;
-  type_ahead(press);
+  if (down.key == Key::kLetter && key_press_for(down).kind != KeyPress::kNone) swallow_text_ = true;
+  // Undo and redo are requests while the main loop waits, key codes while
+  // the program reads keys, and nothing while a tool reads the mouse.
+  if (const Request request = edit_request_for(down); request != Request::kNone && reading_ != Reading::kKey) {
+    if (reading_ == Reading::kWaiting && request_ == Request::kNone) request_ = request;
+    return;
+  }
+  const KeyPress press = key_press_for(down);
+  if (press.kind != KeyPress::kNone) type_ahead(press);
 }
 
 void WindowDevice::type_ahead(KeyPress press) {
@@ -345,11 +451,15 @@ void WindowDevice::type_ahead(KeyPress press) {
 void WindowDevice::move_pointer(int window_x, int window_y) {
   int window_w = 0, window_h = 0, out_w = 0, out_h = 0;
   SDL_GetWindowSize(window_, &window_w, &window_h);
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_GetWindowSizeInPixels(window_, &out_w, &out_h);
   // On high-density displays events come in window units, drawing in pixels.
   const int px = window_w > 0 ? static_cast<int>(static_cast<long long>(window_x) * out_w / window_w) : window_x;
   const int py = window_h > 0 ? static_cast<int>(static_cast<long long>(window_y) * out_h / window_h) : window_y;
   drawable_to_screen(letterbox(out_w, out_h), px, py, &mouse_.x, &mouse_.y);
+}
+
+void WindowDevice::note_input() {
+  if (!unanswered_input_) unanswered_input_ = Clock::now();
 }
 
 void WindowDevice::end_session() {
@@ -357,20 +467,13 @@ void WindowDevice::end_session() {
   throw SessionEnd{1};
 }
 
-bool WindowDevice::frame_pending() {
-  if (needs_redraw_) return true;
-  const std::uint64_t generation = frame_generation();
-  if (generation != checked_generation_) {
-    // Redrawing a pixel in its own colour counts as a change; comparing keeps
-    // such loops from uploading identical frames.
-    differs_ = framebuffer() != shown_;
-    checked_generation_ = generation;
-  }
-  return differs_;
-}
-
 void WindowDevice::present_if_due() {
-  if (frame_pending() && Clock::now() - last_present_ >= frame_interval_) present();
+  if (!frame_pending()) {
+    // The program answered the input without changing the screen.
+    unanswered_input_.reset();
+    return;
+  }
+  if (Clock::now() - last_present_ >= frame_interval_) present();
 }
 
 int WindowDevice::ms_until_due() const {
@@ -382,42 +485,91 @@ int WindowDevice::ms_until_due() const {
 void WindowDevice::present() {
   // Pacing counts from the start of a present, so a slow one does not stretch the interval.
   last_present_ = Clock::now();
-  const Framebuffer& screen = framebuffer();
-  // SDL's own blit turns the palette indices into colours; it only reads them.
-  SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(screen.data()), kScreenWidth, kScreenHeight, 8,
-                                                            kScreenWidth, SDL_PIXELFORMAT_INDEX8);
-  void* texels = nullptr;
-  int pitch = 0;
-  if (indexed != nullptr && SDL_SetSurfacePalette(indexed, palette_) == 0 &&
-      SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(texels, kScreenWidth, kScreenHeight, 32, pitch,
-                                                             SDL_PIXELFORMAT_ARGB8888);
-    if (target != nullptr) SDL_BlitSurface(indexed, nullptr, target, nullptr);
-    SDL_FreeSurface(target);
-    SDL_UnlockTexture(texture_);
+  presented_generation_ = frame_generation();
+  Rect changed{};
+  const bool any_change = take_changed_rect(&changed);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  check_alive();
+  if (surface == nullptr) return;
+  if (surface != surface_) {
+    surface_ = surface;
+    needs_redraw_ = true;
+    for (std::size_t i = 0; i < kPalette.size(); ++i) {
+      colours_[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+    }
   }
-  SDL_FreeSurface(indexed);
-
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const Letterbox box = letterbox(out_w, out_h);
-  const SDL_Rect target{box.x, box.y, kScreenWidth * box.scale, kScreenHeight * box.scale};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
-
-  shown_ = screen;
-  checked_generation_ = frame_generation();
-  differs_ = false;
+  const Letterbox box = letterbox(surface->w, surface->h);
+  const Framebuffer& screen = framebuffer();
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  SDL_Rect shown{};
+  bool any_shown = false;
+  if (needs_redraw_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    draw_screen_rect(surface, box, kScreenRect, &shown);
+    shown = SDL_Rect{0, 0, surface->w, surface->h};
+    shown_ = screen;
+    stats_->pixels_presented += shown_.size();
+    any_shown = true;
+  } else if (any_change) {
+    // Only pixels that differ from what is shown count: a preview redrawn in
+    // place presents nothing.
+    Rect differ{kScreenWidth, kScreenHeight, -1, -1};
+    for (int y = changed.y1; y <= changed.y2; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+      for (int x = changed.x1; x <= changed.x2; ++x) {
+        if (screen[row + x] != shown_[row + x]) {
+          differ = Rect{std::min(differ.x1, x), std::min(differ.y1, y), std::max(differ.x2, x), std::max(differ.y2, y)};
+        }
+      }
+    }
+    if (differ.x2 >= 0) {
+      for (int y = differ.y1; y <= differ.y2; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+        std::copy(screen.begin() + row + differ.x1, screen.begin() + row + differ.x2 + 1, shown_.begin() + row + differ.x1);
+      }
+      stats_->pixels_presented += static_cast<std::size_t>(differ.x2 - differ.x1 + 1) * (differ.y2 - differ.y1 + 1);
+      any_shown = draw_screen_rect(surface, box, differ, &shown);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   needs_redraw_ = false;
-  ++stats_.frames_presented;
+  if (!any_shown) return;
+  SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+  check_alive();
+  ++stats_->frames_presented;
+  ++stats_->rects_presented;
+  if (unanswered_input_) {
+    const double latency = ms_between(*unanswered_input_, Clock::now());
+    ++stats_->latency_samples;
+    stats_->latency_total_ms += latency;
+    stats_->latency_max_ms = std::max(stats_->latency_max_ms, latency);
+    unanswered_input_.reset();
+  }
+}
+
+bool WindowDevice::draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown) {
+  Rect d{};
+  if (!drawable_rect(box, r, &d)) return false;
+  // The image may reach past a window that is still being resized.
+  d = Rect{std::max(d.x1, 0), std::max(d.y1, 0), std::min(d.x2, surface->w - 1), std::min(d.y2, surface->h - 1)};
+  if (d.x1 > d.x2 || d.y1 > d.y2) return false;
+  const PixelTarget target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
+                           surface->format->BytesPerPixel};
+  scale_into(framebuffer(), box, d, colours_, target, &columns_);
+  *shown = SDL_Rect{d.x1, d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1};
+  return true;
 }
 
 void WindowDevice::toggle_fullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   needs_redraw_ = true;
+}
+
+}  // namespace
+
+std::unique_ptr<Device> open_window_device(const WindowOptions& options, WindowStats* stats) {
+  return WindowDevice::open(options, stats);
 }
 
 }  // namespace paint16

@@ -5,6 +5,7 @@
 
 #include "base/layout.h"
 #include "base/state.h"
+#include "platform/device.h"
 #include "platform/graphics.h"
 
 namespace paint16 {
@@ -55,6 +56,7 @@ void draw_name_field(int bottom, std::string_view name) {
   setcolor(BLUE);
   settextstyle(0, 0, 1);
   outtextxy(kNameTextX, kNameTextY, name);
+  if (has_device()) device().show_picture_name(name);
 }
 
 }  // namespace paint16

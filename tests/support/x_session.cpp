@@ -204,16 +204,14 @@ Capture parse_xwd(const std::string& d) {
 }
 
 WindowSession::WindowSession(const VirtualDisplay& display, const std::string& workdir,
-                             std::vector<std::string> args)
+                             std::vector<std::string> args, const WindowProgram& program_options)
     : display_(display), stderr_path_(workdir + "/window-stderr.txt") {
-  std::vector<std::string> argv = {PAINT16_BINARY, "--scale", "1"};
+  std::vector<std::string> argv = {program_options.binary, "--scale", "1"};
   argv.insert(argv.end(), args.begin(), args.end());
-  // The software renderer keeps the session off the GL driver: what xwd
-  // reads back is exactly what was drawn.
   Spawn program;
   program.argv = argv;
-  program.env = {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
-                 "SDL_FRAMEBUFFER_ACCELERATION=0"};
+  program.env = {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"};
+  program.env.insert(program.env.end(), program_options.env.begin(), program_options.env.end());
   program.workdir = workdir;
   program.stderr_path = stderr_path_;
   pid_ = spawn(program);
@@ -230,7 +228,7 @@ bool WindowSession::wait_for_pixels(const std::vector<std::uint8_t>& expected, C
   const auto deadline = Clock::now() + 20s;
   while (Clock::now() < deadline) {
     if (window_.empty()) {
-      std::istringstream ids(run_x_tool(display_, {"xdotool", "search", "--name", "^paint16$"}));
+      std::istringstream ids(run_x_tool(display_, {"xdotool", "search", "--pid", std::to_string(pid_)}));
       ids >> window_;
     }
     if (!window_.empty()) {

@@ -68,11 +68,17 @@ struct Capture {
 // An X window dump (ZPixmap, TrueColor, 24 or 32 bits a pixel) turned back into palette indices.
 Capture parse_xwd(const std::string& dump);
 
-// paint16 (the binary this was built with) in its window on the virtual
-// display, at scale 1 unless `args` says otherwise, on the software renderer.
+// Which paint16 runs in a WindowSession, and with what in its environment.
+struct WindowProgram {
+  std::string binary = PAINT16_BINARY;  // the one this was built with
+  std::vector<std::string> env;         // NAME=VALUE entries added
+};
+
+// paint16 in its window on the virtual display, at scale 1 unless `args` says otherwise.
 class WindowSession {
  public:
-  WindowSession(const VirtualDisplay& display, const std::string& workdir, std::vector<std::string> args);
+  WindowSession(const VirtualDisplay& display, const std::string& workdir, std::vector<std::string> args,
+                const WindowProgram& program = {});
   ~WindowSession();  // kills the program if it still runs
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;

@@ -1,0 +1,130 @@
+// Draws the program's icon with its own graphics layer, in its 16-colour
+// palette, and writes it as PNG files at the sizes the desktop asks for.
+//
+//   icongen OUTDIR
+//
+// writes OUTDIR/paint16-N.png for N = 16, 32, 48, 64, 128 and 256. The icon
+// is the program's screen in miniature: the blue title band, the grey menu
+// bar, the tool column, the white canvas with a pencil zigzag, a hatched
+// rectangle and a filled circle, and the row of colours along the bottom.
+// Each size is drawn afresh rather than shrunk, so that its lines stay one
+// pixel wide or more and its edges stay sharp.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/png_io.h"
+
+namespace {
+
+using namespace paint16;
+
+constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
+// The icon is laid out on a 256-unit square and each size scales it.
+constexpr int kDesign = 256;
+
+// Where a coordinate of the 256-unit design falls on an icon of `size` pixels.
+struct Scale {
+  int size;
+  int operator()(int v) const { return (v * size + kDesign / 2) / kDesign; }
+  // A stroke width: one pixel per 64 design units, at least one.
+  int stroke() const { return size >= 64 ? size / 64 : 1; }
+};
+
+// A filled box in one colour; corners in design units, both included.
+void solid_box(const Scale& s, int left, int top, int right, int bottom, int colour) {
+  setfillstyle(SOLID_FILL, colour);
+  // A box narrower than a pixel on a small icon still shows as one pixel.
+  bar(s(left), s(top), std::max(s(left), s(right) - 1), std::max(s(top), s(bottom) - 1));
+}
+
+// A line of the design's stroke width: the same line repeated one pixel lower each time.
+void thick_line(const Scale& s, int x1, int y1, int x2, int y2, int colour) {
+  setcolor(colour);
+  for (int d = 0; d < s.stroke(); ++d) line(s(x1), s(y1) + d, s(x2), s(y2) + d);
+}
+
+void draw_frame(const Scale& s) {
+  solid_box(s, 0, 0, 256, 256, CYAN);
+  solid_box(s, 0, 0, 256, 24, BLUE);
+  solid_box(s, 0, 24, 256, 48, LIGHTGRAY);
+  if (s.size >= 48) {
+    // The menu bar's separators, as the program draws them between its labels.
+    setcolor(BLUE);
+    for (int x : {48, 96, 144, 192}) line(s(x), s(24), s(x), s(48) - 1);
+  }
+  // The tool column, its buttons two by two.
+  solid_box(s, 8, 56, 44, 196, LIGHTGRAY);
+  if (s.size >= 64) {
+    setcolor(DARKGRAY);
+    for (int y = 56; y <= 196; y += 28) line(s(8), s(y), s(44) - 1, s(y));
+    line(s(26), s(56), s(26), s(196) - 1);
+  }
+  solid_box(s, 52, 56, 248, 196, WHITE);
+  if (s.size >= 32) {
+    setcolor(BLACK);
+    rectangle(s(52), s(56), s(248) - 1, s(196) - 1);
+  }
+}
+
+void draw_picture(const Scale& s) {
+  // A red pencil zigzag across the top of the canvas.
+  const int zig[][2] = {{64, 92}, {88, 68}, {112, 92}, {136, 68}, {160, 92}};
+  for (int i = 0; i + 1 < 5; ++i) thick_line(s, zig[i][0], zig[i][1], zig[i + 1][0], zig[i + 1][1], RED);
+  // A rectangle in the blue hatch; the pattern's 8-pixel cell only reads as
+  // a hatch on the larger sizes.
+  setfillstyle(s.size >= 64 ? HATCH_FILL : SOLID_FILL, BLUE);
+  bar(s(64), s(112), s(136), s(184));
+  // A magenta disc with its outline.
+  setcolor(MAGENTA);
+  setfillstyle(SOLID_FILL, MAGENTA);
+  pieslice(s(200), s(132), 0, 360, s(36));
+  // A green line under the disc; on the small sizes it would merge with the disc.
+  if (s.size >= 48) thick_line(s, 152, 186, 240, 164, GREEN);
+}
+
+void draw_colour_row(const Scale& s) {
+  solid_box(s, 8, 204, 248, 248, LIGHTGRAY);
+  const int colours[] = {BLACK, BLUE, GREEN, RED, MAGENTA, BROWN, YELLOW, WHITE};
+  for (int i = 0; i < 8; ++i) {
+    const int left = 16 + i * 29;
+    solid_box(s, left, 212, left + 24, 240, colours[i]);
+  }
+}
+
+// The icon of `size` pixels: drawn in the top-left corner of the screen, then read back.
+std::vector<std::uint8_t> draw_icon(int size) {
+  int driver = 0;
+  int mode = 0;
+  initgraph(&driver, &mode, "");
+  const Scale s{size};
+  draw_frame(s);
+  draw_picture(s);
+  draw_colour_row(s);
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(size) * size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
+  return pixels;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: icongen OUTDIR\n");
+    return 2;
+  }
+  for (int size : kSizes) {
+    const std::string path = std::string(argv[1]) + "/paint16-" + std::to_string(size) + ".png";
+    std::string error;
+    if (!write_palette_png(path, size, size, draw_icon(size).data(), &error)) {
+      std::fprintf(stderr, "icongen: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

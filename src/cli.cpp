@@ -28,8 +28,8 @@ void choose_mode(CommandLine& line, Mode mode, std::string_view option) {
 }  // namespace
 
 const std::string_view kUsage =
-    "Usage: paint16 [--scale N] [--fullscreen] [--record SCRIPT] [--stats]\n"
-    "       paint16 --replay SCRIPT [--screenshot FILE] [--stats]\n"
+    "Usage: paint16 [--scale N] [--fullscreen] [--record SCRIPT] [--stats] [PICTURE]\n"
+    "       paint16 --replay SCRIPT [--screenshot FILE] [--stats] [PICTURE]\n"
     "       paint16 --export PICTURE OUT.png | --import IN.png PICTURE\n"
     "       paint16 --help | --version\n"
     "\n"
@@ -42,6 +42,14 @@ const std::string_view kUsage =
     "  --stats            at exit, print the reads, frames and waiting time\n"
     "  --export PICTURE OUT.png  write a picture file as a 549x359 PNG\n"
     "  --import IN.png PICTURE   turn a 549x359 PNG into a picture file\n"
+    "\n"
+    "PICTURE is a picture file to open at start-up, as Load would; its name becomes\n"
+    "current. It may be a path: paint16 then works in the picture's directory, so\n"
+    "Save writes back to the same file and Load and Save take names there. Its\n"
+    "name must be one Save takes: at most 7 characters, not \".\" or \"..\". A longer\n"
+    "name, or a file that is not a whole picture, gives a message and status 2\n"
+    "before the window opens. Relative paths of --record, --screenshot and shot\n"
+    "lines stay where paint16 was started.\n"
     "\n"
     "Exit status: 1 after Exit or closing the window, 0 when a replay runs out\n"
     "of input, 0 after --export or --import, 2 for a bad command line, script,\n"
@@ -80,9 +88,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       line.convert_to = operand(arg);
     } else if (arg == "--stats") {
       line.stats = true;
+    } else if (!arg.starts_with("-")) {
+      if (line.picture) throw UsageError("one PICTURE at most, not \"" + *line.picture + "\" and \"" + arg + "\"");
+      line.picture = arg;
     } else {
       throw UsageError("unknown argument \"" + arg + "\"");
     }
+  }
+  if (line.picture && line.mode != Mode::kWindow && line.mode != Mode::kReplay) {
+    throw UsageError("PICTURE \"" + *line.picture + "\" cannot be combined with " + line.mode_option);
   }
   if (!line.screenshot.empty() && line.mode != Mode::kReplay) {
     throw UsageError("--screenshot works only with --replay");

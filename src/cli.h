@@ -1,6 +1,7 @@
 // The command line: which mode paint16 runs in, and with what.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ struct CommandLine {
   std::string convert_to;    // and what is written
   WindowOptions window;
   bool stats = false;
+  std::optional<std::string> picture;  // PICTURE: opened at start-up, in the window or a replay
 };
 
 // A command line that makes no sense; the message says why.

@@ -1,7 +1,13 @@
 // paint16: the paint program in a window, or headless from a replay script.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,6 +15,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "files/picture_file.h"
 #include "files/png_exchange.h"
 #include "platform/device.h"
 #include "platform/recording_device.h"
@@ -20,17 +27,26 @@ namespace {
 
 using namespace paint16;
 
+// Moves to the directory of a picture from the command line, so that Save
+// writes it back there; false with a message when that fails.
+bool enter_picture_directory(const PathPicture* picture) {
+  if (picture == nullptr || picture->directory.empty()) return true;
+  if (::chdir(picture->directory.c_str()) == 0) return true;
+  std::cerr << "paint16: cannot work in " << picture->directory << ": " << std::strerror(errno) << '\n';
+  return false;
+}
+
 // Runs the program on the device until the session ends; the exit status.
-int run_session(std::unique_ptr<Device> device) {
+int run_session(std::unique_ptr<Device> device, const PathPicture* picture) {
   set_device(std::move(device));
   try {
-    return run_program();
+    return run_program(picture);
   } catch (const SessionEnd& end) {
     return end.status;
   }
 }
 
-int run_window(const CommandLine& line) {
+int run_window(const CommandLine& line, const PathPicture* picture) {
   WindowStats stats;
   const auto open_window = [&]() { return open_window_device(line.window, &stats); };
   std::unique_ptr<Device> device;
@@ -39,7 +55,12 @@ int run_window(const CommandLine& line) {
     if (line.record_script.empty()) {
       device = open_window();
     } else {
-      auto recording = std::make_unique<RecordingDevice>(line.record_script, open_window);
+      // The recording stays where paint16 was started, whatever directory a picture takes it to.
+      std::string script = line.record_script;
+      std::error_code failed;
+      if (picture != nullptr) script = std::filesystem::absolute(script, failed).string();
+      if (failed) script = line.record_script;
+      auto recording = std::make_unique<RecordingDevice>(script, open_window);
       recorder = recording.get();
       device = std::move(recording);
     }
@@ -50,7 +71,8 @@ int run_window(const CommandLine& line) {
     std::cerr << "paint16: " << error.what() << '\n';
     return kStatusBadUsage;
   }
-  int status = run_session(std::move(device));
+  if (!enter_picture_directory(picture)) return kStatusBadUsage;
+  int status = run_session(std::move(device), picture);
   if (line.stats) {
     std::fprintf(stderr,
                  "paint16: %zu mouse reads, %zu key reads, %zu frames presented, %zu rects presented, "
@@ -68,7 +90,7 @@ int run_window(const CommandLine& line) {
   return status;
 }
 
-int run_replay(const CommandLine& line) {
+int run_replay(const CommandLine& line, const PathPicture* picture) {
   std::unique_ptr<ReplayDevice> replay;
   try {
     replay = ReplayDevice::from_file(line.replay_script, line.screenshot);
@@ -77,7 +99,13 @@ int run_replay(const CommandLine& line) {
     return kStatusBadUsage;
   }
   const ReplayDevice* script = replay.get();
-  const int status = run_session(std::move(replay));
+  if (picture != nullptr) {
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    if (!failed) replay->keep_relative_paths_in(here.string());
+  }
+  if (!enter_picture_directory(picture)) return kStatusBadUsage;
+  const int status = run_session(std::move(replay), picture);
   if (line.stats) {
     std::fprintf(stderr, "paint16: %zu mouse reads, %zu key reads\n", script->mouse_reads(),
                  script->key_reads());
@@ -101,6 +129,16 @@ int main(int argc, char** argv) {
     std::cerr << "paint16: " << error.what() << "\nTry \"paint16 --help\".\n";
     return kStatusBadUsage;
   }
+  // A picture is read and checked before any window opens.
+  std::optional<PathPicture> picture;
+  if (line.picture) {
+    std::string error;
+    if (!read_picture_path(*line.picture, &picture.emplace(), &error)) {
+      std::cerr << "paint16: " << error << '\n';
+      return kStatusBadUsage;
+    }
+  }
+  const PathPicture* opened = picture ? &*picture : nullptr;
   switch (line.mode) {
     case Mode::kHelp:
       std::cout << kUsage;
@@ -109,9 +147,9 @@ int main(int argc, char** argv) {
       std::cout << "paint16 " << PAINT16_VERSION << '\n';
       return 0;
     case Mode::kReplay:
-      return run_replay(line);
+      return run_replay(line, opened);
     case Mode::kWindow:
-      return run_window(line);
+      return run_window(line, opened);
     case Mode::kExport:
     case Mode::kImport: {
       std::string error;

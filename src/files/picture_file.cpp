@@ -1,8 +1,11 @@
 #include "files/picture_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 
 #include "base/layout.h"
 #include "base/state.h"
@@ -71,6 +74,53 @@ bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes
   if (!data) return false;
   *bytes = std::move(*data);
   return true;
+}
+
+bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixels, std::string* error) {
+  // One byte more than the largest picture shows a file that is too long.
+  const std::size_t limit = kPicturePixels * kMaxBytesPerPixel + 1;
+  errno = 0;
+  auto bytes = read_file_front(path, limit, Links::follow);
+  if (!bytes) {
+    *error = "cannot read the picture file " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return false;
+  }
+  for (std::size_t i = 0; i < bytes->size(); ++i) {
+    if ((*bytes)[i] > WHITE) {
+      *error = path + " is not a picture file: byte " + std::to_string(i) + " is " + std::to_string((*bytes)[i]) +
+               ", not a colour 0..15";
+      return false;
+    }
+  }
+  *pixels = decode_pixels(*bytes, std::numeric_limits<std::size_t>::max());
+  if (pixels->size() != kPicturePixels) {
+    const auto count = [](std::size_t n) { return std::to_string(n) + " pixels"; };
+    *error = path + " holds " + (bytes->size() == limit ? "more than " + count(kPicturePixels) : count(pixels->size())) +
+             ", not the " + count(kPicturePixels) + " of a picture";
+    return false;
+  }
+  return true;
+}
+
+bool read_picture_path(const std::string& path, PathPicture* picture, std::string* error) {
+  const std::filesystem::path p(path);
+  const std::string name = p.filename().string();
+  // The rule of Save: Save writes the current name back, so it must be one Save takes.
+  if (name.size() > kNameCapacity || !is_picture_name(name)) {
+    *error = path + ": \"" + name + "\" is not a name Save takes (at most " + std::to_string(kNameCapacity) +
+             " characters, not \".\" or \"..\")";
+    return false;
+  }
+  if (!read_whole_picture(path, &picture->pixels, error)) return false;
+  picture->directory = p.parent_path().string();
+  picture->name = name;
+  return true;
+}
+
+void show_picture(std::string_view name, std::span<const std::uint8_t> pixels) {
+  draw_rect_pixels(kPictureRect, pixels);
+  set_filename(name);
+  draw_name_field(kLoadNameFieldBottom, filename);
 }
 
 std::string enter_name() {

@@ -32,6 +32,25 @@ bool write_picture_file(const std::string& name, std::string* error);
 // picture can take); false when it is not a regular file that can be read.
 bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes);
 
+// The pixels of the whole picture file at `path` (a path, links followed):
+// exactly kPicturePixels pixels of 0..15, column by column. False with a
+// message naming the file in *error when it is anything else.
+bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixels, std::string* error);
+
+// A picture named on the command line.
+struct PathPicture {
+  std::string directory;             // where it lies; empty for the current directory
+  std::string name;                  // its base name, a name Save takes
+  std::vector<std::uint8_t> pixels;  // the whole picture, column by column
+};
+// Reads the picture at `path`. False with a message in *error when its base
+// name is not one Save takes (a picture name of at most 7 characters) or the
+// file is not a whole picture.
+bool read_picture_path(const std::string& path, PathPicture* picture, std::string* error);
+// What Load shows once it has read a picture: `pixels` in the canvas
+// interior, and `name` current and in the name field.
+void show_picture(std::string_view name, std::span<const std::uint8_t> pixels);
+
 // Name entry in a prompt box that is already drawn: echoed in black from
 // the current position, ended by Enter or line feed; at most 7 keys kept.
 // The name is the keys up to the first code 0.

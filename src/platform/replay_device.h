@@ -33,6 +33,10 @@ class ReplayDevice : public Device {
   void set_pointer_visible(bool visible) override { pointer_visible_ = visible; }
   void close() override;
 
+  // From now on a relative shot or final shot path names a file in `dir`,
+  // so that the program may move to another directory once the script is read.
+  void keep_relative_paths_in(const std::string& dir) { relative_base_ = dir; }
+
   bool pointer_visible() const { return pointer_visible_; }
   std::size_t mouse_reads() const { return mouse_reads_; }
   std::size_t key_reads() const { return key_reads_; }
@@ -59,6 +63,7 @@ class ReplayDevice : public Device {
   std::vector<Shot> shots_;
   std::size_t next_shot_ = 0;
   std::string final_shot_;
+  std::string relative_base_;  // empty: the current directory
   std::size_t mouse_reads_ = 0;
   std::size_t key_reads_ = 0;
   bool pointer_visible_ = false;

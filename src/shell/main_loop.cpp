@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/state.h"
+#include "files/picture_file.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -18,7 +19,7 @@ namespace {
 
 }  // namespace
 
-int run_program() {
+int run_program(const PathPicture* opened) {
   try {
     reset_state();
     mouse_reset();
@@ -38,6 +39,7 @@ int run_program() {
     option = kPencil;
     color = 0;
     pattern = 0;
+    if (opened != nullptr) show_picture(opened->name, opened->pixels);
     event_loop();
   } catch (const SessionEnd& end) {
     return end.status;

@@ -46,5 +46,35 @@ fuzz:
 	@scripts/install-deps.sh fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
+.PHONY: install uninstall package
+
+# Installing: `make install PREFIX=/usr DESTDIR=/tmp/stage`; uninstall removes
+# what the last install from build/release put there.
+PREFIX ?= /usr/local
+DESTDIR ?=
+MANIFEST := build/release/install_manifest.txt
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(MANIFEST) || { echo "Nothing to uninstall: no $(MANIFEST)" >&2; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(MANIFEST) | xargs -r -d '\n' rm -f --
+	-sed -n 's|^\(.*/doc/paint16\)/.*|$(DESTDIR)\1|p' $(MANIFEST) | sort -u | \
+	  xargs -r -d '\n' -I{} rmdir --ignore-fail-on-non-empty {}/docs {}
+
+# The Debian package, built with all of Debian's hardening flags:
+# build/package/paint16_VERSION_amd64.deb.
+DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+package:
+	@scripts/install-deps.sh install
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DPAINT16_TESTS=OFF -DPAINT16_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	@ls build/package/paint16_*.deb
+
 clean:
 	rm -rf build

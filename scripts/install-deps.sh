@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Usage: scripts/install-deps.sh build|test|bench|fuzz
+# Usage: scripts/install-deps.sh build|test|bench|fuzz|install
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-setup-linux)
@@ -8,6 +8,7 @@ case "${1:-build}" in
   test) packages+=(googletest libgtest-dev valgrind xvfb xdotool x11-apps) ;;
   bench) packages+=(libbenchmark-dev libopencv-imgproc-dev xvfb xdotool x11-apps) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  install) packages+=(desktop-file-utils appstream groff lintian dpkg-dev file) ;;
 esac
 
 missing=()

@@ -1,9 +1,9 @@
 // Draws the program's icon with its own graphics layer, in its 16-colour
 // palette, and writes it as PNG files at the sizes the desktop asks for.
 //
-//   icongen OUTDIR
+//   icongen OUTDIR SIZE...
 //
-// writes OUTDIR/paint16-N.png for N = 16, 32, 48, 64, 128 and 256. The icon
+// writes OUTDIR/paint16-SIZE.png for each SIZE from 16 to 256 pixels. The icon
 // is the program's screen in miniature: the blue title band, the grey menu
 // bar, the tool column, the white canvas with a pencil zigzag, a hatched
 // rectangle and a filled circle, and the row of colours along the bottom.
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,10 @@ namespace {
 
 using namespace paint16;
 
-constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
 // The icon is laid out on a 256-unit square and each size scales it.
 constexpr int kDesign = 256;
+constexpr int kMinSize = 16;
+constexpr int kMaxSize = kScreenHeight;  // the icon is drawn on the screen, so it must fit there
 
 // Where a coordinate of the 256-unit design falls on an icon of `size` pixels.
 struct Scale {
@@ -34,7 +36,8 @@ struct Scale {
   int stroke() const { return size >= 64 ? size / 64 : 1; }
 };
 
-// A filled box in one colour; corners in design units, both included.
+// A filled box in one colour from (left, top) up to but not including
+// (right, bottom), in design units, so that neighbouring boxes meet exactly.
 void solid_box(const Scale& s, int left, int top, int right, int bottom, int colour) {
   setfillstyle(SOLID_FILL, colour);
   // A box narrower than a pixel on a small icon still shows as one pixel.
@@ -114,11 +117,16 @@ std::vector<std::uint8_t> draw_icon(int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: icongen OUTDIR\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: icongen OUTDIR SIZE...\n");
     return 2;
   }
-  for (int size : kSizes) {
+  for (int i = 2; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size < kMinSize || size > kMaxSize) {
+      std::fprintf(stderr, "icongen: a size from %d to %d, not %s\n", kMinSize, kMaxSize, argv[i]);
+      return 2;
+    }
     const std::string path = std::string(argv[1]) + "/paint16-" + std::to_string(size) + ".png";
     std::string error;
     if (!write_palette_png(path, size, size, draw_icon(size).data(), &error)) {

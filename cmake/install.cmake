@@ -28,12 +28,14 @@ add_custom_command(
 
 # Debian wants the man page and the changelog compressed, without a time stamp.
 find_program(PAINT16_GZIP gzip REQUIRED)
+# The man page's header names the version.
+configure_file(${PAINT16_DATA}/paint16.1 ${PAINT16_GENERATED}/man/paint16.1 @ONLY)
 set(man_page ${PAINT16_GENERATED}/paint16.1.gz)
 add_custom_command(
   OUTPUT ${man_page}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PAINT16_DATA}/paint16.1 ${PAINT16_GENERATED}/paint16.1
-  COMMAND ${PAINT16_GZIP} -9nf ${PAINT16_GENERATED}/paint16.1
-  DEPENDS ${PAINT16_DATA}/paint16.1
+  COMMAND ${PAINT16_GZIP} -9n -k -f ${PAINT16_GENERATED}/man/paint16.1
+  COMMAND ${CMAKE_COMMAND} -E rename ${PAINT16_GENERATED}/man/paint16.1.gz ${man_page}
+  DEPENDS ${PAINT16_GENERATED}/man/paint16.1
   COMMENT "Compressing the man page"
   VERBATIM)
 set(changelog ${PAINT16_GENERATED}/changelog.gz)

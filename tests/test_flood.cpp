@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -122,34 +127,129 @@ TEST(FloodFillTest, SeedOffTheScreenPaintsNothing) {
   EXPECT_EQ(framebuffer(), before);
 }
 
-// With the queue capped, the fill stops early; what it painted shows that it
-// grew breadth first, in rings round the seed.
-TEST(FloodFillTest, QueueThatCannotGrowEndsTheFillInRings) {
-  test::start_memory_screen();
-  set_fill_queue_limit(512);
-  ffill(320, 240, BLACK, RED);
-  set_fill_queue_limit(0);
-  int nearest_unpainted = 1 << 20;
-  int farthest_painted = 0;
-  long painted = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const int d = std::abs(x - 320) + std::abs(y - 240);
-      if (getpixel(x, y) == RED) {
-        ++painted;
-        farthest_painted = std::max(farthest_painted, d);
-      } else {
-        nearest_unpainted = std::min(nearest_unpainted, d);
+// The plain rule: breadth first from the seed over a queue of points, each
+// painted when it is queued. Points off the screen never belong to the area.
+Framebuffer breadth_first_fill(Framebuffer fb, int x, int y, int background_color, int fill_color) {
+  const auto paint = static_cast<std::uint8_t>(fill_color & 15);
+  if (background_color == fill_color || paint == background_color || !on_screen(x, y)) return fb;
+  auto at = [&fb](int px, int py) -> std::uint8_t& { return fb[static_cast<std::size_t>(py) * kScreenWidth + px]; };
+  std::deque<std::pair<int, int>> queue{{x, y}};
+  at(x, y) = paint;
+  while (!queue.empty()) {
+    const auto [px, py] = queue.front();
+    queue.pop_front();
+    const int next[4][2] = {{px, py - 1}, {px + 1, py}, {px, py + 1}, {px - 1, py}};
+    for (const auto& n : next) {
+      if (on_screen(n[0], n[1]) && at(n[0], n[1]) == background_color) {
+        at(n[0], n[1]) = paint;
+        queue.push_back({n[0], n[1]});
       }
     }
   }
-  EXPECT_LT(painted, long{kScreenWidth} * kScreenHeight);
-  EXPECT_GT(nearest_unpainted, 50) << "a frontier of 512 points lies far out";
-  EXPECT_LE(farthest_painted, nearest_unpainted + 1);
+  return fb;
+}
 
-  // The queue works again once memory is back.
-  ffill(0, 0, BLACK, RED);
-  for (const auto c : framebuffer()) ASSERT_EQ(c, RED);
+// Random pictures of a few colours, dense enough in one of them that its
+// areas wind across the screen and reach its edges.
+void paint_random_picture(std::mt19937& rng, int colours, int background_percent) {
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> other(0, colours - 1);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) putpixel(x, y, percent(rng) < background_percent ? WHITE : other(rng));
+  }
+}
+
+TEST(FloodFillTest, PaintsThePixelsOfTheBreadthFirstFill) {
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> any_x(0, kScreenWidth - 1);
+  std::uniform_int_distribution<int> any_y(0, kScreenHeight - 1);
+  const int fill_colours[] = {RED, BLACK, 16 + RED, 255, 16 + WHITE, -1};
+  for (int picture = 0; picture < 24; ++picture) {
+    test::start_memory_screen();
+    paint_random_picture(rng, 2 + picture % 3, 55 + picture % 4 * 5);
+    // One seed on each edge of the screen, at its corners in every fourth
+    // picture, and two anywhere.
+    const bool corners = picture % 4 == 0;
+    const std::pair<int, int> seeds[] = {
+        {0, corners ? 0 : any_y(rng)},
+        {corners ? kScreenWidth - 1 : any_x(rng), 0},
+        {kScreenWidth - 1, corners ? kScreenHeight - 1 : any_y(rng)},
+        {corners ? 0 : any_x(rng), kScreenHeight - 1},
+        {any_x(rng), any_y(rng)},
+        {any_x(rng), any_y(rng)},
+    };
+    for (int seed = 0; seed < static_cast<int>(std::size(seeds)); ++seed) {
+      const auto [x, y] = seeds[seed];
+      const int fill = fill_colours[(picture + seed) % std::size(fill_colours)];
+      // The pressed colour mostly, and now and then one the seed does not have.
+      const int background = seed == 5 ? (getpixel(x, y) + 1) % 16 : getpixel(x, y);
+      const Framebuffer expected = breadth_first_fill(framebuffer(), x, y, background, fill);
+      ffill(x, y, background, fill);
+      ASSERT_TRUE(framebuffer() == expected) << "picture " << picture << ", seed (" << x << ", " << y
+                                             << "), background " << background << ", fill " << fill;
+    }
+  }
+}
+
+TEST(FloodFillTest, BackgroundNoPixelCanHavePaintsTheSeedAlone) {
+  for (const int background : {16, 256, -1}) {
+    test::start_memory_screen();
+    Framebuffer expected = framebuffer();
+    expected[static_cast<std::size_t>(100) * kScreenWidth + 200] = RED;
+    ffill(200, 100, background, RED);
+    EXPECT_TRUE(framebuffer() == expected) << background;
+  }
+}
+
+// Only the rows the fill painted change, and the device is told no more.
+TEST(FloodFillTest, ReportsOnlyTheRectangleItPainted) {
+  test::start_memory_screen();
+  paint_picture({"#####", "#...#", "#.#.#", "#...#", "#####"});
+  Rect changed;
+  take_changed_rect(&changed);
+  ffill(kLeft + 1, kTop + 1, WHITE, RED);
+  ASSERT_TRUE(take_changed_rect(&changed));
+  EXPECT_EQ(changed, (Rect{kLeft + 1, kTop + 1, kLeft + 3, kTop + 3}));
+}
+
+constexpr std::size_t kScreenBytes = std::size_t{kScreenWidth} * kScreenHeight;
+
+// A fill without memory for its copy of the screen paints nothing; one whose
+// pending spans cannot grow ends early and keeps what it painted, all of it
+// within the area; once memory is back the fill runs to its end.
+TEST(FloodFillTest, FillThatRunsOutOfMemoryKeepsWhatItPainted) {
+  test::start_memory_screen();
+  // A comb: columns of black joined at the bottom, so the fill has many
+  // branches pending at once.
+  setfillstyle(SOLID_FILL, WHITE);
+  for (int x = 0; x < kScreenWidth; x += 2) bar(x, 0, x, kScreenHeight - 2);
+  const Framebuffer before = framebuffer();
+  ffill(1, 10, BLACK, RED, kScreenBytes - 1);
+  EXPECT_TRUE(framebuffer() == before);
+
+  const Framebuffer whole = breadth_first_fill(before, 1, 10, BLACK, RED);
+  for (const std::size_t budget : {kScreenBytes, kScreenBytes + 2048}) {
+    test::start_memory_screen();
+    write_block(kScreenRect, before.data());
+    ffill(1, 10, BLACK, RED, budget);
+    long painted = 0;
+    long area = 0;
+    for (std::size_t i = 0; i < kScreenBytes; ++i) {
+      area += whole[i] == RED;
+      if (framebuffer()[i] == RED) {
+        ++painted;
+        ASSERT_EQ(whole[i], RED) << "painted outside the area at " << i;
+      } else {
+        ASSERT_EQ(framebuffer()[i], before[i]) << i;
+      }
+    }
+    EXPECT_EQ(getpixel(1, 10), RED) << budget;
+    EXPECT_LT(painted, area) << budget;
+  }
+
+  write_block(kScreenRect, before.data());
+  ffill(1, 10, BLACK, RED);
+  EXPECT_TRUE(framebuffer() == whole);
 }
 
 }  // namespace

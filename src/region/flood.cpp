@@ -1,68 +1,134 @@
 #include "region/flood.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <vector>
+#include <utility>
 
+#include "base/geometry.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 
 namespace paint16 {
 namespace {
 
-struct QueuedPoint {
-  std::int16_t x, y;
+constexpr int kColourBits = 0x0F;  // what a pixel of the framebuffer can hold
+constexpr std::size_t kScreenBytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+
+// Row y - dir from l to r (both included) has been painted; the pixels of
+// row y next to it are still to be looked at.
+struct PendingSpan {
+  std::int16_t y, l, r, dir;
 };
 
-// The pending points of the running fill, first in first out. Each point is
-// painted when it is queued, so the queue holds only the frontier; the ring
-// doubles when that frontier outgrows it.
-class FillQueue {
+// The spans still to be looked at, last in first out. It doubles when full,
+// as long as the fill's memory allows.
+class SpanStack {
  public:
+  explicit SpanStack(std::size_t byte_limit) : byte_limit_(byte_limit) {}
+
   bool empty() const { return count_ == 0; }
-  QueuedPoint front() const { return ring_[head_]; }
-  void pop() {
-    head_ = (head_ + 1) & (capacity_ - 1);
-    --count_;
+  PendingSpan pop() { return spans_[--count_]; }
+  // False when the stack is full and cannot grow.
+  bool push(PendingSpan s) {
+    if (count_ == capacity_ && !grow()) return false;
+    spans_[count_++] = s;
+    return true;
   }
-  void push(QueuedPoint p) {
-    if (count_ == capacity_) grow();
-    ring_[(head_ + count_) & (capacity_ - 1)] = p;
-    ++count_;
-  }
-  // Empties the queue and gives its memory back.
-  void clear() {
-    ring_.reset();
-    capacity_ = head_ = count_ = 0;
-  }
-  void set_limit(std::size_t points) { limit_ = points; }
 
  private:
-  static constexpr std::size_t kFirstCapacity = 256;  // a power of two
+  static constexpr std::size_t kFirstCapacity = 256;
 
-  void grow() {
+  bool grow() {
     const std::size_t bigger = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
-    if (limit_ != 0 && bigger > limit_) throw std::bad_alloc();
-    auto ring = std::make_unique<QueuedPoint[]>(bigger);
-    for (std::size_t i = 0; i < count_; ++i) ring[i] = ring_[(head_ + i) & (capacity_ - 1)];
-    ring_ = std::move(ring);
+    if (bigger > byte_limit_ / sizeof(PendingSpan)) return false;
+    std::unique_ptr<PendingSpan[]> spans(new (std::nothrow) PendingSpan[bigger]);
+    if (!spans) return false;
+    std::copy_n(spans_.get(), count_, spans.get());
+    spans_ = std::move(spans);
     capacity_ = bigger;
-    head_ = 0;
+    return true;
   }
 
-  std::unique_ptr<QueuedPoint[]> ring_;
+  std::unique_ptr<PendingSpan[]> spans_;
   std::size_t capacity_ = 0;
-  std::size_t head_ = 0;
   std::size_t count_ = 0;
-  std::size_t limit_ = 0;
+  std::size_t byte_limit_;
 };
 
-// The front of the queue is the point being processed, the back the point
-// found last.
-FillQueue queue;
+// A scanline fill over a copy of the screen: each run of the background
+// colour is painted whole, and the rows above and below it are looked at
+// only where they have not been already.
+class ScanlineFill {
+ public:
+  ScanlineFill(std::uint8_t* pixels, std::uint8_t background, std::uint8_t paint, std::size_t byte_limit)
+      : pixels_(pixels), background_(background), paint_(paint), pending_(byte_limit) {}
 
-constexpr int kColourBits = 0x0F;  // what a pixel of the framebuffer can hold
+  // Fills from the seed, which is painted whatever its colour. False when it
+  // ended early.
+  bool run(int x, int y) {
+    const auto [l, r] = paint_run(x, y);
+    if (!queue_next(y + 1, l, r, 1) || !queue_next(y - 1, l, r, -1)) return false;
+    while (!pending_.empty()) {
+      if (!look_at(pending_.pop())) return false;
+    }
+    return true;
+  }
+
+  // The rectangle holding every pixel painted; empty when none was.
+  const Rect& painted() const { return painted_; }
+
+ private:
+  std::uint8_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * kScreenWidth; }
+
+  // Paints (x, y) and the pixels of the background colour in a row with it;
+  // the ends of that run.
+  std::pair<int, int> paint_run(int x, int y) {
+    const std::uint8_t* p = row(y);
+    int l = x;
+    int r = x;
+    while (l > 0 && p[l - 1] == background_) --l;
+    while (r < kScreenWidth - 1 && p[r + 1] == background_) ++r;
+    std::fill(row(y) + l, row(y) + r + 1, paint_);
+    painted_ = painted_.x1 > painted_.x2 ? Rect{l, y, r, y}
+                                         : Rect{std::min(painted_.x1, l), std::min(painted_.y1, y),
+                                                std::max(painted_.x2, r), std::max(painted_.y2, y)};
+    return {l, r};
+  }
+
+  // Queues row y next to the painted run l..r, when row y is on the screen.
+  bool queue_next(int y, int l, int r, int dir) {
+    if (y < 0 || y >= kScreenHeight) return true;
+    return pending_.push({static_cast<std::int16_t>(y), static_cast<std::int16_t>(l), static_cast<std::int16_t>(r),
+                          static_cast<std::int16_t>(dir)});
+  }
+
+  // Paints the runs of row s.y that touch s.l..s.r and queues what lies
+  // beyond them: the next row on, and the row back where a run overhangs.
+  bool look_at(const PendingSpan& s) {
+    const std::uint8_t* p = row(s.y);
+    int x = s.l;
+    while (x <= s.r) {
+      if (p[x] != background_) {
+        ++x;
+        continue;
+      }
+      const auto [l, r] = paint_run(x, s.y);
+      if (!queue_next(s.y + s.dir, l, r, s.dir)) return false;
+      if (l < s.l && !queue_next(s.y - s.dir, l, s.l - 1, -s.dir)) return false;
+      if (r > s.r && !queue_next(s.y - s.dir, s.r + 1, r, -s.dir)) return false;
+      x = r + 2;  // r + 1 is not of the background colour
+    }
+    return true;
+  }
+
+  std::uint8_t* pixels_;
+  std::uint8_t background_;
+  std::uint8_t paint_;
+  SpanStack pending_;
+  Rect painted_{0, 0, -1, -1};
+};
 
 }  // namespace
 
@@ -74,54 +140,29 @@ int fldfill(int x, int y, int colour) {
   return 1;
 }
 
-void ffill(int x, int y, int background_color, int fill_color) {
+void ffill(int x, int y, int background_color, int fill_color, std::size_t memory_limit) {
   if (background_color == fill_color) return;
   const auto paint = static_cast<std::uint8_t>(fill_color & kColourBits);
   // A fill that paints the background colour itself would never end.
-  if (paint == background_color || !on_screen(x, y)) return;
+  if (paint == background_color || !on_screen(x, y) || memory_limit < kScreenBytes) return;
 
-  // The fill runs on a copy of the screen, which goes back once it ends.
-  std::vector<std::uint8_t> fb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
-  read_block(kScreenRect, fb.data());
-  const int bg = background_color;
-  queue.clear();
-  try {
-    insert(x, y);
-    while (!queue.empty()) {
-      const QueuedPoint p = queue.front();
-      const int px = p.x;
-      const int py = p.y;
-      const std::size_t i = static_cast<std::size_t>(py) * kScreenWidth + px;
-      fb[i] = paint;
-      if (py > 0 && fb[i - kScreenWidth] == bg) {
-        fb[i - kScreenWidth] = paint;
-        insert(px, py - 1);
-      }
-      if (px < kScreenWidth - 1 && fb[i + 1] == bg) {
-        fb[i + 1] = paint;
-        insert(px + 1, py);
-      }
-      if (py < kScreenHeight - 1 && fb[i + kScreenWidth] == bg) {
-        fb[i + kScreenWidth] = paint;
-        insert(px, py + 1);
-      }
-      if (px > 0 && fb[i - 1] == bg) {
-        fb[i - 1] = paint;
-        insert(px - 1, py);
-      }
-      queue.pop();
-    }
-  } catch (const std::bad_alloc&) {
-    // Out of memory: the fill stops here; what it has painted stays.
+  // The fill runs on a copy of the screen; the rows it painted go back.
+  std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[kScreenBytes]);
+  if (!pixels) return;
+  read_block(kScreenRect, pixels.get());
+  Rect painted{x, y, x, y};
+  if (background_color < 0 || background_color > kColourBits) {
+    // No pixel can have that colour: the seed is the whole area.
+    pixels[static_cast<std::size_t>(y) * kScreenWidth + x] = paint;
+  } else {
+    ScanlineFill fill(pixels.get(), static_cast<std::uint8_t>(background_color), paint, memory_limit - kScreenBytes);
+    fill.run(x, y);  // a fill that ran out of memory keeps what it painted
+    painted = fill.painted();
   }
-  queue.clear();
-  write_block(kScreenRect, fb.data());
+  for (int row = painted.y1; row <= painted.y2; ++row) {
+    write_block({painted.x1, row, painted.x2, row},
+                pixels.get() + static_cast<std::size_t>(row) * kScreenWidth + painted.x1);
+  }
 }
-
-void insert(int x, int y) {
-  queue.push({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
-}
-
-void set_fill_queue_limit(std::size_t points) { queue.set_limit(points); }
 
 }  // namespace paint16

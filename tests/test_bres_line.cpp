@@ -61,6 +61,47 @@ TEST_F(BresLineTest, PixelsInOrder) {
   }
 }
 
+// A decision value of exactly 0 moves the minor coordinate. Segments from
+// (300, 200) in every octant whose decision value meets 0; the pixels come
+// along the major axis in increasing order whichever end is first.
+TEST_F(BresLineTest, TiesMoveTheMinorCoordinateInEveryOctant) {
+  const struct {
+    int dx, dy;
+    Pixels offsets;
+  } cases[] = {
+      {4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
+      {4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {2, 1, {{0, 0}, {1, 1}, {2, 1}}},
+      {1, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}}},
+      {2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},
+      {1, 2, {{0, 0}, {1, 1}, {1, 2}}},
+      {-4, 1, {{-4, 1}, {-3, 1}, {-2, 0}, {-1, 0}, {0, 0}}},
+      {-4, 2, {{-4, 2}, {-3, 1}, {-2, 1}, {-1, 0}, {0, 0}}},
+      {-2, 1, {{-2, 1}, {-1, 0}, {0, 0}}},
+      {-1, 4, {{0, 0}, {0, 1}, {-1, 2}, {-1, 3}, {-1, 4}}},
+      {-2, 4, {{0, 0}, {-1, 1}, {-1, 2}, {-2, 3}, {-2, 4}}},
+      {-1, 2, {{0, 0}, {-1, 1}, {-1, 2}}},
+      {4, -1, {{0, 0}, {1, 0}, {2, -1}, {3, -1}, {4, -1}}},
+      {4, -2, {{0, 0}, {1, -1}, {2, -1}, {3, -2}, {4, -2}}},
+      {2, -1, {{0, 0}, {1, -1}, {2, -1}}},
+      {1, -4, {{1, -4}, {1, -3}, {0, -2}, {0, -1}, {0, 0}}},
+      {2, -4, {{2, -4}, {1, -3}, {1, -2}, {0, -1}, {0, 0}}},
+      {1, -2, {{1, -2}, {0, -1}, {0, 0}}},
+      {-4, -1, {{-4, -1}, {-3, -1}, {-2, 0}, {-1, 0}, {0, 0}}},
+      {-4, -2, {{-4, -2}, {-3, -1}, {-2, -1}, {-1, 0}, {0, 0}}},
+      {-2, -1, {{-2, -1}, {-1, 0}, {0, 0}}},
+      {-1, -4, {{-1, -4}, {-1, -3}, {0, -2}, {0, -1}, {0, 0}}},
+      {-2, -4, {{-2, -4}, {-1, -3}, {-1, -2}, {0, -1}, {0, 0}}},
+      {-1, -2, {{-1, -2}, {0, -1}, {0, 0}}},
+  };
+  for (const auto& c : cases) {
+    Pixels expected;
+    for (const auto& [dx, dy] : c.offsets) expected.emplace_back(300 + dx, 200 + dy);
+    EXPECT_EQ(draw(300, 200, 300 + c.dx, 200 + c.dy), expected) << c.dx << "," << c.dy;
+    EXPECT_EQ(draw(300 + c.dx, 200 + c.dy, 300, 200), expected) << c.dx << "," << c.dy << " swapped";
+  }
+}
+
 TEST_F(BresLineTest, SetsPixelsAndDrawingColourAndLeavesTheRestAlone) {
   setcolor(WHITE);
   bres_line(60, 100, 80, 100, CYAN);

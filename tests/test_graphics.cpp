@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/font.h"
@@ -153,6 +154,35 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsAndStayConnected) {
   EXPECT_EQ(getpixel(10, 20), RED);
   EXPECT_EQ(getpixel(60, 35), RED);
   EXPECT_EQ(getpixel(30, 35), BLACK);
+}
+
+// Where the error term lands exactly on a threshold the line steps on both
+// axes at once. Segments from their first end point; mirroring a segment
+// about that point mirrors its pixels.
+TEST_F(GraphicsTest, LinesBreakTiesTheSameWayInEveryOctant) {
+  const struct {
+    int dx, dy;
+    std::vector<Pixel> offsets;
+  } cases[] = {
+      {4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
+      {4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {2, 1, {{0, 0}, {1, 1}, {2, 1}}},
+      {1, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}}},
+      {2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},
+      {1, 2, {{0, 0}, {1, 1}, {1, 2}}},
+  };
+  const int x = 300, y = 200;
+  for (const auto& c : cases) {
+    for (const int sx : {1, -1}) {
+      for (const int sy : {1, -1}) {
+        initgraph(nullptr, nullptr, "");
+        line(x, y, x + sx * c.dx, y + sy * c.dy);
+        std::set<Pixel> expected;
+        for (const auto& [dx, dy] : c.offsets) expected.insert({x + sx * dx, y + sy * dy});
+        EXPECT_EQ(pixels_not(BLACK), expected) << sx * c.dx << "," << sy * c.dy;
+      }
+    }
+  }
 }
 
 // A closed border with a wall inside: the fill must find its way around the

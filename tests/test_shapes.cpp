@@ -113,12 +113,33 @@ TEST_F(ShapesTest, EllipseQuadrantOffsetsInPlottingOrder) {
 }
 
 // Near the end of its right side the 391 by 35 ellipse goes one way with the
-// decision value in single precision and another with it in double.
+// decision value in single precision and another with it in double; so does
+// the 35 by 391 one near the end of its bottom side.
 TEST_F(ShapesTest, EllipseDecisionValueIsSinglePrecision) {
   bres_ellipse(200, 220, 391, 35, RED);
   EXPECT_EQ(getpixel(200 + 389, 220 + 4), RED);
   EXPECT_EQ(getpixel(200 + 390, 220 + 3), RED);
   EXPECT_EQ(getpixel(200 + 389, 220 + 3), BLACK);
+  bres_ellipse(300, 10, 35, 391, RED);
+  EXPECT_EQ(getpixel(300 + 4, 10 + 389), RED);
+  EXPECT_EQ(getpixel(300 + 3, 10 + 390), RED);
+  EXPECT_EQ(getpixel(300 + 3, 10 + 389), BLACK);
+}
+
+// An ellipse taller than wide is walked like the wide one with the axes
+// exchanged: the same offsets in the same order, transposed.
+TEST_F(ShapesTest, EllipseTallerThanWideIsTheWideOneTransposed) {
+  const float sizes[][2] = {{2, 1}, {6, 5}, {11, 5}, {15, 5}, {40, 7}, {97, 96}, {170, 23}, {180, 134}, {179, 1}};
+  for (const auto& [wide, narrow] : sizes) {
+    del_bres_line(0);
+    bres_ellipse(345, 220, wide, narrow, RED);
+    Pixels transposed;
+    for (const auto& [x, y] : first_offsets(345, 220, 4)) transposed.emplace_back(y, x);
+    del_bres_line(1);
+    bres_ellipse(345, 220, narrow, wide, RED);
+    EXPECT_EQ(first_offsets(345, 220, 4), transposed) << narrow << "x" << wide;
+    del_bres_line(1);
+  }
 }
 
 TEST_F(ShapesTest, EllipsePlotsFourMirrorsInOrder) {
@@ -156,6 +177,19 @@ TEST_F(ShapesTest, CardioidFollowsTheIconsPoints) {
   EXPECT_EQ(trail_pixels(), icon);
   EXPECT_EQ(icon[0], std::pair(308, 200));
   EXPECT_EQ(icon[1], std::pair(308, 200));
+}
+
+// The curve closes with a small overlap: the angle runs while it is at most
+// 6.343, a little more than a full turn, in steps of 1/r added one by one.
+TEST_F(ShapesTest, CardioidRunsALittleMoreThanAFullTurn) {
+  const struct {
+    int r, passes;
+  } cases[] = {{1, 7}, {100, 635}, {1000, 6343}, {3000, 19029}};
+  for (const auto& c : cases) {
+    int passes = 0;
+    for_each_cardioid_point(300, 200, c.r, [&](int, int) { ++passes; });
+    EXPECT_EQ(passes, c.passes) << c.r;
+  }
 }
 
 TEST_F(ShapesTest, CardioidKeepsRightOfColumn100) {

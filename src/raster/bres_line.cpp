@@ -15,6 +15,47 @@ namespace {
 // The increments are 16-bit; they hold whole numbers.
 std::int16_t to_int16(float v) { return static_cast<std::int16_t>(static_cast<int>(v)); }
 
+// The start value and increments of the decision value for a segment that
+// runs `major` pixels along one axis and `minor` along the other.
+struct Decision {
+  double p;
+  int const1, const2;
+};
+Decision decision_for(float major, float minor) {
+  return {2 * minor - major, to_int16(2 * minor), to_int16(2 * (minor - major))};
+}
+
+// One pixel a step along the major axis a, from the end with the smaller a;
+// the minor axis b moves by inc_val when the decision value from before the
+// step is not negative. `x_major` says which screen axis a is.
+template <bool x_major>
+void step_along(int a1, int b1, int a2, int b2, int const1, int const2, double p, int inc_val, int colour) {
+  std::int16_t a, b, a_end;
+  if (a1 > a2) {
+    a = static_cast<std::int16_t>(a2), b = static_cast<std::int16_t>(b2);
+    a_end = static_cast<std::int16_t>(a1);
+  } else {
+    a = static_cast<std::int16_t>(a1), b = static_cast<std::int16_t>(b1);
+    a_end = static_cast<std::int16_t>(a2);
+  }
+  const auto plot = [&] {
+    const int x = x_major ? a : b;
+    const int y = x_major ? b : a;
+    if (between(x, y, kCanvas)) record_pixel(x, y, colour);
+  };
+  plot();
+  while (a < a_end) {
+    ++a;
+    if (p >= 0) {
+      b = static_cast<std::int16_t>(b + inc_val);
+      p += const2;
+    } else {
+      p += const1;
+    }
+    plot();
+  }
+}
+
 }  // namespace
 
 int bres_line(int x1, int y1, int x2, int y2, int colour) {
@@ -29,64 +70,19 @@ int bres_line(int x1, int y1, int x2, int y2, int colour) {
   const float slope = dx != 0 ? dy / dx : dy;
   const bool same_sense = (x1 <= x2 && y1 <= y2) || (x1 >= x2 && y1 >= y2);
   const int inc_val = same_sense ? 1 : -1;
-  if (slope <= 1) {
-    const double p = 2 * dy - dx;
-    const auto const1 = static_cast<std::int16_t>(2 * dy);
-    const auto const2 = to_int16(2 * (dy - dx));
-    slope1(x1, y1, x2, y2, const1, const2, p, inc_val, colour);
-  } else {
-    const double p = 2 * dx - dy;
-    const auto const1 = to_int16(2 * dx);
-    const auto const2 = to_int16(2 * (dx - dy));
-    slope2(x1, y1, x2, y2, const1, const2, p, inc_val, colour);
-  }
+  const bool x_major = slope <= 1;
+  const Decision d = x_major ? decision_for(dx, dy) : decision_for(dy, dx);
+  (x_major ? slope1 : slope2)(x1, y1, x2, y2, d.const1, d.const2, d.p, inc_val, colour);
   return 1;
 }
 
 int slope1(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
-  std::int16_t x, y, x_end;
-  if (x1 > x2) {
-    x = static_cast<std::int16_t>(x2), y = static_cast<std::int16_t>(y2);
-    x_end = static_cast<std::int16_t>(x1);
-  } else {
-    x = static_cast<std::int16_t>(x1), y = static_cast<std::int16_t>(y1);
-    x_end = static_cast<std::int16_t>(x2);
-  }
-  if (between(x, y, kCanvas)) record_pixel(x, y, colour);
-  while (x < x_end) {
-    ++x;
-    // The minor step looks at the value from before this step's update.
-    if (p >= 0) {
-      y = static_cast<std::int16_t>(y + inc_val);
-      p += const2;
-    } else {
-      p += const1;
-    }
-    if (between(x, y, kCanvas)) record_pixel(x, y, colour);
-  }
+  step_along<true>(x1, y1, x2, y2, const1, const2, p, inc_val, colour);
   return 1;
 }
 
 int slope2(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
-  std::int16_t x, y, y_end;
-  if (y1 > y2) {
-    x = static_cast<std::int16_t>(x2), y = static_cast<std::int16_t>(y2);
-    y_end = static_cast<std::int16_t>(y1);
-  } else {
-    x = static_cast<std::int16_t>(x1), y = static_cast<std::int16_t>(y1);
-    y_end = static_cast<std::int16_t>(y2);
-  }
-  if (between(x, y, kCanvas)) record_pixel(x, y, colour);
-  while (y < y_end) {
-    ++y;
-    if (p >= 0) {
-      x = static_cast<std::int16_t>(x + inc_val);
-      p += const2;
-    } else {
-      p += const1;
-    }
-    if (between(x, y, kCanvas)) record_pixel(x, y, colour);
-  }
+  step_along<false>(y1, x1, y2, x2, const1, const2, p, inc_val, colour);
   return 1;
 }
 

@@ -25,6 +25,43 @@ int doubled(int d) { return 2 * std::abs(d); }
 // double from the stored value and rounded back when stored.
 float advanced(float p, double step) { return static_cast<float>(static_cast<double>(p) + step); }
 
+// One quadrant of the ellipse with the semi-axis `longer` along one axis and
+// `shorter` across it, as offsets plot(along, across) from the centre. The
+// first region starts at the end of the shorter semi-axis and steps along;
+// the second starts at the end of the longer one and steps across, up to
+// and including the offset where the first region stopped.
+template <class Plot>
+void walk_quadrant(float longer, float shorter, Plot plot) {
+  const double a = longer;
+  const double b = shorter;
+  const double w_along = (b / a) * (b / a);  // weight of a step along
+  const double w_across = (a / b) * (a / b);  // weight of a step across
+  int along = 0;
+  int across = static_cast<int>(shorter);
+  float p = static_cast<float>(2 * w_along + (1 - 2 * b));
+  while (along < across * a / b + (a - b)) {
+    plot(along, across);
+    if (p < 0) {
+      p = advanced(p, w_along * (4 * along + 6));
+    } else {
+      p = advanced(p, w_along * (4 * along + 6) + 4 * (1 - across));
+      --across;
+    }
+    ++along;
+  }
+  p = static_cast<float>(2 * w_across + (1 - 2 * a));
+  along = static_cast<int>(longer);
+  for (int across2 = 0; across2 <= across; ++across2) {
+    plot(along, across2);
+    if (p < 0) {
+      p = advanced(p, w_across * (4 * across2 + 6));
+    } else {
+      p = advanced(p, w_across * (4 * across2 + 6) + 4 * (1 - along));
+      --along;
+    }
+  }
+}
+
 }  // namespace
 
 int drawellipse(int x1, int y1, int colour) {
@@ -46,60 +83,10 @@ int drawellipse(int x1, int y1, int colour) {
 }
 
 int bres_ellipse(int xc, int yc, float r1, float r2, int colour) {
-  const double a = r1;
-  const double b = r2;
-  const double wx = (b / a) * (b / a);  // weight of a step along x
-  const double wy = (a / b) * (a / b);  // weight of a step along y
   if (r1 >= r2) {
-    int x = 0;
-    int y = static_cast<int>(r2);
-    float p = static_cast<float>(2 * wx + (1 - 2 * b));
-    while (x < y * a / b + (a - b)) {
-      plot_ellipse_points(xc, yc, x, y, colour);
-      if (p < 0) {
-        p = advanced(p, wx * (4 * x + 6));
-      } else {
-        p = advanced(p, wx * (4 * x + 6) + 4 * (1 - y));
-        --y;
-      }
-      ++x;
-    }
-    p = static_cast<float>(2 * wy + (1 - 2 * a));
-    x = static_cast<int>(r1);
-    for (int y1 = 0; y1 <= y; ++y1) {
-      plot_ellipse_points(xc, yc, x, y1, colour);
-      if (p < 0) {
-        p = advanced(p, wy * (4 * y1 + 6));
-      } else {
-        p = advanced(p, wy * (4 * y1 + 6) + 4 * (1 - x));
-        --x;
-      }
-    }
+    walk_quadrant(r1, r2, [&](int along, int across) { plot_ellipse_points(xc, yc, along, across, colour); });
   } else {
-    int y = 0;
-    int x = static_cast<int>(r1);
-    float p = static_cast<float>(2 * wy + (1 - 2 * a));
-    while (y < x * b / a + (b - a)) {
-      plot_ellipse_points(xc, yc, x, y, colour);
-      if (p < 0) {
-        p = advanced(p, wy * (4 * y + 6));
-      } else {
-        p = advanced(p, wy * (4 * y + 6) + 4 * (1 - x));
-        --x;
-      }
-      ++y;
-    }
-    p = static_cast<float>(2 * wx + (1 - 2 * b));
-    y = static_cast<int>(r2);
-    for (int x1 = 0; x1 <= x; ++x1) {
-      plot_ellipse_points(xc, yc, x1, y, colour);
-      if (p < 0) {
-        p = advanced(p, wx * (4 * x1 + 6));
-      } else {
-        p = advanced(p, wx * (4 * x1 + 6) + 4 * (1 - y));
-        --y;
-      }
-    }
+    walk_quadrant(r2, r1, [&](int along, int across) { plot_ellipse_points(xc, yc, across, along, colour); });
   }
   return 1;
 }

@@ -1,21 +1,35 @@
-// The real window on a virtual X display: what a core the program uses while
-// it waits for input, and how many frames it presents while the end of a
-// line is dragged for about 1.2 s (a pointer move every 10 ms).
+// The real window on a virtual X display (1280x1024, 24 bits): what it costs
+// to launch, to sit idle and to drag a line, measured from outside the
+// program through /proc.
 //
-// Targets: idle under 2% of a core; at least 50 frames in the drag.
+// Targets: first frame within 100 ms of the launch; idle resident memory
+// 40 MB or less; 4 threads or fewer; idle under 0.5% of a core; a 5 s line
+// drag (a move every 10 ms) under 10% of a core at scale 1 and 15% at scale 2.
 //
-// The time reported is the wall time of the drag itself. Counters:
+// PAINT16_BENCH_BINARY names another paint16 to measure (an older build, for
+// the figures before a change), PAINT16_BENCH_ENV adds NAME=VALUE entries to
+// its environment (separated by spaces), e.g. SDL_RENDER_DRIVER=software.
+//
+// Counters:
+//   first_frame_ms     launch to the first present, as the program reports it (median of the runs)
+//   first_frame_seen_ms  launch to a capture that shows the start-up screen (median; the
+//                      capture itself takes some milliseconds, and this is all an older
+//                      build without the report gives)
+//   rss_mb, threads    resident memory and threads after 1 s of waiting
 //   idle_cpu_percent   user and system time over 3 s of waiting, as a share of one core
-//   frames_in_drag     frames presented in the session beyond those of the same session without the drag
-//   drag_seconds       wall time of the drag
-//   frames_per_second  frames_in_drag / drag_seconds
+//   drag_cpu_percent   the same over the drag
+//   frames             frames presented during the drag (from --stats)
+//   latency_mean_ms, latency_max_ms   from an input's arrival to its present (from --stats)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,9 +47,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kExitX = 580, kExitY = 30;
 constexpr int kLineToolX = 55, kLineToolY = 55;
 
+constexpr auto kSettle = 1s;
 constexpr auto kIdleWait = 3s;
-constexpr int kDragMoves = 120;
+constexpr int kDragMoves = 500;
 constexpr const char* kDragPause = "0.01";  // seconds between moves
+constexpr int kLaunchRuns = 5;
 
 // A new empty directory under the system's temporary directory, empty on failure.
 std::string make_work_dir() {
@@ -44,9 +60,19 @@ std::string make_work_dir() {
   return mkdtemp(name.data()) != nullptr ? name : "";
 }
 
-// The start-up screen as palette indices, from a headless run with nothing
-// to replay; empty with a message in *error when it cannot be had.
-std::vector<std::uint8_t> startup_screen(const std::string& workdir, std::string* error) {
+test::WindowProgram program_under_test() {
+  test::WindowProgram program;
+  if (const char* binary = std::getenv("PAINT16_BENCH_BINARY"); binary != nullptr && *binary) program.binary = binary;
+  if (const char* env = std::getenv("PAINT16_BENCH_ENV"); env != nullptr) {
+    std::istringstream entries(env);
+    for (std::string entry; entries >> entry;) program.env.push_back(entry);
+  }
+  return program;
+}
+
+// The start-up screen as palette indices, enlarged by `scale`; empty with a
+// message in *error when it cannot be had.
+std::vector<std::uint8_t> startup_screen(const std::string& workdir, int scale, std::string* error) {
   const std::string script = workdir + "/empty.txt", shot = workdir + "/startup.png";
   std::ofstream(script).close();
   test::Spawn replay;
@@ -59,128 +85,127 @@ std::vector<std::uint8_t> startup_screen(const std::string& workdir, std::string
   RgbImage image;
   if (!read_png(shot, &image, error)) return {};
   std::vector<std::uint8_t> pixels;
-  pixels.reserve(image.pixels.size());
-  for (const Rgb& c : image.pixels) pixels.push_back(static_cast<std::uint8_t>(nearest_palette_index(c)));
+  pixels.reserve(image.pixels.size() * scale * scale);
+  for (int y = 0; y < 480 * scale; ++y) {
+    for (int x = 0; x < 640 * scale; ++x) {
+      pixels.push_back(static_cast<std::uint8_t>(
+          nearest_palette_index(image.pixels[static_cast<std::size_t>(y / scale) * 640 + x / scale])));
+    }
+  }
   return pixels;
 }
 
-// The window once it shows the start-up screen; false with a message otherwise.
-bool started(test::WindowSession& session, const std::vector<std::uint8_t>& startup, std::string* error) {
-  test::Capture seen;
-  if (session.wait_for_pixels(startup, &seen)) return true;
-  *error = "the window never showed the start-up screen: " + (seen.error.empty() ? "other pixels" : seen.error) +
-           "\n" + session.stderr_text();
-  return false;
-}
-
-// Frames of a session that chooses the line tool and exits, or -1 with a message.
-long frames_without_drag(const test::VirtualDisplay& display, const std::string& workdir,
-                         const std::vector<std::uint8_t>& startup, std::string* error) {
-  test::WindowSession session(display, workdir, {"--stats"});
-  if (!started(session, startup, error)) return -1;
-  if (!session.click(kLineToolX, kLineToolY) || !session.click(kExitX, kExitY) || session.wait_for_exit() != 1) {
-    *error = "the session without a drag did not end by Exit";
-    return -1;
+// A field of /proc/PID/status ("VmRSS", "Threads"), -1 when there is none.
+long proc_status(pid_t pid, const std::string& field) {
+  std::istringstream lines(test::file_text("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   }
-  return test::frames_presented(session.stderr_text());
+  return -1;
 }
 
-struct DragFigures {
-  double idle_cpu_percent = 0;
-  long frames = -1;  // of the whole session
-  double drag_seconds = 0;
-};
+// A figure from the --stats line ("123 frames presented"), -1 when absent.
+double stats_figure(const std::string& stderr_text, const std::string& pattern) {
+  std::smatch m;
+  const std::regex re(pattern);
+  return std::regex_search(stderr_text, m, re) ? std::stod(m[1]) : -1;
+}
 
-// A session that waits, drags a line and exits; false with a message.
-bool measure_session(const test::VirtualDisplay& display, const std::string& workdir,
-                     const std::vector<std::uint8_t>& startup, DragFigures* figures, std::string* error) {
-  test::WindowSession session(display, workdir, {"--stats"});
-  if (!started(session, startup, error)) return false;
-
-  const double cpu_before = test::cpu_seconds(session.pid());
+// The CPU share of one core the process used while `work` ran; -1 when unknown.
+template <typename Work>
+double cpu_percent_during(pid_t pid, Work work) {
+  const double before = test::cpu_seconds(pid);
   const auto wall_before = Clock::now();
-  std::this_thread::sleep_for(kIdleWait);
-  const double cpu_after = test::cpu_seconds(session.pid());
-  if (cpu_before < 0 || cpu_after < 0) {
-    *error = "cannot read the program's processor time";
-    return false;
-  }
-  figures->idle_cpu_percent =
-      100.0 * (cpu_after - cpu_before) / std::chrono::duration<double>(Clock::now() - wall_before).count();
-
-  if (!session.click(kLineToolX, kLineToolY)) {
-    *error = "xdotool could not choose the line tool";
-    return false;
-  }
-  // One xdotool command for the whole drag, so no process start falls between two moves.
-  std::vector<std::string> drag = {"mousemove", "--window", "W", "150", "150", "mousedown", "1"};
-  const std::vector<std::string> moves = test::moves_along(150, 150, 3, 1, kDragMoves, kDragPause);
-  drag.insert(drag.end(), moves.begin(), moves.end());
-  drag.insert(drag.end(), {"mouseup", "1"});
-  const auto drag_start = Clock::now();
-  const bool dragged = session.xdotool(drag);
-  figures->drag_seconds = std::chrono::duration<double>(Clock::now() - drag_start).count();
-  if (!dragged) {
-    *error = "xdotool could not drag";
-    return false;
-  }
-  if (!session.click(kExitX, kExitY) || session.wait_for_exit() != 1) {
-    *error = "the session did not end by Exit";
-    return false;
-  }
-  figures->frames = test::frames_presented(session.stderr_text());
-  if (figures->frames < 0) {
-    *error = "no frame count on standard error:\n" + session.stderr_text();
-    return false;
-  }
-  return true;
+  if (!work()) return -1;
+  const double after = test::cpu_seconds(pid);
+  if (before < 0 || after < 0) return -1;
+  return 100.0 * (after - before) / std::chrono::duration<double>(Clock::now() - wall_before).count();
 }
 
-// Everything the benchmark does, in a directory of its own; false with a message.
-bool run_window_sessions(DragFigures* figures, long* baseline, std::string* error) {
-  const test::VirtualDisplay display;
-  if (display.name().empty()) {
-    *error = "Xvfb did not start";
-    return false;
-  }
-  const std::string workdir = make_work_dir();
-  if (workdir.empty()) {
-    *error = "cannot make a temporary directory";
-    return false;
-  }
-  bool ok = false;
-  const std::vector<std::uint8_t> startup = startup_screen(workdir, error);
-  if (!startup.empty()) {
-    *baseline = frames_without_drag(display, workdir, startup, error);
-    ok = *baseline >= 0 && measure_session(display, workdir, startup, figures, error);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(workdir, ignored);
+// Reports a failure and ends the benchmark when `ok` is false.
+bool require(benchmark::State& state, bool ok, const std::string& message) {
+  if (!ok) state.SkipWithError(message.c_str());
   return ok;
 }
 
-void BM_WindowIdleAndLineDrag(benchmark::State& state) {
-  const std::string missing = test::missing_tools();
-  if (!missing.empty()) {
-    state.SkipWithError(("not installed: " + missing).c_str());
-    return;
-  }
+// Launches the window until its first frame shows, several times; the
+// median time from the launch to the frame.
+void BM_WindowLaunchToFirstFrame(benchmark::State& state) {
+  if (!require(state, test::missing_tools().empty(), "not installed: " + test::missing_tools())) return;
+  const test::VirtualDisplay display;
+  const std::string workdir = make_work_dir();
+  std::string error;
+  const std::vector<std::uint8_t> startup = startup_screen(workdir, 1, &error);
+  if (!require(state, !display.name().empty() && !startup.empty(), "no display or start-up screen: " + error)) return;
+  std::vector<double> seen_ms, reported_ms;
   for (auto _ : state) {
-    DragFigures figures;
-    long baseline = -1;
-    std::string error;
-    if (!run_window_sessions(&figures, &baseline, &error)) {
-      state.SkipWithError(error.c_str());
+    const auto launch = Clock::now();
+    test::WindowSession session(display, workdir, {"--stats"}, program_under_test());
+    test::Capture seen;
+    if (!require(state, session.wait_for_pixels(startup, &seen, 1ms), "no start-up screen: " + seen.error)) break;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - launch).count();
+    state.SetIterationTime(elapsed);
+    seen_ms.push_back(1000 * elapsed);
+    if (!require(state, session.click(kExitX, kExitY) && session.wait_for_exit() == 1, "no end by Exit")) break;
+    const double at = stats_figure(session.stderr_text(), R"(first frame at ([0-9.]+) s)");
+    if (at > 0) reported_ms.push_back(1000 * (at - std::chrono::duration<double>(launch.time_since_epoch()).count()));
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  // The program's own report of its first present, where it gives one;
+  // the capture that sees the frame takes some milliseconds of its own.
+  if (!reported_ms.empty()) state.counters["first_frame_ms"] = median(reported_ms);
+  if (!seen_ms.empty()) state.counters["first_frame_seen_ms"] = median(seen_ms);
+  std::filesystem::remove_all(workdir);
+}
+BENCHMARK(BM_WindowLaunchToFirstFrame)->Iterations(kLaunchRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Waits, then drags the end of a line for 5 s at the window scale given as the argument.
+void BM_WindowIdleAndLineDrag(benchmark::State& state) {
+  if (!require(state, test::missing_tools().empty(), "not installed: " + test::missing_tools())) return;
+  const int scale = static_cast<int>(state.range(0));
+  const test::VirtualDisplay display;
+  const std::string workdir = make_work_dir();
+  std::string error;
+  const std::vector<std::uint8_t> startup = startup_screen(workdir, scale, &error);
+  if (!require(state, !display.name().empty() && !startup.empty(), "no display or start-up screen: " + error)) return;
+  for (auto _ : state) {
+    test::WindowSession session(display, workdir, {"--stats", "--scale", std::to_string(scale)}, program_under_test());
+    test::Capture seen;
+    if (!require(state, session.wait_for_pixels(startup, &seen), "no start-up screen: " + seen.error)) break;
+    std::this_thread::sleep_for(kSettle);
+    state.counters["rss_mb"] = static_cast<double>(proc_status(session.pid(), "VmRSS")) / 1024.0;
+    state.counters["threads"] = static_cast<double>(proc_status(session.pid(), "Threads"));
+    state.counters["idle_cpu_percent"] = cpu_percent_during(session.pid(), [] {
+      std::this_thread::sleep_for(kIdleWait);
+      return true;
+    });
+    const auto at = [&](int v) { return std::to_string(v * scale); };
+    if (!require(state, session.click(kLineToolX * scale, kLineToolY * scale), "cannot choose the line tool")) break;
+    // One xdotool command for the whole drag, so no process start falls between two moves.
+    std::vector<std::string> drag = {"mousemove", "--window", "W", at(150), at(150), "mousedown", "1"};
+    for (int i = 1; i <= kDragMoves; ++i) {
+      // Back and forth over 360 by 120 pixels of the canvas.
+      const int step = i % 240 < 120 ? i % 120 : 120 - i % 120;
+      drag.insert(drag.end(), {"sleep", kDragPause, "mousemove", "--window", "W", at(150 + 3 * step), at(150 + step)});
+    }
+    drag.insert(drag.end(), {"mouseup", "1"});
+    const auto drag_start = Clock::now();
+    state.counters["drag_cpu_percent"] = cpu_percent_during(session.pid(), [&] { return session.xdotool(drag); });
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - drag_start).count());
+    if (!require(state, session.click(kExitX * scale, kExitY * scale) && session.wait_for_exit() == 1,
+                 "the session did not end by Exit")) {
       break;
     }
-    state.SetIterationTime(figures.drag_seconds);
-    const double frames_in_drag = static_cast<double>(figures.frames - baseline);
-    state.counters["idle_cpu_percent"] = figures.idle_cpu_percent;
-    state.counters["frames_in_drag"] = frames_in_drag;
-    state.counters["drag_seconds"] = figures.drag_seconds;
-    state.counters["frames_per_second"] = frames_in_drag / figures.drag_seconds;
+    const std::string stats = session.stderr_text();
+    state.counters["frames"] = static_cast<double>(test::frames_presented(stats));
+    state.counters["latency_mean_ms"] = stats_figure(stats, R"(input to screen ([0-9.]+) ms mean)");
+    state.counters["latency_max_ms"] = stats_figure(stats, R"(([0-9.]+) ms max)");
   }
+  std::filesystem::remove_all(workdir);
 }
-BENCHMARK(BM_WindowIdleAndLineDrag)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowIdleAndLineDrag)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -76,11 +76,12 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
   if (line.stats) {
     std::fprintf(stderr,
                  "paint16: %zu mouse reads, %zu key reads, %zu frames presented, %zu rects presented, "
-                 "%zu pixels presented, %.3f s waiting, input to screen %.1f ms mean %.1f ms max\n",
+                 "%zu pixels presented, %.3f s waiting, input to screen %.1f ms mean %.1f ms max, "
+                 "first frame at %.6f s\n",
                  stats.mouse_reads, stats.key_reads, stats.frames_presented, stats.rects_presented,
                  stats.pixels_presented, stats.seconds_waiting,
                  stats.latency_samples > 0 ? stats.latency_total_ms / static_cast<double>(stats.latency_samples) : 0.0,
-                 stats.latency_max_ms);
+                 stats.latency_max_ms, stats.first_frame_clock_s);
   }
   if (recorder != nullptr && !recorder->flush()) {
     std::cerr << "paint16: cannot write " << recorder->path() << '\n';

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/letterbox.h"
 #include "support/replay_run.h"
 #include "support/x_session.h"
 
@@ -30,6 +33,9 @@ using test::WindowSession;
 constexpr int kExitX = 580, kExitY = 30;
 constexpr int kLineToolX = 55, kLineToolY = 55;
 constexpr int kTextToolX = 25, kTextToolY = 205;
+constexpr int kNewX = 100, kNewY = 30;
+constexpr int kLoadX = 160, kLoadY = 30;
+constexpr int kSaveAsX = 290, kSaveAsY = 30;
 
 // The screen as a width x height window shows it: enlarged by `scale`, centred, black around.
 std::vector<std::uint8_t> letterboxed(const test::Screen& screen, int width, int height, int scale) {
@@ -43,7 +49,34 @@ std::vector<std::uint8_t> letterboxed(const test::Screen& screen, int width, int
   return out;
 }
 
+// The screen as a window smaller than 640x480 shows it: scaled down to fit, nearest neighbour.
+std::vector<std::uint8_t> shrunk(const test::Screen& screen, int width, int height) {
+  const Letterbox box = letterbox(width, height);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height, BLACK);
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    for (int x = box.x; x < box.x + box.width; ++x) {
+      // The source of each shown pixel, as the pointer maps it back.
+      int sx = 0, sy = 0;
+      drawable_to_screen(box, x, y, &sx, &sy);
+      out[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(screen.at(sx, sy));
+    }
+  }
+  return out;
+}
+
 int at(const std::vector<std::uint8_t>& pixels, int x, int y) { return pixels[static_cast<std::size_t>(y) * 640 + x]; }
+
+// A figure of the line --stats prints at exit ("123 pixels presented"), -1 when there is none.
+long stats_count(const std::string& stderr_text, const std::string& what) {
+  std::smatch m;
+  const std::regex figure("(\\d+) " + what);
+  return std::regex_search(stderr_text, m, figure) ? std::stol(m[1]) : -1;
+}
+
+// The pixel at screen (x, y) of a window capture showing the screen enlarged by `scale`.
+int shown_at(const Capture& c, int x, int y, int scale) {
+  return c.pixels[static_cast<std::size_t>(y * scale) * c.width + x * scale];
+}
 
 // Skips the test where the X tools are not installed; on CI they must be.
 #define REQUIRE_X_TOOLS()                                                              \
@@ -88,6 +121,7 @@ class WindowTest : public ::testing::Test {
   std::string workdir_;
 };
 
+
 TEST_F(WindowTest, PencilStrokeIsDrawnRecordedAndReplayedToTheSameScreen) {
   const std::string script = workdir_ + "/session.txt";
   WindowSession session(display_, workdir_, {"--record", script});
@@ -99,8 +133,9 @@ TEST_F(WindowTest, PencilStrokeIsDrawnRecordedAndReplayedToTheSameScreen) {
   stroke.insert(stroke.end(), moves.begin(), moves.end());
   stroke.insert(stroke.end(), {"sleep", "0.05", "mouseup", "1"});
   EXPECT_TRUE(session.xdotool(stroke));
-  std::this_thread::sleep_for(500ms);
-  const Capture shown = session.capture();
+  Capture shown;
+  EXPECT_TRUE(session.wait_until([](const Capture& c) { return at(c.pixels, 300, 225) == BLACK; }, &shown))
+      << "the stroke's end never showed";
   ASSERT_TRUE(shown.error.empty()) << shown.error;
   ASSERT_EQ(shown.width, 640);
   ASSERT_EQ(shown.height, 480);
@@ -121,6 +156,64 @@ TEST_F(WindowTest, PencilStrokeIsDrawnRecordedAndReplayedToTheSameScreen) {
   expect_replay_matches(script, shown);
 }
 
+// A rubber-band line changes a different rectangle on every move. What the
+// window shows at the end must be the framebuffer, pixel for pixel, at
+// either scale, and presenting must have sent only what changed.
+TEST_F(WindowTest, ADraggedLineShowsExactlyTheFramebufferAndOnlyChangedRectanglesArePresented) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const std::string script = workdir_ + "/drag" + std::to_string(scale) + ".txt";
+    WindowSession session(display_, workdir_, {"--record", script, "--stats", "--scale", std::to_string(scale)});
+    Capture seen;
+    ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 640 * scale, 480 * scale, scale), &seen))
+        << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+    const auto at_scale = [&](int v) { return std::to_string(v * scale); };
+    EXPECT_TRUE(session.click(kLineToolX * scale, kLineToolY * scale));
+    std::vector<std::string> drag = {"mousemove", "--window", "W", at_scale(150), at_scale(150), "mousedown", "1"};
+    for (int i = 1; i <= 60; ++i) {
+      const int step = i <= 40 ? i : 80 - i;  // out and part of the way back
+      drag.insert(drag.end(), {"sleep", "0.01", "mousemove", "--window", "W", at_scale(150 + 4 * step),
+                               at_scale(150 + 2 * step)});
+    }
+    drag.insert(drag.end(), {"mouseup", "1"});
+    EXPECT_TRUE(session.xdotool(drag));
+    // The line ends at (230,190) once the button is up, and then the screen stays as it is.
+    Capture shown, previous;
+    EXPECT_TRUE(session.wait_until(
+        [&](const Capture& c) {
+          const bool settled = shown_at(c, 230, 190, scale) == BLACK && c.pixels == previous.pixels;
+          previous = c;
+          return settled;
+        },
+        &shown))
+        << "the line never showed";
+    EXPECT_TRUE(session.click(kExitX * scale, kExitY * scale));
+    EXPECT_EQ(session.wait_for_exit(), 1);
+
+    const test::ReplayResult replay = test::run_replay(file_text(script));
+    EXPECT_EQ(replay.status, 1) << replay.stderr_text;
+    ASSERT_FALSE(replay.screen.empty());
+    EXPECT_EQ(replay.screen.at(230, 190), BLACK);
+    const std::vector<std::uint8_t> expected = letterboxed(replay.screen, 640 * scale, 480 * scale, scale);
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < expected.size() && i < shown.pixels.size(); ++i) {
+      if (shown.pixels[i] != expected[i] && differing++ == 0) first = i;
+    }
+    EXPECT_EQ(shown.pixels.size(), expected.size());
+    EXPECT_EQ(differing, 0u) << "the window does not show the framebuffer, first at " << first % shown.width << ","
+                             << first / shown.width;
+
+    const std::string stats = session.stderr_text();
+    const long frames = stats_count(stats, "frames presented"), rects = stats_count(stats, "rects presented");
+    const long pixels = stats_count(stats, "pixels presented");
+    EXPECT_GE(frames, 10) << stats;
+    EXPECT_EQ(rects, frames) << stats;
+    // Whole screens are presented only when the window is mapped or exposed;
+    // the drag's frames are its changed rectangles, a small part of the screen.
+    EXPECT_LT(pixels, 3 * 640 * 480 + frames * 640 * 480 / 8) << stats;
+  }
+}
+
 TEST_F(WindowTest, TypedKeysAreBufferedAndReachTheTextToolWithTheirPcCodes) {
   const std::string script = workdir_ + "/keys.txt";
   WindowSession session(display_, workdir_, {"--record", script});
@@ -133,8 +226,15 @@ TEST_F(WindowTest, TypedKeysAreBufferedAndReachTheTextToolWithTheirPcCodes) {
   // Letters as text, a function key as 0 and its scan code, Ctrl+B as 2, Enter as 13.
   EXPECT_TRUE(session.xdotool({"type", "--delay", "20", "Hi"}));
   EXPECT_TRUE(session.xdotool({"key", "--delay", "20", "F1", "ctrl+b", "Home", "Return"}));
-  std::this_thread::sleep_for(500ms);
-  const Capture shown = session.capture();
+  // The keys are all read once the text has shown and the screen stays as it is.
+  Capture shown, previous;
+  EXPECT_TRUE(session.wait_until(
+      [&](const Capture& c) {
+        const bool settled = c.pixels != startup_.pixels && c.pixels == previous.pixels;
+        previous = c;
+        return settled;
+      },
+      &shown));
   ASSERT_TRUE(shown.error.empty()) << shown.error;
   EXPECT_TRUE(session.click(kExitX, kExitY));
   EXPECT_EQ(session.wait_for_exit(), 1);
@@ -148,21 +248,102 @@ TEST_F(WindowTest, TypedKeysAreBufferedAndReachTheTextToolWithTheirPcCodes) {
   expect_replay_matches(script, shown);
 }
 
-TEST_F(WindowTest, ClosingEndsTheSessionAsExitDoesWithTheRecordingComplete) {
-  const std::string script = workdir_ + "/closed.txt";
-  WindowSession session(display_, workdir_, {"--record", script});
+// However the session is ended from outside, it ends as closing the window
+// does: status 1, the recording complete.
+TEST_F(WindowTest, SignalsAndAWindowClosedFromOutsideEndTheSessionAsClosingDoes) {
+  const struct {
+    const char* how;
+    int signal;  // 0: xdotool windowclose
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"windowclose", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string script = workdir_ + "/closed-" + c.how + ".txt";
+    WindowSession session(display_, workdir_, {"--record", script});
+    expect_started(session);
+    EXPECT_TRUE(session.click(400, 300));
+    Capture shown;
+    EXPECT_TRUE(session.wait_until([](const Capture& s) { return at(s.pixels, 400, 300) == BLACK; }, &shown));
+    if (c.signal != 0) {
+      kill(session.pid(), c.signal);
+    } else {
+      EXPECT_TRUE(session.xdotool({"windowclose", "W"}));
+    }
+    EXPECT_EQ(session.wait_for_exit(5s), 1);
+    EXPECT_EQ(session.stderr_text().find("Sanitizer"), std::string::npos) << session.stderr_text();
+    // The script holds the click; replayed, it runs out of input instead of choosing Exit.
+    expect_replay_matches(script, shown, 0);
+  }
+}
+
+// The server going away races with whatever the program does at that moment:
+// try it many times, idle and in the middle of a drag.
+TEST_F(WindowTest, LosingTheDisplayEndsTheSessionWithStatusOneAndTheRecordingEveryTime) {
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    const std::string script = workdir_ + "/lost" + std::to_string(round) + ".txt";
+    WindowSession session(display, workdir_, {"--record", script});
+    expect_started(session);
+    EXPECT_TRUE(session.click(400, 300));
+    Capture shown;
+    EXPECT_TRUE(session.wait_until([](const Capture& s) { return at(s.pixels, 400, 300) == BLACK; }, &shown));
+    std::thread dragging;
+    if (round % 2 == 1) {
+      // A pencil stroke that the end of the server cuts short.
+      const std::vector<std::string> moves = moves_along(100, 100, 2, 1, 100, "0.002");
+      std::vector<std::string> stroke = {"mousemove", "--window", session.window(), "100", "100", "mousedown", "1"};
+      stroke.insert(stroke.end(), moves.begin(), moves.end());
+      dragging = std::thread([&session, stroke] { (void)session.xdotool(stroke); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * (round % 5)));
+    }
+    display.stop(round % 3 == 0 ? SIGKILL : SIGTERM);
+    if (dragging.joinable()) dragging.join();
+    EXPECT_EQ(session.wait_for_exit(3s), 1) << session.stderr_text();
+    EXPECT_NE(file_text(script).find("mouse 400 300 1"), std::string::npos) << file_text(script);
+  }
+}
+
+TEST(WindowNoDisplay, WithoutADisplayTheProgramSaysSoAndEndsWithStatusTwo) {
+  test::Spawn program;
+  program.argv = {PAINT16_BINARY};
+  program.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+  const std::string workdir = test::make_temp_dir();
+  program.workdir = workdir;
+  program.stderr_path = workdir + "/stderr.txt";
+  EXPECT_EQ(test::wait_for_exit(test::spawn(program), 10s), 2);
+  EXPECT_NE(file_text(program.stderr_path).find("no window could be opened"), std::string::npos)
+      << file_text(program.stderr_path);
+}
+
+TEST_F(WindowTest, TheTitleShowsThePictureNameThroughSaveAsNewAndLoad) {
+  WindowSession session(display_, workdir_, {});
   expect_started(session);
-  EXPECT_TRUE(session.click(400, 300));
-  std::this_thread::sleep_for(300ms);
-  const Capture shown = session.capture();
-  ASSERT_TRUE(shown.error.empty()) << shown.error;
-  EXPECT_EQ(at(shown.pixels, 400, 300), BLACK);
-  // The session is asked to quit the way a desktop asks it (SDL turns this into a quit event).
-  kill(session.pid(), SIGTERM);
+  const auto title_becomes = [&](const std::string& expected) {
+    std::string title;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      title = test::run_x_tool(display_, {"xdotool", "getwindowname", session.window()});
+      if (!title.empty() && title.back() == '\n') title.pop_back();
+      if (title == expected) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "title \"" << title << "\", not \"" << expected << "\"";
+    return false;
+  };
+  EXPECT_TRUE(title_becomes("NONAME - paint16"));
+  EXPECT_TRUE(session.click(kSaveAsX, kSaveAsY));
+  EXPECT_TRUE(session.xdotool({"type", "--delay", "20", "pic"}));
+  EXPECT_TRUE(session.xdotool({"key", "Return"}));
+  EXPECT_TRUE(title_becomes("pic - paint16"));
+  EXPECT_TRUE(session.click(kNewX, kNewY));
+  EXPECT_TRUE(title_becomes("noname - paint16"));
+  EXPECT_TRUE(session.click(kLoadX, kLoadY));
+  EXPECT_TRUE(session.xdotool({"type", "--delay", "20", "pic"}));
+  EXPECT_TRUE(session.xdotool({"key", "Return"}));
+  EXPECT_TRUE(title_becomes("pic - paint16"));
+  EXPECT_TRUE(session.click(kExitX, kExitY));
   EXPECT_EQ(session.wait_for_exit(), 1);
-  EXPECT_EQ(session.stderr_text().find("Sanitizer"), std::string::npos) << session.stderr_text();
-  // The script holds the click; replayed, it runs out of input instead of choosing Exit.
-  expect_replay_matches(script, shown, 0);
 }
 
 TEST_F(WindowTest, LargerWindowsShowWholeMultiplesLetterboxedAndMapThePointerBack) {
@@ -189,6 +370,35 @@ TEST_F(WindowTest, LargerWindowsShowWholeMultiplesLetterboxedAndMapThePointerBac
   EXPECT_NE(recorded.find("mouse 580 30 1"), std::string::npos) << recorded;
 }
 
+// The menu and palettes never fall outside a small window: the whole screen
+// is scaled down into it, and the pointer maps back through the same scale.
+TEST_F(WindowTest, ASmallWindowShowsTheWholeScreenScaledDown) {
+  const std::string script = workdir_ + "/small.txt";
+  WindowSession session(display_, workdir_, {"--record", script});
+  expect_started(session);
+  EXPECT_TRUE(session.xdotool({"windowsize", "W", "400", "240"}));
+  Capture seen;
+  ASSERT_TRUE(session.wait_for_pixels(shrunk(startup_, 400, 240), &seen))
+      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+  // A 320x240 image between bars of 40: Exit at half its place.
+  EXPECT_TRUE(session.click(40 + kExitX / 2, kExitY / 2));
+  EXPECT_EQ(session.wait_for_exit(), 1);
+  EXPECT_NE(file_text(script).find("mouse 580 30 1"), std::string::npos) << file_text(script);
+}
+
+TEST_F(WindowTest, AScaleLargerThanTheDisplayShrinksToTheLargestThatFits) {
+  // The display is 1280x1024: scale 2 fits, 3 does not.
+  WindowSession session(display_, workdir_, {"--scale", "3"});
+  Capture seen;
+  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1280, 960, 2), &seen))
+      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+  EXPECT_TRUE(session.click(2 * kExitX, 2 * kExitY));
+  EXPECT_EQ(session.wait_for_exit(), 1);
+  const std::string errors = session.stderr_text();
+  EXPECT_NE(errors.find("--scale 3 does not fit"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 // A screen that does not change is presented once, not over and over while
 // the program polls; a drag is presented as it moves.
 TEST_F(WindowTest, AStillScreenIsNotPresentedAgainWhileADragIs) {
@@ -201,8 +411,8 @@ TEST_F(WindowTest, AStillScreenIsNotPresentedAgainWhileADragIs) {
     EXPECT_EQ(session.wait_for_exit(), 1);
     frames_without_drag = test::frames_presented(session.stderr_text());
     ASSERT_GE(frames_without_drag, 1) << session.stderr_text();
-    // Nothing changes on this screen: frames beyond the first are wasted work.
-    EXPECT_LE(frames_without_drag, 3);
+    // Nothing changes on this screen but the tool's mark: frames beyond those are wasted work.
+    EXPECT_LE(frames_without_drag, 4);
   }
 
   WindowSession session(display_, workdir_, {"--stats"});

@@ -536,6 +536,9 @@ void WindowDevice::present() {
   if (!any_shown) return;
   SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   check_alive();
+  if (stats_->frames_presented == 0) {
+    stats_->first_frame_clock_s = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  }
   ++stats_->frames_presented;
   ++stats_->rects_presented;
   if (unanswered_input_) {

@@ -27,6 +27,10 @@ struct WindowStats {
   std::size_t latency_samples = 0;  // presents that answered an input
   double latency_total_ms = 0;      // from the input's arrival to its present
   double latency_max_ms = 0;
+  // When the first frame was on screen, in seconds of the system's monotonic
+  // clock (the one std::chrono::steady_clock reads), so that another process
+  // can tell how long after the launch it came; 0 before it.
+  double first_frame_clock_s = 0;
 };
 
 // Thrown by open_window_device when no window can be had.

@@ -129,11 +129,13 @@ VirtualDisplay::VirtualDisplay() {
   if (!number.empty()) name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    test::wait_for_exit(pid_, 5s);
-  }
+VirtualDisplay::~VirtualDisplay() { stop(SIGTERM); }
+
+void VirtualDisplay::stop(int signal) {
+  if (pid_ <= 0) return;
+  kill(pid_, signal);
+  test::wait_for_exit(pid_, 5s);
+  pid_ = -1;
 }
 
 std::string run_x_tool(const VirtualDisplay& display, std::vector<std::string> argv, int* status) {
@@ -224,7 +226,13 @@ WindowSession::~WindowSession() {
   }
 }
 
-bool WindowSession::wait_for_pixels(const std::vector<std::uint8_t>& expected, Capture* seen) {
+bool WindowSession::wait_for_pixels(const std::vector<std::uint8_t>& expected, Capture* seen,
+                                    std::chrono::milliseconds pause) {
+  return wait_until([&](const Capture& c) { return c.pixels == expected; }, seen, pause);
+}
+
+bool WindowSession::wait_until(const std::function<bool(const Capture&)>& shows, Capture* seen,
+                               std::chrono::milliseconds pause) {
   const auto deadline = Clock::now() + 20s;
   while (Clock::now() < deadline) {
     if (window_.empty()) {
@@ -233,9 +241,9 @@ bool WindowSession::wait_for_pixels(const std::vector<std::uint8_t>& expected, C
     }
     if (!window_.empty()) {
       *seen = capture();
-      if (seen->error.empty() && seen->pixels == expected) return true;
+      if (seen->error.empty() && shows(*seen)) return true;
     }
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(pause);
   }
   return false;
 }
@@ -256,8 +264,8 @@ bool WindowSession::click(int x, int y) {
   return xdotool({"mousemove", "--window", "W", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
-int WindowSession::wait_for_exit() {
-  const int status = test::wait_for_exit(pid_, 20s);
+int WindowSession::wait_for_exit(std::chrono::milliseconds limit) {
+  const int status = test::wait_for_exit(pid_, limit);
   pid_ = -1;
   return status;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ class VirtualDisplay {
   // ":N", empty when the server did not start.
   const std::string& name() const { return name_; }
 
+  // Ends the server with `signal`, as a logout or a crash would, and waits for it.
+  void stop(int signal);
+
  private:
   pid_t pid_ = -1;
   std::string name_;
@@ -86,9 +90,14 @@ class WindowSession {
   pid_t pid() const { return pid_; }
   const std::string& window() const { return window_; }
 
-  // Waits until the window shows exactly `expected`; false after a while, with
-  // the last capture in *seen.
-  bool wait_for_pixels(const std::vector<std::uint8_t>& expected, Capture* seen);
+  // Waits until the window shows exactly `expected`, looking every `pause`;
+  // false after a while, with the last capture in *seen.
+  bool wait_for_pixels(const std::vector<std::uint8_t>& expected, Capture* seen,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(50));
+  // Waits until `shows` holds for what the window shows; false after a while,
+  // with the last capture in *seen.
+  bool wait_until(const std::function<bool(const Capture&)>& shows, Capture* seen,
+                  std::chrono::milliseconds pause = std::chrono::milliseconds(50));
 
   // What the window shows now.
   Capture capture();
@@ -100,7 +109,7 @@ class WindowSession {
   [[nodiscard]] bool click(int x, int y);
 
   // Waits for the program to end; its exit status, -1 when it had to be killed.
-  int wait_for_exit();
+  int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
   // What the program has printed on standard error so far.
   std::string stderr_text() const { return file_text(stderr_path_); }

@@ -10,13 +10,6 @@
 namespace paint16 {
 namespace {
 
-void set_window(int x1, int y1, int x2, int y2) {
-  xwmin = x1;
-  ywmin = y1;
-  xwmax = x2;
-  ywmax = y2;
-}
-
 struct SegmentCase {
   const char* name;
   int wx1, wy1, wx2, wy2;  // the window
@@ -55,8 +48,7 @@ TEST(ClipSegmentTest, CasesOfTheWindowAndTheLine) {
       {"truncated toward zero", 117, 96, 191, 244, 516, 94, 112, 96, {false, -11, 96, 112, 96}},
   };
   for (const SegmentCase& c : cases) {
-    set_window(c.wx1, c.wy1, c.wx2, c.wy2);
-    const ClippedLine got = clip_segment(c.x1, c.y1, c.x2, c.y2);
+    const ClippedLine got = clip_segment({c.wx1, c.wy1, c.wx2, c.wy2}, c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(got.visible, c.expected.visible) << c.name;
     EXPECT_EQ(got.x1, c.expected.x1) << c.name;
     EXPECT_EQ(got.y1, c.expected.y1) << c.name;
@@ -66,47 +58,47 @@ TEST(ClipSegmentTest, CasesOfTheWindowAndTheLine) {
 }
 
 TEST(ClipSegmentTest, WindowWithCrossedEdgesStillEnds) {
-  set_window(400, 300, 200, 100);
-  EXPECT_FALSE(clip_segment(250, 150, 350, 250).visible);
-  EXPECT_FALSE(clip_segment(150, 200, 450, 201).visible);
+  const Rect crossed{400, 300, 200, 100};
+  EXPECT_FALSE(clip_segment(crossed, 250, 150, 350, 250).visible);
+  EXPECT_FALSE(clip_segment(crossed, 150, 200, 450, 201).visible);
 }
 
 TEST(ClipLineTest, DrawsTheClippedPartInTheColourAndAMissInWhite) {
   test::start_memory_screen();
-  set_window(200, 100, 400, 300);
-  clip_line(150, 200, 450, 200, RED);
+  const Rect window{200, 100, 400, 300};
+  clip_line(window, 150, 200, 450, 200, RED);
   EXPECT_EQ(getcolor(), RED);
   for (int x = 140; x <= 460; ++x) {
     EXPECT_EQ(getpixel(x, 200), x >= 200 && x <= 400 ? RED : BLACK) << x;
   }
-  clip_line(120, 50, 180, 50, RED);
+  clip_line(window, 120, 50, 180, 50, RED);
   EXPECT_EQ(getcolor(), WHITE) << "a miss leaves white as the drawing colour";
   for (int x = 110; x <= 190; ++x) EXPECT_EQ(getpixel(x, 50), x >= 120 && x <= 180 ? WHITE : BLACK);
 }
 
 TEST(ClipCodesTest, EncodeAcceptRejectAndSwap) {
-  set_window(200, 100, 400, 300);
+  const Rect window{200, 100, 400, 300};
   RegionCode a{};
   RegionCode b{};
-  encode(199, 301, a);
+  encode(window, 199, 301, a);
   EXPECT_EQ(a, (RegionCode{1, 0, 0, 1}));
-  encode(401, 99, b);
+  encode(window, 401, 99, b);
   EXPECT_EQ(b, (RegionCode{0, 1, 1, 0}));
   EXPECT_EQ(accept(a, b), 0);
   EXPECT_EQ(reject(a, b), 0);
-  encode(150, 350, b);
+  encode(window, 150, 350, b);
   EXPECT_EQ(reject(a, b), 1);
-  encode(400, 300, b);
+  encode(window, 400, 300, b);
   EXPECT_EQ(b, (RegionCode{0, 0, 0, 0}));
   EXPECT_EQ(accept(b, b), 1);
 
   int x1 = 400, y1 = 300, x2 = 199, y2 = 301;
-  swap_if_needed(x1, y1, x2, y2, b, a);
+  swap_if_needed(window, x1, y1, x2, y2, b, a);
   EXPECT_EQ(x1, 199);
   EXPECT_EQ(y1, 301);
   EXPECT_EQ(b, (RegionCode{1, 0, 0, 1}));
   EXPECT_EQ(a, (RegionCode{0, 0, 0, 0}));
-  swap_if_needed(x1, y1, x2, y2, b, a);
+  swap_if_needed(window, x1, y1, x2, y2, b, a);
   EXPECT_EQ(x1, 199) << "an end point outside stays first";
 }
 
@@ -128,10 +120,6 @@ TEST(LineClipTest, WindowLinesAndTheRightClick) {
   mouse_show();
   auto& replay = static_cast<ReplayDevice&>(device());
   EXPECT_EQ(lineclip(200, 100, RED), 1);
-  EXPECT_EQ(xwmin, 200);
-  EXPECT_EQ(ywmin, 100);
-  EXPECT_EQ(xwmax, 300);
-  EXPECT_EQ(ywmax, 200);
   EXPECT_EQ(trail_size(), 0u);
   EXPECT_TRUE(mouse_visible());
   EXPECT_TRUE(replay.pointer_visible());
@@ -170,23 +158,28 @@ TEST(LineClipTest, BothButtonsAreNoRightClickAndADroppedLineSetsTheColour) {
   EXPECT_EQ(getcolor(), RED) << "the colour is set again for the dropped line, after a miss";
 }
 
-TEST(LineClipTest, ReleaseOffTheTargetBoundsMovesTheWindowCorner) {
-  test::start_memory_screen("mouse 639 470 1\nmouse 639 470 0\nmouse 0 0 2\n");
+// What a release off the target bounds makes of the window, as the lines
+// entered afterwards show it; pixels on the outline get back their colour
+// from before the outline when it is withdrawn.
+TEST(LineClipTest, ReleaseOffTheTargetBoundsStillGivesTheWindow) {
+  // Below and right of them: the window runs down from the press corner.
+  test::start_memory_screen(
+      "mouse 639 470 1\nmouse 639 470 0\n"
+      "mouse 400 200 1\nmouse 400 200 0\nmouse 400 400 1\nmouse 400 400 0\n"
+      "mouse 0 0 2\n");
   lineclip(90, 300, BLUE);
-  EXPECT_EQ(xwmin, 90) << "the press corner is not clamped";
-  EXPECT_EQ(ywmin, 300);
-  EXPECT_EQ(xwmax, 620);
-  EXPECT_EQ(ywmax, 400);
+  for (int y = 200; y <= 400; ++y) EXPECT_EQ(getpixel(400, y), y > 300 ? BLUE : BLACK) << y;
   EXPECT_EQ(getpixel(90, 350), BLACK);
 
-  // Left of x = 100 the release corner goes to 100, though the canvas
-  // begins at 70.
-  test::start_memory_screen("mouse 0 0 1\nmouse 0 0 0\nmouse 0 0 2\n");
+  // Above and left of them: the press corner is the window's bottom right.
+  test::start_memory_screen(
+      "mouse 0 0 1\nmouse 0 0 0\n"
+      "mouse 200 100 1\nmouse 200 100 0\nmouse 200 350 1\nmouse 200 350 0\n"
+      "mouse 150 200 1\nmouse 150 200 0\nmouse 400 200 1\nmouse 400 200 0\n"
+      "mouse 0 0 2\n");
   lineclip(300, 300, BLUE);
-  EXPECT_EQ(xwmin, 100);
-  EXPECT_EQ(ywmin, 40);
-  EXPECT_EQ(xwmax, 300);
-  EXPECT_EQ(ywmax, 300);
+  for (int y = 90; y <= 350; ++y) EXPECT_EQ(getpixel(200, y), y >= 100 && y < 300 ? BLUE : BLACK) << y;
+  for (int x = 140; x <= 400; ++x) EXPECT_EQ(getpixel(x, 200), x >= 150 && x < 300 ? BLUE : BLACK) << x;
 }
 
 }  // namespace

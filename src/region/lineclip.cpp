@@ -11,11 +11,6 @@
 
 namespace paint16 {
 
-int xwmin = 0;
-int xwmax = 0;
-int ywmin = 0;
-int ywmax = 0;
-
 namespace {
 
 constexpr int kLeftAlone = 1;
@@ -33,7 +28,7 @@ void wait_for_release() {
   }
 }
 
-bool inside_window(int x, int y) { return between(x, y, xwmin, ywmin, xwmax, ywmax); }
+bool inside_window(const Rect& window, int x, int y) { return between(x, y, window); }
 
 }  // namespace
 
@@ -42,10 +37,6 @@ int lineclip(int x1, int y1, int colour) {
   // Unlike the other drags, the cursor comes back while the outline is still
   // on the trail: the lines are entered, and the outline withdrawn, with it.
   showcursor();
-  xwmin = w.x1;
-  ywmin = w.y1;
-  xwmax = w.x2;
-  ywmax = w.y2;
 
   MouseSample s = wait_for_left_or_right();
   while (s.buttons != kRightAlone) {
@@ -58,7 +49,7 @@ int lineclip(int x1, int y1, int colour) {
       const MouseSample second = mouse_wait_left();
       wait_for_release();
       setcolor(colour);
-      if (between(second.x, second.y, kTargetBounds)) clip_line(x3, y3, second.x, second.y, colour);
+      if (between(second.x, second.y, kTargetBounds)) clip_line(w, x3, y3, second.x, second.y, colour);
     }
     s = wait_for_left_or_right();
   }
@@ -66,8 +57,8 @@ int lineclip(int x1, int y1, int colour) {
   return 1;
 }
 
-void clip_line(int x1, int y1, int x2, int y2, int colour) {
-  const ClippedLine c = clip_segment(x1, y1, x2, y2);
+void clip_line(const Rect& window, int x1, int y1, int x2, int y2, int colour) {
+  const ClippedLine c = clip_segment(window, x1, y1, x2, y2);
   setcolor(c.visible ? colour : WHITE);
   line(c.x1, c.y1, c.x2, c.y2);
 }
@@ -84,7 +75,7 @@ constexpr long kMaxPasses = 1L << 16;
 
 }  // namespace
 
-ClippedLine clip_segment(int x1, int y1, int x2, int y2) {
+ClippedLine clip_segment(const Rect& window, int x1, int y1, int x2, int y2) {
   const bool vertical = x1 == x2;
   const float m = vertical ? 0.0f : static_cast<float>(y2 - y1) / static_cast<float>(x2 - x1);
   RegionCode code1{};
@@ -105,12 +96,12 @@ ClippedLine clip_segment(int x1, int y1, int x2, int y2) {
   long since_saved = 0;
 
   for (long pass = 0;; ++pass) {
-    encode(x1, y1, code1);
-    encode(x2, y2, code2);
+    encode(window, x1, y1, code1);
+    encode(window, x2, y2, code2);
     if (accept(code1, code2)) return {true, x1, y1, x2, y2};
     if (reject(code1, code2)) return {false, x1, y1, x2, y2};
-    if (inside_window(x1, y1)) std::swap(moved1, moved2);
-    swap_if_needed(x1, y1, x2, y2, code1, code2);
+    if (inside_window(window, x1, y1)) std::swap(moved1, moved2);
+    swap_if_needed(window, x1, y1, x2, y2, code1, code2);
 
     int edge = 0;
     while (code1[edge] == 0) ++edge;
@@ -131,30 +122,30 @@ ClippedLine clip_segment(int x1, int y1, int x2, int y2) {
     const double slope = m;
     switch (edge) {
       case 0:
-        y1 = static_cast<int>(y1 + (xwmin - x1) * slope);
-        x1 = xwmin;
+        y1 = static_cast<int>(y1 + (window.x1 - x1) * slope);
+        x1 = window.x1;
         break;
       case 1:
-        y1 = static_cast<int>(y1 + (xwmax - x1) * slope);
-        x1 = xwmax;
+        y1 = static_cast<int>(y1 + (window.x2 - x1) * slope);
+        x1 = window.x2;
         break;
       case 2:
-        if (!vertical) x1 = static_cast<int>(x1 + (ywmin - y1) / slope);
-        y1 = ywmin;
+        if (!vertical) x1 = static_cast<int>(x1 + (window.y1 - y1) / slope);
+        y1 = window.y1;
         break;
       default:
-        if (!vertical) x1 = static_cast<int>(x1 + (ywmax - y1) / slope);
-        y1 = ywmax;
+        if (!vertical) x1 = static_cast<int>(x1 + (window.y2 - y1) / slope);
+        y1 = window.y2;
         break;
     }
   }
 }
 
-void encode(int x, int y, RegionCode& c) {
-  c[0] = x < xwmin ? 1 : 0;
-  c[1] = x > xwmax ? 1 : 0;
-  c[2] = y < ywmin ? 1 : 0;
-  c[3] = y > ywmax ? 1 : 0;
+void encode(const Rect& window, int x, int y, RegionCode& c) {
+  c[0] = x < window.x1 ? 1 : 0;
+  c[1] = x > window.x2 ? 1 : 0;
+  c[2] = y < window.y1 ? 1 : 0;
+  c[3] = y > window.y2 ? 1 : 0;
 }
 
 int accept(const RegionCode& c1, const RegionCode& c2) {
@@ -171,8 +162,8 @@ int reject(const RegionCode& c1, const RegionCode& c2) {
   return 0;
 }
 
-void swap_if_needed(int& x1, int& y1, int& x2, int& y2, RegionCode& c1, RegionCode& c2) {
-  if (!inside_window(x1, y1)) return;
+void swap_if_needed(const Rect& window, int& x1, int& y1, int& x2, int& y2, RegionCode& c1, RegionCode& c2) {
+  if (!inside_window(window, x1, y1)) return;
   std::swap(x1, x2);
   std::swap(y1, y2);
   std::swap(c1, c2);

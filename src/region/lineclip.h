@@ -4,14 +4,9 @@
 
 #include <array>
 
-namespace paint16 {
+#include "base/geometry.h"
 
-// The clip window, edges inclusive; set when the window drag of lineclip ends
-// and kept after the tool returns.
-extern int xwmin;
-extern int xwmax;
-extern int ywmin;
-extern int ywmax;
+namespace paint16 {
 
 // The tool: drags the window from the press (x1, y1) in `color`, its outline
 // kept on the trail; then each pair of left clicks inside the target bounds
@@ -19,10 +14,11 @@ extern int ywmax;
 // The cursor is shown from the end of the drag on. Always 1.
 int lineclip(int x1, int y1, int colour);
 
-// Draws the part of (x1,y1)-(x2,y2) inside the window in `color`, end points
+// Draws the part of (x1,y1)-(x2,y2) inside `window` (x1..x2 by y1..y2, edges
+// included) in `color`, end points
 // included; a line found to miss the window is drawn white from its end
 // points as they stand then. Leaves the drawing colour at what it drew in.
-void clip_line(int x1, int y1, int x2, int y2, int colour);
+void clip_line(const Rect& window, int x1, int y1, int x2, int y2, int colour);
 
 // What clipping makes of a line: drawn in the colour when visible, else white.
 struct ClippedLine {
@@ -30,19 +26,19 @@ struct ClippedLine {
   int x1, y1, x2, y2;
 };
 // The clipping of clip_line without the drawing.
-ClippedLine clip_segment(int x1, int y1, int x2, int y2);
+ClippedLine clip_segment(const Rect& window, int x1, int y1, int x2, int y2);
 
 // Where a point lies: [0] left of, [1] right of, [2] above, [3] below the window.
 using RegionCode = std::array<int, 4>;
 
 // Fills c with the region code of (x, y); a point on an edge is not beyond it.
-void encode(int x, int y, RegionCode& c);
+void encode(const Rect& window, int x, int y, RegionCode& c);
 // 1 when both points lie in the window, else 0.
 int accept(const RegionCode& c1, const RegionCode& c2);
 // 1 when both points lie beyond one and the same edge, else 0.
 int reject(const RegionCode& c1, const RegionCode& c2);
 // Exchanges the end points and their codes when (x1, y1) lies in the window,
 // so that end point 1 is the one to move.
-void swap_if_needed(int& x1, int& y1, int& x2, int& y2, RegionCode& c1, RegionCode& c2);
+void swap_if_needed(const Rect& window, int& x1, int& y1, int& x2, int& y2, RegionCode& c1, RegionCode& c2);
 
 }  // namespace paint16

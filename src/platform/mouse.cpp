@@ -31,6 +31,8 @@ MouseSample mouse_wait_left() {
   return m;
 }
 
+MouseSample mouse_read_waiting(Request* request) { return device().read_mouse_waiting(request); }
+
 int showcursor() {
   mouse_show();
   return 1;

@@ -13,6 +13,9 @@ void mouse_hide();
 MouseSample mouse_read();
 // Reads until the left button alone is down; that read.
 MouseSample mouse_wait_left();
+// The main loop's read while it waits for a press: a mouse read with
+// *request kNone, or an undo or redo asked for instead.
+MouseSample mouse_read_waiting(Request* request);
 // The pointer starts hidden (counter -1), as the driver leaves it.
 void mouse_reset();
 bool mouse_visible();

@@ -27,13 +27,24 @@ MouseSample RecordingDevice::read_mouse() {
     flush();
     throw;
   }
-  const bool same = held_count_ > 0 && sample.x == held_.x && sample.y == held_.y &&
-                    sample.buttons == held_.buttons;
-  if (!same || held_count_ == kMaxRun) {
-    write_held_mouse();
-    held_ = sample;
+  note_mouse(sample);
+  return sample;
+}
+
+MouseSample RecordingDevice::read_mouse_waiting(Request* request) {
+  MouseSample sample;
+  try {
+    sample = inner_->read_mouse_waiting(request);
+  } catch (...) {
+    flush();
+    throw;
   }
-  ++held_count_;
+  if (*request == Request::kNone) {
+    note_mouse(sample);
+  } else {
+    write_held_mouse();
+    out_ << (*request == Request::kUndo ? "undo" : "redo") << '\n';
+  }
   return sample;
 }
 
@@ -61,6 +72,17 @@ bool RecordingDevice::flush() {
   write_held_mouse();
   out_.flush();
   return static_cast<bool>(out_);
+}
+
+// Holds the read back while equal reads follow, to write them as one line.
+void RecordingDevice::note_mouse(const MouseSample& sample) {
+  const bool same = held_count_ > 0 && sample.x == held_.x && sample.y == held_.y &&
+                    sample.buttons == held_.buttons;
+  if (!same || held_count_ == kMaxRun) {
+    write_held_mouse();
+    held_ = sample;
+  }
+  ++held_count_;
 }
 
 void RecordingDevice::write_held_mouse() {

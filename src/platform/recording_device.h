@@ -33,6 +33,9 @@ class RecordingDevice : public Device {
   // The inner read, written as a "mouse X Y BUTTONS [COUNT]" line; equal
   // reads in a row share one line.
   MouseSample read_mouse() override;
+  // The inner read, written as read_mouse writes it, or as an "undo" or
+  // "redo" line where the inner device asks for one.
+  MouseSample read_mouse_waiting(Request* request) override;
   // The inner read, written as a "key CODE" line.
   int read_key() override;
   void set_pointer_visible(bool visible) override;
@@ -45,6 +48,7 @@ class RecordingDevice : public Device {
   const std::string& path() const { return path_; }
 
  private:
+  void note_mouse(const MouseSample& sample);
   void write_held_mouse();
 
   std::unique_ptr<Device> inner_;

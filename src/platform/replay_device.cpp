@@ -132,12 +132,19 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
         dev->keys_.push_back(static_cast<int>(p.number(f[i], "CODE", 0, 255)));
       }
       keys_total += f.size() - 1;
+    } else if (cmd == "undo" || cmd == "redo") {
+      if (f.size() != 1) p.fail(std::string(cmd) + " takes nothing");
+      MouseRun run;
+      run.count = 1;
+      run.request = cmd == "undo" ? Request::kUndo : Request::kRedo;
+      ++mouse_total;
+      dev->mouse_.push_back(run);
     } else if (cmd == "shot") {
       std::string_view file = trim(body.substr(4));
       if (file.empty()) p.fail("shot takes a FILE");
       dev->shots_.push_back(Shot{std::string(file), mouse_total, keys_total});
     } else {
-      p.fail("unknown command '" + std::string(cmd) + "' (expected mouse, key, type or shot)");
+      p.fail("unknown command '" + std::string(cmd) + "' (expected mouse, key, type, shot, undo or redo)");
     }
   }
   return dev;
@@ -153,7 +160,7 @@ void ReplayDevice::write_shot(const std::string& path) {
 }
 
 void ReplayDevice::write_due_shots() {
-  while (next_shot_ < shots_.size() && mouse_reads_ >= shots_[next_shot_].mouse_before &&
+  while (next_shot_ < shots_.size() && mouse_taken_ >= shots_[next_shot_].mouse_before &&
          key_reads_ >= shots_[next_shot_].keys_before) {
     write_shot(shots_[next_shot_++].path);
   }
@@ -171,12 +178,35 @@ void ReplayDevice::finish() {
 }
 
 MouseSample ReplayDevice::read_mouse() {
+  // A tool in the middle of its work has no use for undo or redo, as the
+  // window drops Ctrl+Z in a drag.
+  while (!mouse_.empty() && mouse_.front().request != Request::kNone) {
+    mouse_.pop_front();
+    ++mouse_taken_;
+  }
+  return take_mouse_read();
+}
+
+MouseSample ReplayDevice::read_mouse_waiting(Request* request) {
+  if (next_shot_ < shots_.size()) write_due_shots();
+  *request = Request::kNone;
+  if (!mouse_.empty() && mouse_.front().request != Request::kNone) {
+    *request = mouse_.front().request;
+    mouse_.pop_front();
+    ++mouse_taken_;
+    return MouseSample{};
+  }
+  return take_mouse_read();
+}
+
+MouseSample ReplayDevice::take_mouse_read() {
   if (next_shot_ < shots_.size()) write_due_shots();
   if (mouse_.empty()) finish();
   MouseRun& run = mouse_.front();
   const MouseSample s = run.sample;
   if (--run.count == 0) mouse_.pop_front();
   ++mouse_reads_;
+  ++mouse_taken_;
   return s;
 }
 

@@ -1,4 +1,5 @@
-// The headless device: mouse reads, key codes and screenshots from a script.
+// The headless device: mouse reads, undo and redo, key codes and screenshots
+// from a script.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,10 @@ class ReplayDevice : public Device {
                                                  const std::string& name = "script",
                                                  const std::string& final_shot = "");
 
+  // The next mouse line's state; undo and redo lines before it are dropped.
   MouseSample read_mouse() override;
+  // An undo or redo line when it comes next, or else the next mouse line's state.
+  MouseSample read_mouse_waiting(Request* request) override;
   int read_key() override;
   void set_pointer_visible(bool visible) override { pointer_visible_ = visible; }
   void close() override;
@@ -42,16 +46,19 @@ class ReplayDevice : public Device {
   std::size_t key_reads() const { return key_reads_; }
 
  private:
+  // A mouse line, or an undo or redo line (request not kNone, count 1).
   struct MouseRun {
     MouseSample sample;
     long count;
+    Request request = Request::kNone;
   };
   struct Shot {
     std::string path;
-    std::size_t mouse_before;  // mouse reads that must be consumed first
+    std::size_t mouse_before;  // mouse reads, undo and redo lines that must be consumed first
     std::size_t keys_before;   // key reads that must be consumed first
   };
 
+  MouseSample take_mouse_read();
   void write_shot(const std::string& path);
   void write_due_shots();
   void write_remaining_shots();
@@ -65,6 +72,7 @@ class ReplayDevice : public Device {
   std::string final_shot_;
   std::string relative_base_;  // empty: the current directory
   std::size_t mouse_reads_ = 0;
+  std::size_t mouse_taken_ = 0;  // mouse reads, and undo and redo lines consumed or dropped
   std::size_t key_reads_ = 0;
   bool pointer_visible_ = false;
   bool closed_ = false;

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "base/option_code.h"
 #include "base/state.h"
 #include "files/picture_file.h"
+#include "history/undo_history.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -16,12 +18,15 @@ namespace paint16 {
 namespace {
 
 [[noreturn]] void event_loop();
+MouseSample wait_left_carrying_out_requests();
+void run_as_step(int code, int x, int y);
 
 }  // namespace
 
 int run_program(const PathPicture* opened) {
   try {
     reset_state();
+    clear_history();
     mouse_reset();
     // A session that ended in the middle of a drag left its preview on the
     // trail; the next one starts with none.
@@ -56,13 +61,43 @@ void event_loop() {
     int x = 0;
     int y = 0;
     while (i == 0) {
-      const MouseSample m = mouse_wait_left();
+      const MouseSample m = wait_left_carrying_out_requests();
       x = m.x;
       y = m.y;
       i = get_option_or_color(x, y);
     }
-    dispatch(option, x, y);
+    run_as_step(option, x, y);
   }
+}
+
+// Reads until the left button alone is down, as mouse_wait_left does, and
+// carries out the undo and redo asked for on the way; that read.
+MouseSample wait_left_carrying_out_requests() {
+  for (;;) {
+    Request request = Request::kNone;
+    const MouseSample m = mouse_read_waiting(&request);
+    if (request == Request::kUndo) {
+      undo_step();
+    } else if (request == Request::kRedo) {
+      redo_step();
+    } else if (m.buttons == 1) {
+      return m;
+    }
+  }
+}
+
+// Runs option `code` for a press at (x, y), as one step of the history when
+// it may change the picture. A session that ends inside it records nothing.
+void run_as_step(int code, int x, int y) {
+  // Save and Save As leave the picture as it was; a name they give it is
+  // not a step.
+  if (code == kSave || code == kSaveAs || code == kExit) {
+    dispatch(code, x, y);
+    return;
+  }
+  begin_step();
+  dispatch(code, x, y);
+  end_step();
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The undo history. Each step is one change to the picture: the rectangle of
+// the canvas bounds that it changed, before and after, and the picture's name
+// and name field when it changed them. Undo and redo swap those back.
+#pragma once
+
+#include <cstddef>
+
+namespace paint16 {
+
+// The most bytes the steps may hold together; beyond it the oldest go first.
+inline constexpr std::size_t kHistoryBudget = std::size_t{40} << 20;  // 40 MiB
+// Steps of any size the budget always holds.
+inline constexpr std::size_t kHistoryMinSteps = 100;
+
+// Forgets every step and the picture noted by begin_step.
+void clear_history();
+
+// Notes the canvas bounds (frame included), the name field and the
+// picture's name before a command that may change them.
+void begin_step();
+// Compares the picture with what begin_step noted and, when anything
+// differs, records one step that holds only the bounding rectangles of what
+// changed; a new step forgets the steps that could have been redone.
+void end_step();
+
+// Puts back the picture as it was before the last step; false when no step
+// is left to undo. Leaves the tool, colour, pattern and files alone.
+bool undo_step();
+// Applies the last undone step again; false when none is left to redo.
+bool redo_step();
+
+// Steps that undo_step and redo_step can take.
+std::size_t undo_steps();
+std::size_t redo_steps();
+// Bytes the steps hold, as counted against kHistoryBudget.
+std::size_t history_bytes();
+// The bytes the largest possible step holds: every watched pixel changed.
+std::size_t largest_step_bytes();
+
+}  // namespace paint16

@@ -67,6 +67,7 @@ struct History {
   std::size_t bytes = 0;
   std::array<Snapshot, kWatched.size()> snapshots;
   Name name{};
+  bool open = false;  // begin_step has been called and end_step not yet
   bool noted = false;                  // the snapshots held the picture ...
   std::uint64_t noted_generation = 0;  // ... when the framebuffer was at this generation
 };
@@ -84,10 +85,13 @@ void clear_history() {
   history.steps.clear();
   history.done = 0;
   history.bytes = 0;
+  history.open = false;
   history.noted = false;
 }
 
 void begin_step() {
+  if (history.open) return;
+  history.open = true;
   // When nothing has been drawn since the last step was noted (a held button
   // repeating a tool) the snapshots still hold the picture.
   if (!history.noted || history.noted_generation != frame_generation()) {
@@ -102,6 +106,8 @@ void begin_step() {
 }
 
 void end_step() {
+  if (!history.open) return;
+  history.open = false;
   Step step;
   bool changed = std::memcmp(history.name.data(), filename, sizeof filename) != 0;
   if (history.noted && history.noted_generation != frame_generation()) {
@@ -125,12 +131,14 @@ void end_step() {
 }
 
 bool undo_step() {
+  end_step();
   if (history.done == 0) return false;
   put_back(history.steps[--history.done], /*undo=*/true);
   return true;
 }
 
 bool redo_step() {
+  end_step();
   if (history.done == history.steps.size()) return false;
   put_back(history.steps[history.done++], /*undo=*/false);
   return true;

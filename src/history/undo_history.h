@@ -15,18 +15,22 @@ inline constexpr std::size_t kHistoryMinSteps = 100;
 // Forgets every step and the picture noted by begin_step.
 void clear_history();
 
-// Notes the canvas bounds (frame included), the name field and the
-// picture's name before a command that may change them.
+// Opens a step: notes the canvas bounds (frame included), the name field
+// and the picture's name before a command that may change them. While a
+// step is open it does nothing, so several runs can make one step.
 void begin_step();
-// Compares the picture with what begin_step noted and, when anything
-// differs, records one step that holds only the bounding rectangles of what
-// changed; a new step forgets the steps that could have been redone.
+// Closes the open step, if any: compares the picture with what begin_step
+// noted and, when anything differs, records one step that holds only the
+// bounding rectangles of what changed. A new step forgets the steps that
+// could have been redone.
 void end_step();
 
-// Puts back the picture as it was before the last step; false when no step
-// is left to undo. Leaves the tool, colour, pattern and files alone.
+// Closes the open step, then puts back the picture as it was before the
+// last step; false when no step is left to undo. Leaves the tool, colour,
+// pattern and files alone.
 bool undo_step();
-// Applies the last undone step again; false when none is left to redo.
+// Closes the open step, then applies the last undone step again; false
+// when none is left to redo.
 bool redo_step();
 
 // Steps that undo_step and redo_step can take.

@@ -3,10 +3,12 @@
 namespace paint16 {
 namespace {
 int hide_counter = -1;
+int last_buttons = 0;  // of the last read
 }
 
 void mouse_reset() {
   hide_counter = -1;
+  last_buttons = 0;
   if (has_device()) device().set_pointer_visible(false);
 }
 
@@ -22,7 +24,11 @@ void mouse_hide() {
 
 bool mouse_visible() { return hide_counter == 0; }
 
-MouseSample mouse_read() { return device().read_mouse(); }
+MouseSample mouse_read() {
+  const MouseSample m = device().read_mouse();
+  last_buttons = m.buttons;
+  return m;
+}
 
 MouseSample mouse_wait_left() {
   MouseSample m;
@@ -31,7 +37,13 @@ MouseSample mouse_wait_left() {
   return m;
 }
 
-MouseSample mouse_read_waiting(Request* request) { return device().read_mouse_waiting(request); }
+MouseSample mouse_read_waiting(Request* request) {
+  const MouseSample m = device().read_mouse_waiting(request);
+  if (*request == Request::kNone) last_buttons = m.buttons;
+  return m;
+}
+
+bool mouse_button_down() { return last_buttons != 0; }
 
 int showcursor() {
   mouse_show();

@@ -16,6 +16,8 @@ MouseSample mouse_wait_left();
 // The main loop's read while it waits for a press: a mouse read with
 // *request kNone, or an undo or redo asked for instead.
 MouseSample mouse_read_waiting(Request* request);
+// True when the last read found a button down.
+bool mouse_button_down();
 // The pointer starts hidden (counter -1), as the driver leaves it.
 void mouse_reset();
 bool mouse_visible();

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/option_code.h"
 #include "base/state.h"
 #include "files/picture_file.h"
 #include "history/undo_history.h"
@@ -70,34 +69,40 @@ void event_loop() {
   }
 }
 
-// Reads until the left button alone is down, as mouse_wait_left does, and
-// carries out the undo and redo asked for on the way; that read.
+// Reads until the left button alone is down, as mouse_wait_left does; that
+// read. While the buttons are up the reads are the waiting kind, and the
+// undo and redo asked for meanwhile are carried out. While a button is
+// held from the read before, as in a stroke of the eraser, they are not
+// asked for; its release ends the stroke's step.
 MouseSample wait_left_carrying_out_requests() {
   for (;;) {
     Request request = Request::kNone;
-    const MouseSample m = mouse_read_waiting(&request);
+    const MouseSample m = mouse_button_down() ? mouse_read() : mouse_read_waiting(&request);
     if (request == Request::kUndo) {
       undo_step();
     } else if (request == Request::kRedo) {
       redo_step();
     } else if (m.buttons == 1) {
       return m;
+    } else if (m.buttons == 0) {
+      end_step();
     }
   }
 }
 
-// Runs option `code` for a press at (x, y), as one step of the history when
-// it may change the picture. A session that ends inside it records nothing.
+// Runs option `code` for a press at (x, y) as the history counts it. A
+// session that ends inside it records nothing.
 void run_as_step(int code, int x, int y) {
-  // Save and Save As leave the picture as it was; a name they give it is
-  // not a step.
-  if (code == kSave || code == kSaveAs || code == kExit) {
+  const Steps steps = steps_of(code);
+  // Any other option ends a stroke that is still open.
+  if (steps != Steps::kStroke) end_step();
+  if (steps == Steps::kNone) {
     dispatch(code, x, y);
     return;
   }
   begin_step();
   dispatch(code, x, y);
-  end_step();
+  if (steps == Steps::kEachRun) end_step();
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ int exit_program(int, int) {
 }
 
 constexpr std::array<Option, 22> kOptions{{
-    {kExit, Place::kExitButton, kExitEntry, exit_program},
+    {kExit, Place::kExitButton, kExitEntry, exit_program, Steps::kNone},
     {kPencil, Place::kToolPalette, tool_cell(0, 0), with_colour<drawpoint>},
     {kLine, Place::kToolPalette, tool_cell(1, 0), with_colour<drawline>},
     {kCircle, Place::kToolPalette, tool_cell(0, 1), with_colour<drawcircle>},
@@ -57,21 +57,29 @@ constexpr std::array<Option, 22> kOptions{{
     {kClipInside, Place::kToolPalette, tool_cell(0, 4), with_colour<inclip>},
     {kClipOutside, Place::kToolPalette, tool_cell(1, 4), with_colour<outclip>},
     {kText, Place::kToolPalette, tool_cell(0, 5), with_colour<wrtstr>},
-    {kEraser, Place::kToolPalette, tool_cell(1, 5), erase},
+    {kEraser, Place::kToolPalette, tool_cell(1, 5), erase, Steps::kStroke},
     {kTranslate, Place::kToolPalette, transform_button(0), with_colour<translate>},
     {kRotate, Place::kToolPalette, transform_button(1), with_colour<rotate>},
     {kScale, Place::kToolPalette, transform_button(2), with_colour<scal>},
     {kLineClip, Place::kToolPalette, kClipButton, with_colour<lineclip>},
     {kNew, Place::kMenuKeepsOption, kNewEntry, without_press<newfile>},
     {kLoad, Place::kMenuKeepsOption, kLoadEntry, without_press<load>},
-    {kSave, Place::kMenuKeepsOption, kSaveEntry, without_press<save>},
-    {kSaveAs, Place::kMenuKeepsOption, kSaveAsEntry, without_press<saveas>},
+    // Save leaves the picture as it is; a name it gives the picture is no step.
+    {kSave, Place::kMenuKeepsOption, kSaveEntry, without_press<save>, Steps::kNone},
+    {kSaveAs, Place::kMenuKeepsOption, kSaveAsEntry, without_press<saveas>, Steps::kNone},
     {kClear, Place::kMenu, kClearEntry, without_press<clear>},
 }};
 
 }  // namespace
 
 std::span<const Option> options() { return kOptions; }
+
+Steps steps_of(int code) {
+  for (const Option& o : kOptions) {
+    if (o.code == code) return o.steps;
+  }
+  return Steps::kNone;
+}
 
 void dispatch(int code, int x, int y) {
   for (const Option& o : kOptions) {

@@ -17,6 +17,13 @@ enum class Place {
   kExitButton,       // Exit, tested before anything but the canvas
 };
 
+// How the runs of an option count in the undo history.
+enum class Steps {
+  kEachRun,  // each run that changes the picture is one step
+  kStroke,   // the runs while the button stays held are one step, as the eraser's stroke
+  kNone,     // it never changes the picture: no step
+};
+
 struct Option {
   OptionCode code;
   Place place;
@@ -24,6 +31,7 @@ struct Option {
   // Tools get the press and the current colour, the eraser only the press,
   // menu commands nothing; the wrappers in options.cpp say which.
   int (*run)(int x, int y);
+  Steps steps = Steps::kEachRun;
 };
 
 // Every option in hit-test order: on a shared edge the one listed first wins.
@@ -32,5 +40,8 @@ std::span<const Option> options();
 // Calls the routine of option code `code` for a press at (x, y). Codes
 // without a routine do nothing.
 void dispatch(int code, int x, int y);
+
+// How the runs of option code `code` count in the undo history.
+Steps steps_of(int code);
 
 }  // namespace paint16

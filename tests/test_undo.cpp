@@ -1,0 +1,203 @@
+// The undo history on the in-memory screen, and the undo and redo lines of
+// replay scripts and recordings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/layout.h"
+#include "base/state.h"
+#include "history/undo_history.h"
+#include "platform/graphics.h"
+#include "platform/recording_device.h"
+#include "platform/replay_device.h"
+#include "shell/main_loop.h"
+#include "shell/screen.h"
+#include "support/memory_screen.h"
+#include "support/replay_run.h"
+#include "support/x_session.h"
+
+namespace paint16 {
+namespace {
+
+// The whole screen as it is now.
+std::vector<std::uint8_t> screen_now() {
+  std::vector<std::uint8_t> out(kScreenWidth * kScreenHeight);
+  read_block(kScreenRect, out.data());
+  return out;
+}
+
+// One step that sets the pixels of r to colour c.
+void fill_step(const Rect& r, int c) {
+  begin_step();
+  fill_solid(r, c);
+  end_step();
+}
+
+// The start-up screen and an empty history.
+void start_history() {
+  test::start_memory_screen();
+  screen();
+  clear_history();
+}
+
+TEST(UndoHistory, FullCanvasStepsBeyondTheBudgetDropTheOldestFirst) {
+  start_history();
+  constexpr int kSteps = 130;
+  const auto colour_of_step = [](int i) { return i % 15; };  // step 0 is the start
+  for (int i = 1; i <= kSteps; ++i) fill_step(kCanvas, colour_of_step(i));
+
+  const std::size_t kept = undo_steps();
+  EXPECT_GE(kept, kHistoryMinSteps);
+  EXPECT_LT(kept, static_cast<std::size_t>(kSteps));
+  EXPECT_LE(history_bytes(), kHistoryBudget);
+  EXPECT_GT(history_bytes() + largest_step_bytes(), kHistoryBudget) << "a step was dropped that still fitted";
+
+  while (undo_step()) {
+  }
+  EXPECT_EQ(redo_steps(), kept);
+  // What is left is the picture after the newest of the dropped steps.
+  const int oldest_kept = kSteps - static_cast<int>(kept) + 1;
+  EXPECT_EQ(getpixel(kCanvas.x1, kCanvas.y1), colour_of_step(oldest_kept - 1));
+  EXPECT_EQ(getpixel(kCanvas.x2, kCanvas.y2), colour_of_step(oldest_kept - 1));
+  while (redo_step()) {
+  }
+  EXPECT_EQ(getpixel(kCanvas.x2, kCanvas.y2), colour_of_step(kSteps));
+}
+
+TEST(UndoHistory, AStepKeepsOnlyTheRectangleThatChanged) {
+  start_history();
+  fill_step(kCanvas, RED);
+  const std::size_t full = history_bytes();
+  begin_step();
+  putpixel(100, 100, BLUE);
+  putpixel(110, 105, GREEN);
+  end_step();
+  // 11 by 6 pixels, before and after.
+  EXPECT_EQ(history_bytes() - full, full - 2 * 551 * 361 + 2 * 11 * 6);
+
+  putpixel(111, 105, YELLOW);  // beside the step's rectangle, and no step
+  putpixel(105, 102, YELLOW);  // inside it
+  ASSERT_TRUE(undo_step());
+  EXPECT_EQ(getpixel(100, 100), RED);
+  EXPECT_EQ(getpixel(110, 105), RED);
+  EXPECT_EQ(getpixel(105, 102), RED);
+  EXPECT_EQ(getpixel(111, 105), YELLOW);
+}
+
+TEST(UndoHistory, ANewStepDropsTheStepsThatCouldBeRedone) {
+  start_history();
+  const std::vector<std::uint8_t> start = screen_now();
+  fill_step({100, 100, 200, 200}, RED);
+  fill_step({150, 150, 250, 250}, BLUE);
+  ASSERT_TRUE(undo_step());
+  EXPECT_EQ(redo_steps(), 1u);
+  fill_step({300, 100, 320, 120}, GREEN);
+  EXPECT_EQ(redo_steps(), 0u);
+  EXPECT_FALSE(redo_step());
+  EXPECT_EQ(getpixel(200, 200), RED);
+  EXPECT_EQ(getpixel(250, 250), WHITE);
+  EXPECT_EQ(getpixel(310, 110), GREEN);
+  EXPECT_TRUE(undo_step());
+  EXPECT_TRUE(undo_step());
+  EXPECT_FALSE(undo_step());
+  EXPECT_EQ(screen_now(), start);
+}
+
+TEST(UndoHistory, NothingChangedIsNoStepAndANewNameAloneIsOne) {
+  start_history();
+  fill_step({100, 100, 200, 200}, WHITE);  // the canvas is white already
+  EXPECT_EQ(undo_steps(), 0u);
+  begin_step();
+  std::strcpy(filename, "pic");
+  end_step();
+  EXPECT_EQ(undo_steps(), 1u);
+  ASSERT_TRUE(undo_step());
+  EXPECT_STREQ(filename, "");
+}
+
+// Runs the program in-process over `script`.
+void run_script(const std::string& script) {
+  set_device(ReplayDevice::from_text(script, "undo-script"));
+  run_program();
+}
+
+// The flood fill tool, held while the pointer crosses from the white
+// outside into a black box: one step for each fill that changed something.
+TEST(UndoHistory, AHeldToolThatRunsAgainMakesOneStepPerChange) {
+  run_script(
+      "mouse 25 115 1\nmouse 25 115 0\nmouse 125 420 1\nmouse 125 420 0\n"  // rectangle, black
+      "mouse 200 200 1\nmouse 300 300 1\nmouse 300 300 0\n"
+      "mouse 55 115 1\nmouse 55 115 0\nmouse 235 420 1\nmouse 235 420 0\n"  // flood fill, red
+      "mouse 100 100 1 5\nmouse 250 250 1 5\nmouse 250 250 0\n");
+  EXPECT_EQ(undo_steps(), 3u);  // the rectangle and two fills
+  EXPECT_EQ(getpixel(250, 250), RED);
+  EXPECT_EQ(getpixel(100, 100), RED);
+  ASSERT_TRUE(undo_step());
+  EXPECT_EQ(getpixel(250, 250), WHITE);
+  EXPECT_EQ(getpixel(100, 100), RED);
+}
+
+TEST(UndoReplay, UndoLinesMustStandAlone) {
+  for (const char* text : {"undo 1\n", "mouse 1 1 0\nredo now\n"}) {
+    try {
+      ReplayDevice::from_text(text, "t");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(" takes nothing"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_NO_THROW(ReplayDevice::from_text("undo  # a comment\nredo\n", "t"));
+}
+
+// The main loop's waiting read takes an undo or redo line that comes next;
+// any other mouse read drops those before its mouse line.
+TEST(UndoReplay, TheWaitingReadTakesUndoLinesAndOtherReadsDropThem) {
+  auto dev = ReplayDevice::from_text("mouse 1 2 0\nundo\nredo\nmouse 3 4 1\nredo\nmouse 5 6 0\nundo\n");
+  Request request = Request::kNone;
+  EXPECT_EQ(dev->read_mouse_waiting(&request).x, 1);
+  EXPECT_EQ(request, Request::kNone);
+  dev->read_mouse_waiting(&request);
+  EXPECT_EQ(request, Request::kUndo);
+  const MouseSample m = dev->read_mouse();
+  EXPECT_EQ(m.x, 3);
+  EXPECT_EQ(dev->read_mouse_waiting(&request).x, 0);
+  EXPECT_EQ(request, Request::kRedo);
+  EXPECT_EQ(dev->read_mouse().x, 5);
+  EXPECT_THROW(dev->read_mouse(), SessionEnd);  // the last undo is dropped
+  EXPECT_EQ(dev->mouse_reads(), 3u);
+}
+
+// A recording made over a script with undo and redo (some inside a stroke,
+// where they are dropped) holds the ones the main loop took, and replays to
+// the same screen.
+TEST(UndoReplay, ARecordingWithUndoReplaysToTheSameScreen) {
+  const std::string script =
+      "mouse 200 100 1\nundo\nmouse 300 200 1\nmouse 300 200 0\n"
+      "mouse 100 300 1\nmouse 400 350 1\nmouse 400 350 0\n"
+      "undo\nmouse 55 205 1\nmouse 55 205 0\n"  // the eraser
+      "undo\nundo\nredo\nmouse 250 150 1\nredo\nmouse 260 160 1\nmouse 260 160 0\n"
+      "undo\nredo\nmouse 500 300 0\n";
+  const std::string path = test::make_temp_dir() + "/session.txt";
+  set_device(std::make_unique<RecordingDevice>(path, [&] { return ReplayDevice::from_text(script); }));
+  run_program();
+  device().close();
+  const std::vector<std::uint8_t> recorded_screen = screen_now();
+
+  std::istringstream recording(test::file_text(path));
+  std::string requests;
+  for (std::string line; std::getline(recording, line);) {
+    if (line == "undo" || line == "redo") requests += line + " ";
+  }
+  EXPECT_EQ(requests, "undo undo undo redo undo redo ");
+
+  set_device(ReplayDevice::from_file(path));
+  run_program();
+  EXPECT_EQ(screen_now(), recorded_screen);
+}
+
+}  // namespace
+}  // namespace paint16

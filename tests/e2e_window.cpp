@@ -430,5 +430,74 @@ TEST_F(WindowTest, AStillScreenIsNotPresentedAgainWhileADragIs) {
   EXPECT_GT(test::frames_presented(stats), frames_without_drag) << stats;
 }
 
+// Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z redo while the program waits for
+// a press; in a drag they do nothing, typed ahead Ctrl+Z is no kept key, and
+// while the text tool reads the keyboard it is the key code 26. The
+// recording holds the undo and redo lines and replays to the same screen.
+TEST_F(WindowTest, CtrlZUndoesAndCtrlYRedoesWhileThePressIsAwaited) {
+  const std::string script = workdir_ + "/undo.txt";
+  WindowSession session(display_, workdir_, {"--record", script});
+  expect_started(session);
+
+  std::vector<std::string> stroke = {"mousemove", "--window", "W", "150", "150", "mousedown", "1"};
+  const std::vector<std::string> moves = moves_along(150, 150, 10, 5, 15, "0.02");
+  stroke.insert(stroke.end(), moves.begin(), moves.end());
+  stroke.insert(stroke.end(), {"sleep", "0.05", "mouseup", "1"});
+  EXPECT_TRUE(session.xdotool(stroke));
+  std::this_thread::sleep_for(500ms);
+  const Capture stroked = session.capture();
+  ASSERT_TRUE(stroked.error.empty()) << stroked.error;
+  ASSERT_EQ(at(stroked.pixels, 220, 185), BLACK);
+
+  Capture seen;
+  EXPECT_TRUE(session.xdotool({"key", "ctrl+z"}));
+  EXPECT_TRUE(session.wait_for_pixels(startup_.pixels, &seen)) << "Ctrl+Z did not undo the stroke";
+  EXPECT_TRUE(session.xdotool({"key", "ctrl+y"}));
+  EXPECT_TRUE(session.wait_for_pixels(stroked.pixels, &seen)) << "Ctrl+Y did not redo the stroke";
+  EXPECT_TRUE(session.xdotool({"key", "--delay", "100", "ctrl+z", "ctrl+shift+z"}));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(session.wait_for_pixels(stroked.pixels, &seen)) << "Ctrl+Shift+Z did not redo the stroke";
+
+  // A line dragged from (200,300) to (380,360), Ctrl+Z pressed half way.
+  EXPECT_TRUE(session.click(kLineToolX, kLineToolY));
+  std::vector<std::string> drag = {"mousemove", "--window", "W", "200", "300", "mousedown", "1"};
+  const std::vector<std::string> first_half = moves_along(200, 300, 10, 2, 9, "0.02");
+  const std::vector<std::string> second_half = moves_along(290, 318, 10, 2, 9, "0.02");
+  drag.insert(drag.end(), first_half.begin(), first_half.end());
+  drag.insert(drag.end(), {"key", "ctrl+z"});
+  drag.insert(drag.end(), second_half.begin(), second_half.end());
+  drag.insert(drag.end(), {"sleep", "0.05", "mouseup", "1"});
+  EXPECT_TRUE(session.xdotool(drag));
+  std::this_thread::sleep_for(500ms);
+  const Capture lined = session.capture();
+  ASSERT_TRUE(lined.error.empty()) << lined.error;
+  EXPECT_EQ(at(lined.pixels, 380, 336), BLACK) << "the line's end";
+  EXPECT_EQ(at(lined.pixels, 220, 185), BLACK) << "Ctrl+Z in the drag took the stroke back";
+
+  // "a" is kept for the text tool; the Ctrl+Z after it undoes the line.
+  EXPECT_TRUE(session.xdotool({"type", "a"}));
+  EXPECT_TRUE(session.xdotool({"key", "ctrl+z"}));
+  EXPECT_TRUE(session.wait_for_pixels(stroked.pixels, &seen)) << "Ctrl+Z did not undo the line";
+  EXPECT_TRUE(session.click(kTextToolX, kTextToolY));
+  EXPECT_TRUE(session.click(300, 100));
+  EXPECT_TRUE(session.xdotool({"key", "--delay", "20", "ctrl+z", "Return"}));
+  std::this_thread::sleep_for(500ms);
+  const Capture shown = session.capture();
+  ASSERT_TRUE(shown.error.empty()) << shown.error;
+  EXPECT_TRUE(session.click(kExitX, kExitY));
+  EXPECT_EQ(session.wait_for_exit(), 1);
+
+  std::string keys;
+  std::string requests;
+  std::istringstream lines(file_text(script));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("key ", 0) == 0) keys += line.substr(4) + " ";
+    if (line == "undo" || line == "redo") requests += line + " ";
+  }
+  EXPECT_EQ(keys, "97 26 13 ");
+  EXPECT_EQ(requests, "undo redo undo redo undo ");
+  expect_replay_matches(script, shown);
+}
+
 }  // namespace
 }  // namespace paint16

@@ -1,8 +1,11 @@
-// The flood fill over the whole white canvas interior, with OpenCV's
-// 4-connected flood fill on the same screen beside it when it is there.
+// The flood fill over the whole white canvas interior, and over the same
+// interior speckled with black, with OpenCV's 4-connected flood fill on the
+// same screens beside it when it is there.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <random>
+#include <utility>
 
 #include "base/layout.h"
 #include "platform/graphics.h"
@@ -28,18 +31,34 @@ void draw_canvas() {
   bar(kCanvasInterior.x1, kCanvasInterior.y1, kCanvasInterior.x2, kCanvasInterior.y2);
 }
 
+// The canvas interior speckled with black: each pixel white with
+// probability 0.7, the seed white. The white area round the seed winds
+// through the whole interior with holes everywhere, so it takes many short
+// runs instead of a few long ones.
+void draw_speckled_canvas() {
+  draw_canvas();
+  std::mt19937 rng(12);
+  std::bernoulli_distribution black(0.3);
+  for (int y = kCanvasInterior.y1; y <= kCanvasInterior.y2; ++y) {
+    for (int x = kCanvasInterior.x1; x <= kCanvasInterior.x2; ++x) {
+      if (black(rng) && (x != kSeedX || y != kSeedY)) putpixel(x, y, BLACK);
+    }
+  }
+}
+
 long pixels_of(int c) {
   long n = 0;
   for (const auto p : framebuffer()) n += p == c;
   return n;
 }
 
-// Each pass fills the interior back and forth between white and red, so
-// every pass recolours all of it and nothing has to be reset in between.
-void BM_FloodFillCanvas(benchmark::State& st) {
-  draw_canvas();
+// Each pass fills the area round the seed back and forth between white and
+// red, so every pass recolours all of it and nothing has to be reset in
+// between. The first fill counts the area.
+void fill_back_and_forth(benchmark::State& st, void (*draw)()) {
+  draw();
   ffill(kSeedX, kSeedY, WHITE, RED);
-  if (pixels_of(RED) != kInteriorPixels) st.SkipWithError("the fill missed pixels of the interior");
+  const long area = pixels_of(RED);
   int from = RED;
   int to = WHITE;
   for (auto _ : st) {
@@ -47,18 +66,29 @@ void BM_FloodFillCanvas(benchmark::State& st) {
     std::swap(from, to);
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(st.iterations() * kInteriorPixels);
+  st.SetItemsProcessed(st.iterations() * area);
+  st.counters["pixels"] = static_cast<double>(area);
+}
+
+void BM_FloodFillCanvas(benchmark::State& st) {
+  fill_back_and_forth(st, draw_canvas);
+  if (st.counters["pixels"] != kInteriorPixels) st.SkipWithError("the fill missed pixels of the interior");
 }
 BENCHMARK(BM_FloodFillCanvas)->Unit(benchmark::kMicrosecond);
 
+void BM_FloodFillSpeckledCanvas(benchmark::State& st) { fill_back_and_forth(st, draw_speckled_canvas); }
+BENCHMARK(BM_FloodFillSpeckledCanvas)->Unit(benchmark::kMicrosecond);
+
 #ifdef PAINT16_HAVE_OPENCV
-void BM_OpenCvFloodFillCanvas(benchmark::State& st) {
-  draw_canvas();
-  // OpenCV fills its own copy of the same screen.
+// OpenCV fills its own copy of the same screen, back and forth likewise.
+void opencv_back_and_forth(benchmark::State& st, void (*draw)()) {
+  draw();
   cv::Mat screen = cv::Mat(kScreenHeight, kScreenWidth, CV_8UC1, const_cast<std::uint8_t*>(framebuffer().data())).clone();
+  ffill(kSeedX, kSeedY, WHITE, RED);
+  const long area = pixels_of(RED);
   const int filled = cv::floodFill(screen, cv::Point(kSeedX, kSeedY), cv::Scalar(RED), nullptr,
                                    cv::Scalar(), cv::Scalar(), 4);
-  if (filled != kInteriorPixels) st.SkipWithError("OpenCV filled another area");
+  if (filled != area) st.SkipWithError("OpenCV filled another area");
   int to = WHITE;
   for (auto _ : st) {
     benchmark::DoNotOptimize(cv::floodFill(screen, cv::Point(kSeedX, kSeedY), cv::Scalar(to),
@@ -66,9 +96,15 @@ void BM_OpenCvFloodFillCanvas(benchmark::State& st) {
     to = to == WHITE ? RED : WHITE;
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(st.iterations() * kInteriorPixels);
+  st.SetItemsProcessed(st.iterations() * area);
+  st.counters["pixels"] = static_cast<double>(area);
 }
+
+void BM_OpenCvFloodFillCanvas(benchmark::State& st) { opencv_back_and_forth(st, draw_canvas); }
 BENCHMARK(BM_OpenCvFloodFillCanvas)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenCvFloodFillSpeckledCanvas(benchmark::State& st) { opencv_back_and_forth(st, draw_speckled_canvas); }
+BENCHMARK(BM_OpenCvFloodFillSpeckledCanvas)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

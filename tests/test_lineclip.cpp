@@ -33,11 +33,13 @@ TEST(ClipSegmentTest, CasesOfTheWindowAndTheLine) {
       // again after the bottom one, and then in the corner: this one ends.
       {"back beyond an edge, then in", 424, 220, 449, 365, 415, 398, 470, 347,
        {true, 449, 365, 449, 365}},
-      // These would swing for ever between (452,249) and (455,250), and between
-      // the two sides of (327,96) while drifting away from it.
+      // These would swing for ever between (452,249) and (455,250), between
+      // the two sides of (327,96) while drifting away from it, and between
+      // (200,149) and (213,150): each misses, as the user gave it.
       {"swinging round a corner", 455, 149, 606, 249, 352, 211, 508, 270,
-       {false, 455, 250, 455, 249}},
-      {"swinging and drifting", 327, 96, 539, 182, 115, 142, 550, 48, {false, 327, 95, 327, 96}},
+       {false, 352, 211, 508, 270}},
+      {"swinging and drifting", 327, 96, 539, 182, 115, 142, 550, 48, {false, 115, 142, 550, 48}},
+      {"swinging off the line", 200, 150, 400, 300, 228, 150, 527, 148, {false, 228, 150, 527, 148}},
       // The slope is kept in single precision: 235/153 as a float takes the
       // moved end to 116.000005; as a double it would give 115.99999...
       {"slope in single precision", 100, 89, 312, 297, 312, 116, 465, 351,
@@ -74,6 +76,24 @@ TEST(ClipLineTest, DrawsTheClippedPartInTheColourAndAMissInWhite) {
   clip_line(window, 120, 50, 180, 50, RED);
   EXPECT_EQ(getcolor(), WHITE) << "a miss leaves white as the drawing colour";
   for (int x = 110; x <= 190; ++x) EXPECT_EQ(getpixel(x, 50), x >= 120 && x <= 180 ? WHITE : BLACK);
+}
+
+TEST(ClipLineTest, ALineWhoseClippingNeverEndsIsDrawnWhiteAsGiven) {
+  // Clipping this line swings between end points left of where it starts;
+  // nothing may be drawn there.
+  test::start_memory_screen();
+  setfillstyle(SOLID_FILL, RED);
+  bar(71, 41, 619, 399);
+  setcolor(WHITE);
+  line(228, 150, 527, 148);
+  const Framebuffer expected = framebuffer();
+
+  setfillstyle(SOLID_FILL, RED);
+  bar(71, 41, 619, 399);
+  clip_line(Rect{200, 150, 400, 300}, 228, 150, 527, 148, BLUE);
+  for (int x = 200; x <= 213; ++x) EXPECT_EQ(getpixel(x, 149), RED) << x;
+  EXPECT_EQ(getcolor(), WHITE);
+  EXPECT_TRUE(framebuffer() == expected);
 }
 
 TEST(ClipCodesTest, EncodeAcceptRejectAndSwap) {

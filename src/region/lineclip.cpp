@@ -1,6 +1,5 @@
 #include "region/lineclip.h"
 
-#include <optional>
 #include <utility>
 
 #include "base/layout.h"
@@ -76,6 +75,7 @@ constexpr long kMaxPasses = 1L << 16;
 }  // namespace
 
 ClippedLine clip_segment(const Rect& window, int x1, int y1, int x2, int y2) {
+  const EndPoints given{x1, y1, x2, y2};
   const bool vertical = x1 == x2;
   const float m = vertical ? 0.0f : static_cast<float>(y2 - y1) / static_cast<float>(x2 - x1);
   RegionCode code1{};
@@ -85,12 +85,9 @@ ClippedLine clip_segment(const Rect& window, int x1, int y1, int x2, int y2) {
   // can land just beyond the neighbouring edge, and the next move puts it
   // back beyond the first: the moves may repeat for ever, or drift away
   // before they do. A repeated state proves the loop endless (the passes
-  // are a function of the end points alone); such a line counts as missing
-  // the window, drawn white from where the end points stood when one of
-  // them was first to be moved onto an edge a second time.
-  unsigned moved1 = 0;  // edges each end point has been moved onto, as bits
-  unsigned moved2 = 0;
-  std::optional<EndPoints> oscillation_start;
+  // are a function of the end points alone). The end points it swings
+  // between need not lie on the line at all, so such a line counts as
+  // missing the window and is drawn white as the user gave it.
   EndPoints saved{};  // Brent's cycle test: a state saved at growing intervals
   long interval = 1;
   long since_saved = 0;
@@ -100,18 +97,12 @@ ClippedLine clip_segment(const Rect& window, int x1, int y1, int x2, int y2) {
     encode(window, x2, y2, code2);
     if (accept(code1, code2)) return {true, x1, y1, x2, y2};
     if (reject(code1, code2)) return {false, x1, y1, x2, y2};
-    if (inside_window(window, x1, y1)) std::swap(moved1, moved2);
     swap_if_needed(window, x1, y1, x2, y2, code1, code2);
 
     int edge = 0;
     while (code1[edge] == 0) ++edge;
     const EndPoints now{x1, y1, x2, y2};
-    if (!oscillation_start && (moved1 & (1u << edge)) != 0) oscillation_start = now;
-    moved1 |= 1u << edge;
-    if ((pass > 0 && now == saved) || pass == kMaxPasses) {
-      const EndPoints at = oscillation_start.value_or(now);
-      return {false, at.x1, at.y1, at.x2, at.y2};
-    }
+    if ((pass > 0 && now == saved) || pass == kMaxPasses) return {false, given.x1, given.y1, given.x2, given.y2};
     if (++since_saved == interval) {
       saved = now;
       interval *= 2;

@@ -15,9 +15,10 @@ namespace paint16 {
 int lineclip(int x1, int y1, int colour);
 
 // Draws the part of (x1,y1)-(x2,y2) inside `window` (x1..x2 by y1..y2, edges
-// included) in `color`, end points
-// included; a line found to miss the window is drawn white from its end
-// points as they stand then. Leaves the drawing colour at what it drew in.
+// included) in `color`, end points included; a line found to miss the window
+// is drawn white from its end points as they stand then, and one whose
+// clipping would never end is drawn white as given. Leaves the drawing
+// colour at what it drew in.
 void clip_line(const Rect& window, int x1, int y1, int x2, int y2, int colour);
 
 // What clipping makes of a line: drawn in the colour when visible, else white.
@@ -25,7 +26,8 @@ struct ClippedLine {
   bool visible;
   int x1, y1, x2, y2;
 };
-// The clipping of clip_line without the drawing.
+// The clipping of clip_line without the drawing; a line whose clipping
+// would never end comes back as given, not visible.
 ClippedLine clip_segment(const Rect& window, int x1, int y1, int x2, int y2);
 
 // Where a point lies: [0] left of, [1] right of, [2] above, [3] below the window.

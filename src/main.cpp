@@ -22,6 +22,7 @@
 #include "platform/replay_device.h"
 #include "platform/window_device.h"
 #include "shell/main_loop.h"
+#include "storage/scratch_file.h"
 
 namespace {
 
@@ -39,11 +40,14 @@ bool enter_picture_directory(const PathPicture* picture) {
 // Runs the program on the device until the session ends; the exit status.
 int run_session(std::unique_ptr<Device> device, const PathPicture* picture) {
   set_device(std::move(device));
+  int status = 0;
   try {
-    return run_program(picture);
+    status = run_program(picture);
   } catch (const SessionEnd& end) {
-    return end.status;
+    status = end.status;
   }
+  remove_scratch_directory();
+  return status;
 }
 
 int run_window(const CommandLine& line, const PathPicture* picture) {

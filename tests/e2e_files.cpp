@@ -70,14 +70,6 @@ Bytes interior(const Screen& s) {
   return out;
 }
 
-// The prompt box rectangle of a screen, column by column.
-Bytes box_pixels(const Screen& s) {
-  Bytes out;
-  for (int x = 250; x <= 430; ++x)
-    for (int y = 220; y <= 300; ++y) out.push_back(static_cast<std::uint8_t>(s.at(x, y)));
-  return out;
-}
-
 // A picture with every colour, light greens next to light magentas included.
 Bytes test_picture() {
   Bytes p(kPicturePixels);
@@ -178,9 +170,7 @@ TEST(FilesE2E, SaveAfterNewAsksAndTheFileNeverHoldsTheBox) {
   EXPECT_TRUE(interior(saved) == interior(before)) << "the box leaves no trace";
   EXPECT_EQ(test::read_file(r.workdir + "/pic"), encode(interior(before)));
 
-  const Bytes tra = test::read_file(r.workdir + "/tra");
-  EXPECT_EQ(tra, encode(box_pixels(before)));
-  EXPECT_EQ(box_pixels(before).size(), 14661u);
+  EXPECT_FALSE(exists(r.workdir + "/tra")) << "the box's background goes to the session's own directory";
 
   EXPECT_GT(count_of_colour(saved, 420, 25, 443, 32, kBlue), 0) << "the name field shows pic";
   EXPECT_TRUE(all(saved, 392, 39, 550, 39, kLightGray)) << "Save paints the bar's bottom line grey";
@@ -238,15 +228,14 @@ TEST(FilesE2E, LoadTreatsBadNamesAndOtherFilesAsNotFound) {
   };
   const Case cases[] = {
       {"", "an empty name"},       {"a/b", "a path"},       {".", "the directory itself"},
-      {"..", "its parent"},        {"tra", "the work file"}, {"tra.c", "the region file"},
-      {"exa.c", "the prompt file"}, {"dir", "a directory"},
+      {"..", "its parent"},        {"dir", "a directory"},
   };
   for (const Case& c : cases) {
     const std::string dir = test::make_temp_dir();
     const Bytes picture(kPicturePixels, 3);
     mkdir((dir + "/a").c_str(), 0755);
     mkdir((dir + "/dir").c_str(), 0755);
-    for (const char* f : {"a/b", "tra.c", "exa.c"}) write(dir + "/" + f, encode(picture));
+    write(dir + "/a/b", encode(picture));
     const ReplayResult r = test::run_replay(kLoad + name(c.typed) + "shot message.png\n" + keys("q") + kSave, dir);
     ASSERT_EQ(r.status, 0) << r.stderr_text;
     expect_prompt_box(test::read_screen_png(dir + "/message.png"), true);
@@ -315,8 +304,8 @@ TEST(FilesE2E, SaveAsAlwaysAsksAndTheNewNameStays) {
   EXPECT_NE(test::read_file(r.workdir + "/one"), test::read_file(r.workdir + "/two"));
 }
 
-TEST(FilesE2E, SaveRefusesPathsAndScratchNames) {
-  for (const char* bad : {"a/b", ".", "..", "tra", "tra.c", "exa.c", ""}) {
+TEST(FilesE2E, SaveRefusesPaths) {
+  for (const char* bad : {"a/b", ".", "..", ""}) {
     const std::string dir = test::make_temp_dir();
     mkdir((dir + "/a").c_str(), 0755);
     const std::string script = kNew + kSave + name(bad) + "shot message.png\n" + keys("q") +
@@ -326,10 +315,23 @@ TEST(FilesE2E, SaveRefusesPathsAndScratchNames) {
     expect_prompt_box(test::read_screen_png(dir + "/message.png"), true);
     EXPECT_TRUE(test::read_screen_png(dir + "/after.png").pixels == screen_after_new().pixels) << bad;
     EXPECT_TRUE(entries(dir + "/a").empty()) << bad;
-    EXPECT_EQ(test::read_file(dir + "/tra").size(), 14661u) << bad << ": the work file holds the box";
-    for (const char* scratch : {"tra.c", "exa.c"}) EXPECT_FALSE(exists(dir + "/" + scratch)) << bad;
+    for (const char* scratch : {"tra", "tra.c", "exa.c"}) EXPECT_FALSE(exists(dir + "/" + scratch)) << bad;
     EXPECT_TRUE(is_regular_file(dir + "/ok")) << bad << ": the picture still has no name, so Save asks";
   }
+}
+
+TEST(FilesE2E, TheNamesOfTheFormerScratchFilesAreOrdinaryPictureNames) {
+  // Saved under each name, then loaded back over a cleared canvas.
+  const std::string script = kRectTool + kSolidFill + kRedSwatch + "mouse 150 60 1\nmouse 600 380 1\n"
+                             "mouse 600 380 0\n" + "shot drawn.png\n" + kSaveAs + name("tra") + kSaveAs +
+                             name("tra.c") + kSaveAs + name("exa.c") + kClear + kLoad + name("tra.c");
+  const ReplayResult r = test::run_replay(script);
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  const Bytes drawn = interior(test::read_screen_png(r.workdir + "/drawn.png"));
+  EXPECT_GT(std::count(drawn.begin(), drawn.end(), kRed), 0);
+  for (const char* f : {"tra", "tra.c", "exa.c"}) EXPECT_EQ(test::read_file(r.workdir + "/" + f), encode(drawn)) << f;
+  EXPECT_TRUE(interior(r.screen) == drawn) << "Load of tra.c";
+  EXPECT_GT(count_of_colour(r.screen, 420, 25, 467, 32, kBlue), 0) << "the name field shows tra.c";
 }
 
 TEST(FilesE2E, ASaveThatCannotBeWrittenSaysSoAndKeepsTheName) {
@@ -368,7 +370,7 @@ TEST(FilesE2E, AFullDiskKeepsTheEarlierFile) {
   EXPECT_GT(count_of_colour(message, 278, 260, 325, 267, kBlack), 0) << "the name in the field";
   EXPECT_TRUE(r.screen.pixels == startup_screen().pixels);
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"NONAME", "final.png", "message.png", "script.txt",
-                                                    "stderr.txt", "tra"}));
+                                                    "stderr.txt"}));
 }
 
 TEST(FilesE2E, SymbolicLinksAreReplacedNotFollowed) {
@@ -382,8 +384,7 @@ TEST(FilesE2E, SymbolicLinksAreReplacedNotFollowed) {
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   EXPECT_EQ(test::read_file(outside + "/work"), Bytes{9});
   EXPECT_EQ(test::read_file(outside + "/picture"), Bytes{9});
-  EXPECT_TRUE(is_regular_file(dir + "/tra"));
-  EXPECT_EQ(test::read_file(dir + "/tra"), Bytes(14661, kWhite));
+  EXPECT_FALSE(is_regular_file(dir + "/tra")) << "a link named tra is none of the program's business";
   EXPECT_TRUE(is_regular_file(dir + "/pic"));
   EXPECT_EQ(test::read_file(dir + "/pic"), Bytes(kPicturePixels, kWhite));
 }

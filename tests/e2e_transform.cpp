@@ -1,6 +1,18 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/layout.h"
 #include "platform/graphics.h"
@@ -30,6 +42,74 @@ const std::string kStrokes = kLightMagenta + "mouse 200 150 1\nmouse 205 150 1\n
 // A selection from (190,140) to (215,160) around the strokes.
 const std::string kSelect = "mouse 190 140 1\nmouse 215 160 1\nmouse 215 160 0\n";
 
+bool exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Points $XDG_RUNTIME_DIR, which the program inherits, at a new empty
+// directory while in scope.
+class RuntimeDir {
+ public:
+  RuntimeDir() : path_(test::make_temp_dir()) {
+    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) old_ = v;
+    setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+  }
+  ~RuntimeDir() {
+    if (old_) {
+      setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    rmdir(path_.c_str());
+  }
+  RuntimeDir(const RuntimeDir&) = delete;
+  RuntimeDir& operator=(const RuntimeDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::optional<std::string> old_;
+};
+
+// Starts `paint16 --replay SCRIPT --screenshot SHOT` in `dir` and returns at once.
+pid_t start_replay(const std::string& dir, const std::string& script, const std::string& shot) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    alarm(120);
+    execl(PAINT16_BINARY, PAINT16_BINARY, "--replay", script.c_str(), "--screenshot", shot.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status of a started program; 128 + N when signal N ended it.
+int wait_for(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 ReplayResult run(const std::string& script) {
   ReplayResult r = run_replay(script);
   EXPECT_EQ(r.status, 0) << r.stderr_text;
@@ -51,10 +131,7 @@ TEST(TransformE2E, TranslateStaysTheToolForTheNextPress) {
   }
   EXPECT_EQ(s.at(190, 150), WHITE) << "the outline in light green turned white";
   EXPECT_EQ(s.at(215, 140), WHITE);
-  // The last region file holds the second selection's interior, where the
-  // strokes stood at (310..315, 260..261).
-  const Bytes region = test::read_file(r.workdir + "/tra.c");
-  EXPECT_EQ(region.size(), 29u * 29u + 6u);
+  EXPECT_FALSE(exists(r.workdir + "/tra.c")) << "the region goes to the session's own directory";
 }
 
 TEST(TransformE2E, RotateTurnsTheStrokesUpright) {
@@ -100,7 +177,7 @@ TEST(TransformE2E, ScaleEchoesBothFactorsAndRemovesThePrompt) {
   EXPECT_EQ(s.at(210, 150), WHITE);
   for (int x = kPromptBox.x1; x <= kPromptBox.x2; ++x)
     for (int y = kPromptBox.y1; y <= kPromptBox.y2; ++y) ASSERT_EQ(s.at(x, y), WHITE) << x << "," << y;
-  EXPECT_EQ(test::read_file(r.workdir + "/exa.c").size(), 14661u);
+  EXPECT_FALSE(exists(r.workdir + "/exa.c")) << "the prompt background goes to the session's own directory";
 }
 
 TEST(TransformE2E, AHugeFactorFinishes) {
@@ -116,6 +193,92 @@ TEST(TransformE2E, AHugeFactorFinishes) {
       ASSERT_EQ(s.at(x, y), y <= 234 ? LIGHTMAGENTA : WHITE) << x << "," << y;
   EXPECT_EQ(s.at(99, 200), WHITE) << "left of the target the canvas stays";
   EXPECT_EQ(s.at(70, 200), BLACK);
+}
+
+const std::string kSaveMenu = "mouse 220 30 1\nmouse 220 30 0\n";
+const std::string kLoadMenu = "mouse 160 30 1\nmouse 160 30 0\n";
+const std::string kSaveAsMenu = "mouse 290 30 1\nmouse 290 30 0\n";
+
+TEST(TransformE2E, UserFilesNamedLikeTheScratchFilesSurviveEveryCommand) {
+  // Translate, rotate, scale, Save, Load, Save As and Exit, in a directory
+  // holding a user's tra, tra.c and exa.c, and again in an empty one.
+  const std::string script = kStrokes + kTran + kSelect + "mouse 300 250 1\nmouse 300 250 0\n" + kRot +
+                             "mouse 280 230 1\nmouse 330 270 1\nmouse 330 270 0\n" + kScal +
+                             "mouse 280 230 1\nmouse 350 290 1\nmouse 350 290 0\n" + kSaveMenu + kLoadMenu +
+                             kSaveAsMenu + "shot end.png\nmouse 600 30 1\nmouse 600 30 0\n" +
+                             "type 2\nkey 13\ntype 2\nkey 13\n" + test::key_codes("NONAME\r") +
+                             test::key_codes("pic\r");
+  const std::string users[] = {"tra", "tra.c", "exa.c"};
+  const std::string source = "#include <stdio.h>\nint main(void) { puts(\"tra\"); return 0; }\n";
+  const RuntimeDir runtime;
+  const std::string with = test::make_temp_dir();
+  for (const std::string& f : users) write_text(with + "/" + f, f + ": " + source);
+  const ReplayResult a = run_replay(script, with);
+  const ReplayResult b = run_replay(script);
+  ASSERT_EQ(a.status, 1) << a.stderr_text;
+  ASSERT_EQ(b.status, 1) << b.stderr_text;
+  for (const std::string& f : users) {
+    const auto kept = test::read_file(with + "/" + f);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), f + ": " + source) << f;
+    EXPECT_FALSE(exists(b.workdir + "/" + f)) << f;
+  }
+  EXPECT_EQ(entries(with), (std::vector<std::string>{"NONAME", "end.png", "exa.c", "final.png", "pic", "script.txt",
+                                                     "stderr.txt", "tra", "tra.c"}));
+  EXPECT_EQ(test::read_file(with + "/NONAME"), test::read_file(b.workdir + "/NONAME"));
+  EXPECT_EQ(test::read_file(with + "/pic"), test::read_file(b.workdir + "/pic"));
+  EXPECT_TRUE(test::read_screen_png(with + "/end.png").pixels == test::read_screen_png(b.workdir + "/end.png").pixels);
+  EXPECT_EQ(entries(runtime.path()), std::vector<std::string>{}) << "the scratch directory is gone after Exit";
+}
+
+TEST(TransformE2E, TwoProgramsInOneDirectoryGiveThePicturesEachGivesAlone) {
+  // Each fills the canvas with a colour of its own and rotates one region
+  // many times; a region read back from the other's file would show its
+  // colour.
+  const auto script = [](const std::string& swatch, const std::string& name) {
+    std::string s = "mouse 55 115 1\nmouse 55 115 0\n" + swatch + "mouse 300 300 1\nmouse 300 300 0\n" + kRot;
+    for (int i = 0; i < 1000; ++i) s += "mouse 150 100 1\nmouse 450 380 1\nmouse 450 380 0\n";
+    return s + kSaveAsMenu + test::key_codes(name + "\r");
+  };
+  const std::string red = script("mouse 240 420 1\nmouse 240 420 0\n", "red");
+  const std::string blue = script("mouse 150 420 1\nmouse 150 420 0\n", "blue");
+  const RuntimeDir runtime;
+  const std::string alone_red = test::make_temp_dir();
+  const std::string alone_blue = test::make_temp_dir();
+  const std::string both = test::make_temp_dir();
+  for (const std::string& dir : {alone_red, both}) write_text(dir + "/red.txt", red);
+  for (const std::string& dir : {alone_blue, both}) write_text(dir + "/blue.txt", blue);
+  EXPECT_EQ(wait_for(start_replay(alone_red, "red.txt", "red.png")), 0);
+  EXPECT_EQ(wait_for(start_replay(alone_blue, "blue.txt", "blue.png")), 0);
+  const pid_t r = start_replay(both, "red.txt", "red.png");
+  const pid_t b = start_replay(both, "blue.txt", "blue.png");
+  EXPECT_EQ(wait_for(r), 0);
+  EXPECT_EQ(wait_for(b), 0);
+  ASSERT_EQ(test::read_file(alone_red + "/red").size(), 197091u);
+  EXPECT_TRUE(test::read_file(both + "/red") == test::read_file(alone_red + "/red"));
+  EXPECT_TRUE(test::read_file(both + "/blue") == test::read_file(alone_blue + "/blue"));
+  EXPECT_TRUE(test::read_screen_png(both + "/red.png").pixels == test::read_screen_png(alone_red + "/red.png").pixels);
+  EXPECT_TRUE(test::read_screen_png(both + "/blue.png").pixels ==
+              test::read_screen_png(alone_blue + "/blue.png").pixels);
+  EXPECT_EQ(entries(both), (std::vector<std::string>{"blue", "blue.png", "blue.txt", "red", "red.png", "red.txt"}));
+  EXPECT_EQ(entries(runtime.path()), std::vector<std::string>{});
+}
+
+TEST(TransformE2E, ASignalThatEndsAReplayRemovesTheScratchDirectory) {
+  // A rotation makes the scratch directory; the long wait after it is cut
+  // short by each signal in turn.
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const RuntimeDir runtime;
+    const std::string dir = test::make_temp_dir();
+    write_text(dir + "/s.txt", kStrokes + kRot + kSelect + "mouse 600 300 0 1000000000\n");
+    const pid_t pid = start_replay(dir, "s.txt", "end.png");
+    for (int i = 0; i < 2000 && entries(runtime.path()).empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(entries(runtime.path()).size(), 1u) << "the scratch directory was made";
+    kill(pid, sig);
+    EXPECT_EQ(wait_for(pid), 128 + sig) << "the signal ends it as before";
+    EXPECT_EQ(entries(runtime.path()), std::vector<std::string>{}) << sig;
+  }
 }
 
 }  // namespace

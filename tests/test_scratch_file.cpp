@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -158,7 +161,8 @@ TEST_F(ScratchFileTest, WritesTheRectangleAndPutsItBack) {
   putpixel(102, 101, LIGHTMAGENTA);
   const SavedRect saved = save_rect(kWorkFile, r);
   EXPECT_TRUE(saved.written);
-  EXPECT_EQ(test::read_file("tra"), (Bytes{13, 10, 0, 0, 0, 0, 13}));
+  EXPECT_EQ(saved.file, scratch_directory() + "/tra");
+  EXPECT_EQ(test::read_file(saved.file), (Bytes{13, 10, 0, 0, 0, 0, 13}));
   setfillstyle(SOLID_FILL, YELLOW);
   bar(90, 90, 110, 110);
   restore_rect(saved);
@@ -166,53 +170,151 @@ TEST_F(ScratchFileTest, WritesTheRectangleAndPutsItBack) {
   EXPECT_EQ(getpixel(101, 100), BLACK);
   EXPECT_EQ(getpixel(102, 101), LIGHTMAGENTA);
   EXPECT_EQ(getpixel(103, 101), YELLOW);
+  EXPECT_TRUE(entries().empty()) << "nothing lands in the current directory";
 }
 
-TEST_F(ScratchFileTest, NeverFollowsALink) {
+// Points $XDG_RUNTIME_DIR and $TMPDIR at directories of the test's own while
+// it runs, with no scratch directory made yet.
+class ScratchDirectoryTest : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    remove_scratch_directory();
+    runtime_ = test::make_temp_dir();
+    temp_ = test::make_temp_dir();
+    keep("XDG_RUNTIME_DIR");
+    keep("TMPDIR");
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    setenv("TMPDIR", temp_.c_str(), 1);
+  }
+  void TearDown() override {
+    remove_scratch_directory();
+    for (const auto& [name, value] : kept_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    rmdir(runtime_.c_str());
+    rmdir(temp_.c_str());
+    InTempDir::TearDown();
+  }
+  void keep(const char* name) {
+    const char* v = std::getenv(name);
+    kept_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  static std::vector<std::string> entries_of(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+      }
+      closedir(d);
+    }
+    return names;
+  }
+
+  std::string runtime_;
+  std::string temp_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+};
+
+TEST_F(ScratchDirectoryTest, APrivateDirectoryMadeOnFirstUseAndRemoved) {
   test::start_memory_screen();
-  const std::string outside = test::make_temp_dir() + "/target";
-  write(outside, {9});
-  ASSERT_EQ(symlink(outside.c_str(), kRegionFile), 0);
+  EXPECT_TRUE(entries_of(runtime_).empty()) << "nothing is made before it is needed";
   const SavedRect saved = save_rect(kRegionFile, Rect{0, 0, 1, 1});
-  EXPECT_TRUE(saved.written);
-  EXPECT_EQ(test::read_file(outside), (Bytes{9}));
-  EXPECT_TRUE(is_regular_file(kRegionFile));
-  EXPECT_EQ(test::read_file(kRegionFile), (Bytes{0, 0, 0, 0}));
+  ASSERT_TRUE(saved.written);
+  const std::string dir = scratch_directory();
+  EXPECT_EQ(dir.rfind(runtime_ + "/paint16-", 0), 0u) << dir;
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
+  save_rect(kWorkFile, Rect{0, 0, 1, 1});
+  save_rect(kPromptBackgroundFile, Rect{0, 0, 1, 1});
+  EXPECT_EQ(entries_of(dir).size(), 3u);
+  remove_scratch_directory();
+  EXPECT_TRUE(entries_of(runtime_).empty());
+
+  // Without a usable $XDG_RUNTIME_DIR, the temporary directory.
+  for (const char* runtime : {"", "relative", "/nonexistent/dir"}) {
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    EXPECT_EQ(scratch_directory().rfind(temp_ + "/paint16-", 0), 0u) << runtime;
+    remove_scratch_directory();
+  }
+  EXPECT_TRUE(entries_of(temp_).empty());
+  EXPECT_TRUE(entries().empty());
 }
 
-TEST_F(ScratchFileTest, PixelsSurviveAFileThatCannotBeWrittenOrReadBack) {
+TEST_F(ScratchDirectoryTest, RemovedWhenTheProcessEnds) {
+  // By exit, and by each of the signals that end the session, in a child.
+  struct Case {
+    const char* how;
+    int signal;  // 0: exit
+  };
+  for (const Case c : {Case{"exit", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}, Case{"SIGHUP", SIGHUP}}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      test::start_memory_screen();
+      save_rect(kWorkFile, Rect{0, 0, 9, 9});
+      save_rect(kRegionFile, Rect{0, 0, 9, 9});
+      if (entries_of(scratch_directory()).size() != 2) _exit(3);
+      if (c.signal == 0) std::exit(0);
+      raise(c.signal);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.signal == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.how;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.how << ": ends as before";
+    }
+    EXPECT_TRUE(entries_of(runtime_).empty()) << c.how;
+  }
+}
+
+TEST_F(ScratchFileTest, PixelsComeBackFromMemoryWhateverBecomesOfTheFile) {
+  // The file may be replaced, cut short, removed, a symbolic link or a
+  // directory: none of it reaches the screen.
   test::start_memory_screen();
   const Rect r{10, 10, 12, 12};
   setfillstyle(SOLID_FILL, LIGHTGREEN);
   bar(10, 10, 12, 12);
-  mkdir(kPromptBackgroundFile, 0755);
+  const std::string dir = scratch_directory();
+  ASSERT_FALSE(dir.empty());
+  const std::string outside = test::make_temp_dir() + "/target";
+  write(outside, {9});
+
+  const SavedRect replaced = save_rect(kRegionFile, r);
+  write(dir + "/other", Bytes(9, 4));
+  ASSERT_EQ(rename((dir + "/other").c_str(), replaced.file.c_str()), 0);
+  const SavedRect truncated = save_rect(kWorkFile, r);
+  write(truncated.file, {1, 2});
+  const SavedRect removed = save_rect(kPromptBackgroundFile, r);
+  unlink(removed.file.c_str());
+
+  ASSERT_EQ(symlink(outside.c_str(), (dir + "/" + kPromptBackgroundFile).c_str()), 0);
+  const SavedRect linked = save_rect(kPromptBackgroundFile, r);
+  EXPECT_FALSE(linked.written);
+  EXPECT_EQ(test::read_file(outside), (Bytes{9})) << "a link is not written through";
+  unlink(linked.file.c_str());
+  ASSERT_EQ(mkdir(linked.file.c_str(), 0700), 0);
   const SavedRect refused = save_rect(kPromptBackgroundFile, r);
   EXPECT_FALSE(refused.written);
+  rmdir(refused.file.c_str());
 
-  rmdir(kPromptBackgroundFile);
-  const SavedRect removed = save_rect(kPromptBackgroundFile, r);
-  ASSERT_TRUE(removed.written);
-  unlink(kPromptBackgroundFile);
-
-  const SavedRect truncated = save_rect(kWorkFile, r);
-  write(kWorkFile, {1, 2});
-
-  for (const SavedRect* s : {&refused, &removed, &truncated}) {
+  for (const SavedRect* s : {&replaced, &truncated, &removed, &linked, &refused}) {
     setfillstyle(SOLID_FILL, YELLOW);
     bar(0, 0, 20, 20);
     restore_rect(*s);
     for (int x = 10; x <= 12; ++x)
       for (int y = 10; y <= 12; ++y) EXPECT_EQ(getpixel(x, y), LIGHTGREEN) << s->file << " " << x << "," << y;
   }
-}
-
-TEST_F(ScratchFileTest, AFileChangedInBetweenIsReadBackAsItStands) {
-  test::start_memory_screen();
-  const SavedRect saved = save_rect(kWorkFile, Rect{0, 0, 0, 1});
-  write(kWorkFile, {13, 10, 4});
-  restore_rect(saved);
-  EXPECT_EQ(getpixel(0, 0), LIGHTGREEN);
-  EXPECT_EQ(getpixel(0, 1), RED);
 }
 
 }  // namespace

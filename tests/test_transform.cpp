@@ -14,6 +14,7 @@
 #include "raster/trail.h"
 #include "shell/option.h"
 #include "storage/pixel_stream.h"
+#include "storage/scratch_file.h"
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 #include "transform/rotate.h"
@@ -88,7 +89,7 @@ Pixels scale_model(const Pixels& before, const Rect& r, float sx, float sy) {
   return p;
 }
 
-// Each test runs in a directory of its own, where the scratch files land.
+// Each test runs in a directory of its own, which the transforms leave as it was.
 class TransformTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,12 +128,12 @@ TEST_F(TransformTest, BackwardsDragSelectsTheSameRegion) {
   const Pixels before = snapshot();
   translate(200, 100, kOutline);
   const Pixels forwards = snapshot();
-  const Bytes region = test::read_file("tra.c");
+  const Bytes region = test::read_file(scratch_directory() + "/tra.c");
 
   start(drag_to(200, 100) + "mouse 300 200 1\n");
   translate(230, 120, kOutline);
   EXPECT_EQ(first_difference(forwards, snapshot()), "");
-  EXPECT_EQ(test::read_file("tra.c"), region);
+  EXPECT_EQ(test::read_file(scratch_directory() + "/tra.c"), region);
 
   // The region file holds the interior, column by column, as a pixel stream.
   Pixels interior;
@@ -510,7 +511,7 @@ TEST_F(TransformTest, ThePromptBoxLeavesNoTrace) {
       box.push_back(static_cast<std::uint8_t>(edge ? kOutline : at(before, x, y)));
     }
   ASSERT_EQ(box.size(), 14661u);
-  EXPECT_EQ(test::read_file("exa.c"), encode_pixels(box));
+  EXPECT_EQ(test::read_file(scratch_directory() + "/exa.c"), encode_pixels(box));
 }
 
 TEST_F(TransformTest, LightMagentaAndLightGreenSurvive) {
@@ -547,12 +548,18 @@ TEST_F(TransformTest, ScratchFilesThatCannotBeUsedDoNotLoseTheRegion) {
     std::ofstream victim("victim");
     victim << "keep";
   }
-  fs::create_symlink("victim", "tra.c");
-  fs::create_directory("exa.c");
+  const std::string scratch = scratch_directory();
+  ASSERT_FALSE(scratch.empty());
+  fs::remove(scratch + "/tra.c");
+  fs::remove(scratch + "/exa.c");
+  fs::create_symlink(fs::absolute("victim"), scratch + "/tra.c");
+  fs::create_directory(scratch + "/exa.c");
   Pixels before;
   const Pixels after = run_scal(200, 200, 300, 260, "type 2 2\nkey 13\n", &before);
   EXPECT_EQ(test::read_file("victim"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(first_difference(scale_model(before, {200, 200, 300, 260}, 2, 2), after), "");
+  fs::remove(scratch + "/tra.c");
+  fs::remove(scratch + "/exa.c");
 }
 
 }  // namespace

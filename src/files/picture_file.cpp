@@ -50,7 +50,7 @@ void set_filename(std::string_view name) {
   std::memcpy(filename, name.data(), std::min(name.size(), sizeof filename - 1));
 }
 
-bool is_picture_name(std::string_view name) { return is_bare_name(name) && !is_scratch_name(name); }
+bool is_picture_name(std::string_view name) { return is_bare_name(name); }
 
 std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> pixels = decode_pixels(bytes, kPicturePixels);
@@ -65,7 +65,9 @@ bool write_picture_file(const std::string& name, std::string* error) {
   }
   // The rename keeps an earlier file whole when writing fails; waiting for
   // the disk as well would make Save several times slower than the write.
-  return replace_file(name, encode_rect(kPictureRect), /*sync=*/false, error);
+  // A picture the user may write in a directory the user may not is
+  // written in place, as opening it for writing would.
+  return replace_file(name, encode_rect(kPictureRect), /*sync=*/false, error, Fallback::kInPlace);
 }
 
 bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes) {

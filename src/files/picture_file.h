@@ -17,7 +17,7 @@ namespace paint16 {
 void set_filename(std::string_view name);
 
 // True when `name` may be used for a picture file: a bare name in the
-// current directory that is not one of the scratch files.
+// current directory.
 bool is_picture_name(std::string_view name);
 
 // At most kPicturePixels pixels decoded from a picture file's bytes, each
@@ -25,8 +25,9 @@ bool is_picture_name(std::string_view name);
 std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes);
 
 // Writes the canvas interior to the picture file `name`, replacing an
-// earlier file only once the new one is complete. False with a reason in
-// *error when it cannot be written.
+// earlier file only once the new one is complete; where no new file can be
+// made beside it, an earlier file that may be written is overwritten in
+// place. False with a reason in *error when it cannot be written.
 bool write_picture_file(const std::string& name, std::string* error);
 // Reads the front of the picture file `name` (never more than a full
 // picture can take); false when it is not a regular file that can be read.

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "storage/leftovers.h"
+
 namespace paint16 {
 
 namespace {
@@ -59,6 +61,29 @@ int create_temporary(const std::string& path, std::string* temp_path) {
   return -1;
 }
 
+// Overwrites the open regular file `fd` with `bytes` and cuts it to their
+// length; closes fd.
+bool write_in_place(int fd, const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
+                    std::string* error) {
+  Fd out{fd};
+  int err = 0;
+  bool ok = write_all(out.fd, bytes, &err);
+  if (ok && ::ftruncate(out.fd, static_cast<off_t>(bytes.size())) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && sync && ::fsync(out.fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(out.release()) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) *error = describe("cannot write", path, err);
+  return ok;
+}
+
 }  // namespace
 
 bool is_bare_name(std::string_view name) {
@@ -66,7 +91,7 @@ bool is_bare_name(std::string_view name) {
 }
 
 bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
-                  std::string* error) {
+                  std::string* error, Fallback fallback) {
   if (path.empty() || path.back() == '/') {
     *error = "not a file name: \"" + path + "\"";
     return false;
@@ -76,8 +101,9 @@ bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, 
   // permissions rather than the defaults.
   struct stat earlier {};
   const bool replaces = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+  Fd probe;
   if (replaces) {
-    Fd probe{::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    probe.fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (probe.fd < 0) {
       *error = describe("cannot write", path, errno);
       return false;
@@ -86,9 +112,13 @@ bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, 
   std::string temp;
   Fd out{create_temporary(path, &temp)};
   if (out.fd < 0) {
-    *error = describe("cannot create a file beside", path, errno);
+    const int err = errno;
+    if (replaces && fallback == Fallback::kInPlace) return write_in_place(probe.release(), path, bytes, sync, error);
+    *error = describe("cannot create a file beside", path, err);
     return false;
   }
+  // A signal that ends the program before the rename takes the file along.
+  const Leftover mark = mark_leftover(temp, LeftoverKind::kFile);
   int err = 0;
   bool ok = true;
   if (replaces && ::fchmod(out.fd, earlier.st_mode & 0777) != 0) {
@@ -112,6 +142,19 @@ bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, 
     ::unlink(temp.c_str());
     *error = describe("cannot write", path, err);
   }
+  unmark_leftover(mark);
+  return ok;
+}
+
+bool write_private_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
+  Fd out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)};
+  int err = errno;
+  bool ok = out.fd >= 0 && write_all(out.fd, bytes, &err);
+  if (out.fd >= 0 && ::close(out.release()) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) *error = describe("cannot write", path, err);
   return ok;
 }
 

@@ -17,15 +17,26 @@ namespace paint16 {
 // not empty, no '/', and neither "." nor "..".
 bool is_bare_name(std::string_view name);
 
+enum class Fallback { kNone, kInPlace };
+
 // Replaces the file at `path` with `bytes`: writes a new temporary file
 // beside it and renames it over `path`, so a symbolic link there is
-// replaced rather than followed, and on any failure the earlier file is
-// left as it was. An earlier regular file that may not be opened for
-// writing is not replaced; otherwise the new one keeps its permissions.
-// With `sync` the data is flushed to the disk before the rename. Returns
-// false with a reason in *error.
+// replaced rather than followed, a hard link keeps the earlier content, and
+// on any failure the earlier file is left as it was. An earlier regular
+// file that may not be opened for writing is not replaced; otherwise the
+// new one keeps its permissions. With Fallback::kInPlace, an earlier
+// regular file that may be written where no temporary file can be made
+// beside it (a directory the user may not write) is overwritten in place
+// instead: not atomic, as a failure half way leaves it damaged. With `sync`
+// the data is flushed to the disk before the rename. Returns false with a
+// reason in *error.
 bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
-                  std::string* error);
+                  std::string* error, Fallback fallback = Fallback::kNone);
+
+// Creates or truncates the file at `path`, in a directory no one else may
+// write, and writes `bytes` to it; a symbolic link there is not followed.
+// Returns false with a reason in *error.
+bool write_private_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error);
 
 enum class Links { follow, refuse };
 

@@ -1,14 +1,16 @@
-// Scratch files: a rectangle of screen pixels parked in a fixed-name pixel
-// stream file of the current directory while something is drawn over it or
-// the rectangle is cleared, and read back afterwards. A copy stays in
-// memory, so the pixels survive a file that cannot be written or read back.
+// Scratch files: a rectangle of screen pixels kept while something is drawn
+// over it or the rectangle is cleared, and put back afterwards. The pixels
+// come back from a copy in memory; each is also written, in pixel stream
+// form, to a fixed-name file of the session's own scratch directory, where
+// it can be inspected. The directory (mode 0700, under $XDG_RUNTIME_DIR or
+// else the temporary directory) is made on first use and removed at exit.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "base/layout.h"
 #include "storage/pixel_stream.h"
 
@@ -21,28 +23,31 @@ inline constexpr const char* kRegionFile = "tra.c";
 // The pixels under the Scale prompt box.
 inline constexpr const char* kPromptBackgroundFile = "exa.c";
 
-// True for the name of one of the scratch files above.
-bool is_scratch_name(std::string_view name);
-
-// A rectangle's pixels as written to its scratch file.
+// A rectangle's pixels, kept in memory and written to its scratch file.
 struct SavedRect {
-  std::string file;
+  std::string file;  // the scratch file's path, empty without a scratch directory
   Rect rect{};
-  Bytes bytes;           // the stream written, kept in memory
-  bool written = false;  // false when the file could not be written safely
+  std::vector<std::uint8_t> colours;  // column by column
+  bool written = false;               // false when the file could not be written
 };
 
-// Writes the pixels of r, corners included, column by column, to the
-// scratch file `name` and keeps them in memory. A symbolic link of that
-// name is replaced by a regular file; when even that fails the file is
-// left alone and only the memory copy remains.
+// Keeps the pixels of r, corners included, column by column, and writes
+// them to the scratch file `name`; when that fails only the memory copy
+// remains.
 SavedRect save_rect(const char* name, const Rect& r);
 
-// The saved pixels, column by column, as read back from the scratch file;
-// the memory copy when the file cannot be read or holds too few pixels.
-std::vector<std::uint8_t> load_saved_pixels(const SavedRect& saved);
+// The saved pixels, column by column.
+const std::vector<std::uint8_t>& load_saved_pixels(const SavedRect& saved);
 
 // Puts the saved pixels back into their rectangle, corners included.
 void restore_rect(const SavedRect& saved);
+
+// The session's scratch directory, made on first call; empty when none can
+// be made (then the next call tries again).
+const std::string& scratch_directory();
+
+// Removes the scratch files and their directory, if this process made
+// them; done at exit as well.
+void remove_scratch_directory();
 
 }  // namespace paint16

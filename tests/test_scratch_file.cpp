@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/picture_file.h"
 #include "platform/graphics.h"
 #include "storage/file_io.h"
 #include "storage/pixel_stream.h"
@@ -138,6 +139,83 @@ TEST_F(FileIoTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsKept) {
   auto names = entries();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"locked", "pic"})) << "no temporary is left";
+}
+
+// Runs `body` in a child as another user where this is root, who may write
+// anywhere; the child's status, or 3 when no other user could be taken on.
+template <typename Body>
+int run_as_other_user(Body body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(FileIoTest, AWritableFileInADirectoryThatIsNotIsSavedInPlace) {
+  write("pic", {5, 5, 5});
+  ASSERT_EQ(chmod("pic", 0666), 0);
+  ASSERT_EQ(link("pic", "twin"), 0);
+  write("other", {5});
+  ASSERT_EQ(chmod("other", 0666), 0);
+  ASSERT_EQ(chmod(".", 0555), 0);
+  const int status = run_as_other_user([] {
+    std::string error;
+    // Without the fallback nothing can be written; the earlier file stays.
+    if (replace_file("other", Bytes{1}, false, &error)) return 1;
+    if (error.find("cannot create a file beside") == std::string::npos) return 2;
+    test::start_memory_screen();
+    return write_picture_file("pic", &error) ? 0 : 4;
+  });
+  ASSERT_EQ(chmod(".", 0755), 0);
+  if (status == 3) GTEST_SKIP() << "running as root, and the user nobody (65534) could not be taken on";
+  ASSERT_EQ(status, 0) << "1: written without a temporary, 2: no reason given, 4: Save failed";
+
+  test::start_memory_screen();
+  const Bytes picture = encode_rect(kPictureRect);
+  EXPECT_EQ(test::read_file("pic"), picture);
+  EXPECT_EQ(test::read_file("twin"), picture) << "written in place, so a hard link sees it";
+  EXPECT_EQ(test::read_file("other"), (Bytes{5}));
+  struct stat st {};
+  ASSERT_EQ(stat("pic", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+  auto names = entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"other", "pic", "twin"}));
+}
+
+// The signal a child raises when its write passes the file size limit.
+volatile sig_atomic_t signal_to_raise = 0;
+extern "C" void raise_signal_to_raise(int) { raise(signal_to_raise); }
+
+TEST_F(FileIoTest, ASignalThatEndsTheProgramDuringAWriteTakesTheTemporaryAlong) {
+  write("pic", {5, 5});
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The write stops at the limit with SIGXFSZ, while the temporary
+      // file exists; its handler sends the signal under test.
+      signal_to_raise = sig;
+      signal(SIGXFSZ, raise_signal_to_raise);
+      struct rlimit small {};
+      getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 1000;
+      setrlimit(RLIMIT_FSIZE, &small);
+      std::string error;
+      replace_file("pic", Bytes(5000, 3), false, &error);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": the signal still ends it";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"pic"})) << sig;
+    EXPECT_EQ(test::read_file("pic"), (Bytes{5, 5}));
+  }
 }
 
 TEST_F(FileIoTest, ReadsOnlyTheFrontOfRegularFiles) {

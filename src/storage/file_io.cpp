@@ -147,15 +147,14 @@ bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, 
 }
 
 bool write_private_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
-  Fd out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)};
-  int err = errno;
-  bool ok = out.fd >= 0 && write_all(out.fd, bytes, &err);
-  if (out.fd >= 0 && ::close(out.release()) != 0 && ok) {
-    err = errno;
-    ok = false;
+  // Written over and then cut to length rather than emptied first: ext4
+  // flushes a file emptied and written again as soon as it is closed.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = describe("cannot write", path, errno);
+    return false;
   }
-  if (!ok) *error = describe("cannot write", path, err);
-  return ok;
+  return write_in_place(fd, path, bytes, /*sync=*/false, error);
 }
 
 std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& path, std::size_t limit,

@@ -33,8 +33,9 @@ enum class Fallback { kNone, kInPlace };
 bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
                   std::string* error, Fallback fallback = Fallback::kNone);
 
-// Creates or truncates the file at `path`, in a directory no one else may
-// write, and writes `bytes` to it; a symbolic link there is not followed.
+// Writes `bytes` over the file at `path`, or a new one, in a directory no
+// one else may write, and cuts it to their length; a symbolic link there is
+// not followed.
 // Returns false with a reason in *error.
 bool write_private_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error);
 

@@ -1,7 +1,7 @@
 // Writes a seeded random replay session for soak runs: every tool, every
 // menu command, the transforms with odd factors, typed names with odd bytes,
-// and presses all over the screen, the left and right buttons together
-// included. Usage: soakgen SEED LINES [exit]
+// presses all over the screen, the left and right buttons together
+// included, and undo and redo, in a drag too. Usage: soakgen SEED LINES [exit]
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -39,6 +39,13 @@ class Session {
     std::printf("\n");
     ++lines_;
   }
+  // `count` lines, each undo or redo.
+  void undo_redo(int count, int undo_percent) {
+    for (; count > 0; --count) {
+      std::printf(chance(undo_percent) ? "undo\n" : "redo\n");
+      ++lines_;
+    }
+  }
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool chance(int percent) { return pick(1, 100) <= percent; }
@@ -58,6 +65,7 @@ class Session {
     for (int n = pick(0, 12); n > 0; --n) {
       Spot t = chance(80) ? on_canvas() : anywhere();
       mouse(t.x, t.y, 1, chance(10) ? pick(2, 5) : 1);
+      if (chance(3)) undo_redo(1, 50);  // dropped by the tool
     }
     const int end = chance(80) ? 0 : (chance(50) ? 3 : 2);
     Spot e = chance(85) ? on_canvas() : anywhere();
@@ -93,7 +101,7 @@ class Session {
       spare.push_back(13);
       keys(spare);
     }
-    switch (pick(0, 9)) {
+    switch (pick(0, 10)) {
       case 0: case 1: case 2: {  // a drawing tool and a few drags
         click(kTools[pick(0, 11)]);
         for (int n = pick(1, 3); n > 0; --n) {
@@ -148,6 +156,9 @@ class Session {
         mouse(s.x, s.y, 0);
         break;
       }
+      case 8:  // undo and redo, now and then back to the start and beyond
+        undo_redo(chance(5) ? pick(50, 300) : pick(1, 6), 65);
+        break;
       default:  // the current tool again
         drag();
         keys({pick(32, 126), 13});
@@ -174,9 +185,10 @@ int main(int argc, char** argv) {
   // Keys left for any prompt still waiting, then maybe Exit.
   s.keys({13, 13, 13, 13});
   if (argc > 3) {
-    // Whatever still waits for the mouse finishes first: a right click ends
-    // window line clipping, a press completes a translate; then Exit.
-    std::printf("mouse 300 300 2\nmouse 300 300 0\n");
+    // Whatever still waits for the mouse finishes first: a press completes
+    // a translate or the pending second point of a clipped line, after
+    // which a right click ends window line clipping; then Exit.
+    std::printf("mouse 25 55 1\nmouse 25 55 0\nmouse 300 300 2\nmouse 300 300 0\n");
     std::printf("mouse 25 55 1\nmouse 25 55 0\nmouse 25 55 1\nmouse 25 55 0\n");
     std::printf("mouse 580 30 1\n");
   }

@@ -74,6 +74,8 @@ struct History {
 
 History history;
 
+// Names are compared up to their terminating zero.
+bool same_name(const char* a, const char* b) { return std::strncmp(a, b, sizeof filename) == 0; }
 Rect differing_rect(const Rect& region, const std::uint8_t* a, const std::uint8_t* b);
 std::vector<std::uint8_t> cut(const Rect& region, const std::vector<std::uint8_t>& pixels, const Rect& r);
 void record(Step step);
@@ -109,8 +111,8 @@ void end_step() {
   if (!history.open) return;
   history.open = false;
   Step step;
-  bool changed = std::memcmp(history.name.data(), filename, sizeof filename) != 0;
-  if (history.noted && history.noted_generation != frame_generation()) {
+  bool changed = !same_name(history.name.data(), filename);
+  if (history.noted_generation != frame_generation()) {
     for (std::size_t i = 0; i < kWatched.size(); ++i) {
       const Rect& region = kWatched[i];
       Snapshot& s = history.snapshots[i];
@@ -226,7 +228,7 @@ void put_back(const Step& step, bool undo) {
   for (const Patch& p : step.patches) {
     if (area(p.rect) != 0) write_block(p.rect, (undo ? p.before : p.after).data());
   }
-  if (step.name_before != step.name_after) {
+  if (!same_name(step.name_before.data(), step.name_after.data())) {
     std::memcpy(filename, (undo ? step.name_before : step.name_after).data(), sizeof filename);
   }
   // The next begin_step reads the picture again.

@@ -39,6 +39,13 @@ TEST(CommandLine, EachModeTakesItsOperands) {
     EXPECT_EQ(line.convert_from, "from") << option;
     EXPECT_EQ(line.convert_to, "to") << option;
   }
+  // A PICTURE in the window or a replay, an empty one included (it is refused later, by its name).
+  EXPECT_FALSE(parse_command_line({}).picture.has_value());
+  for (const Args& args : {Args{"pics/house", "--scale", "2"}, Args{"--replay", "s.txt", "pics/house"}}) {
+    const CommandLine line = parse_command_line(args);
+    EXPECT_EQ(line.picture.value_or("(none)"), "pics/house") << args[0];
+  }
+  EXPECT_EQ(parse_command_line({""}).picture.value_or("(none)"), "");
   // Help and version win over whatever follows them, even nonsense.
   EXPECT_EQ(parse_command_line({"--help", "--bogus"}).mode, Mode::kHelp);
   EXPECT_EQ(parse_command_line({"-h"}).mode, Mode::kHelp);
@@ -64,6 +71,9 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
       {{"--replay", "s", "--record", "r"}, "work only in the window, not with --replay"},
       {{"--export", "a", "b", "--scale", "2"}, "work only in the window, not with --export"},
       {{"--replay", "s", "--fullscreen"}, "work only in the window, not with --replay"},
+      {{"one", "two"}, "one PICTURE at most, not \"one\" and \"two\""},
+      {{"--export", "a", "b", "c"}, "PICTURE \"c\" cannot be combined with --export"},
+      {{"pic", "--import", "a", "b"}, "PICTURE \"pic\" cannot be combined with --import"},
   };
   for (const Case& c : cases) {
     try {

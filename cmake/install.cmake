@@ -2,6 +2,13 @@
 #
 #   cmake --install BUILD [--prefix PREFIX]    the program, menu entry, icons, man page, metadata, docs
 #   cpack --config BUILD/CPackConfig.cmake     paint16_VERSION_amd64.deb
+
+# A browser build is served as files and installs nothing; its build tools
+# would not run on the host either.
+if(EMSCRIPTEN)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 set(PAINT16_MAINTAINER "the paint16 developers <paint16@users.noreply.github.com>"

@@ -2,17 +2,23 @@
 .PHONY: run test test-release test-sanitize test-unit bench fuzz build clean
 
 ARGS ?=
+CMAKE_ARGS ?=
 BENCH_ARGS ?=
+CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
+# The program alone: needs only the build packages.
 build:
 	@scripts/install-deps.sh build
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	cmake --preset app $(CMAKE_ARGS) >/dev/null
+	cmake --build --preset app -j $(JOBS)
 
+# Runs in pictures/ (git ignores it), so pictures and relative paths in ARGS
+# land there. Status 1 is the program's normal end after Exit.
 run: build
-	./build/release/paint16 $(ARGS)
+	@mkdir -p pictures
+	cd pictures && { ../build/app/paint16 $(ARGS) || [ $$? -eq 1 ]; }
 
 # Every test, on the release build and again under the sanitizers.
 test: test-release test-sanitize

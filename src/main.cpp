@@ -87,7 +87,7 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
                  stats.latency_samples > 0 ? stats.latency_total_ms / static_cast<double>(stats.latency_samples) : 0.0,
                  stats.latency_max_ms, stats.first_frame_clock_s);
   }
-  if (recorder != nullptr && !recorder->flush()) {
+  if (recorder != nullptr && !recorder->finish()) {
     std::cerr << "paint16: cannot write " << recorder->path() << '\n';
     status = kStatusBadUsage;
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,36 @@ TEST(RecordingDevice, PassesThePointerOnAndRefusesAnUnwritableScriptBeforeOpenin
   ASSERT_NE(inner, nullptr);
   recorder.set_pointer_visible(true);
   EXPECT_TRUE(inner->visible_);
+}
+
+TEST(RecordingDevice, WritesAsItGoesBesideTheEarlierScriptAndReplacesItAtTheEnd) {
+  const std::string dir = test::make_temp_dir();
+  const std::string path = dir + "/notes.txt";
+  { std::ofstream(path) << "my notes\n"; }
+  bool closed = false;
+  RecordingDevice recorder(path, [&] {
+    return std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{65}, &closed);
+  });
+  recorder.read_mouse();
+  recorder.read_mouse();
+  recorder.read_mouse();
+  recorder.read_key();
+  // A session killed now keeps these lines in the file beside the script;
+  // the earlier script is still whole.
+  EXPECT_EQ(file_text(path), "my notes\n");
+  std::string beside;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path() != path) beside = entry.path();
+  }
+  ASSERT_FALSE(beside.empty());
+  EXPECT_EQ(file_text(beside),
+            "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n"
+            "mouse 5 6 0 2\n"
+            "mouse 5 6 1\n"
+            "key 65\n");
+  EXPECT_TRUE(recorder.finish());
+  EXPECT_EQ(file_text(path).substr(0, 9), "# paint16");
+  EXPECT_FALSE(std::filesystem::exists(beside));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "files/picture_file.h"
 #include "platform/graphics.h"
+#include "platform/output_file.h"
 #include "platform/png_io.h"
 #include "storage/file_io.h"
 #include "storage/pixel_stream.h"
@@ -27,11 +28,9 @@ bool export_picture_png(const std::string& picture, const std::string& png, std:
   for (int y = 0; y < kPictureHeight; ++y)
     for (int x = 0; x < kPictureWidth; ++x)
       rows[static_cast<std::size_t>(y) * kPictureWidth + x] = pixels[column_major_index(x, y)];
-  // Written beside its place and renamed into it, so that a failure never
-  // leaves half a PNG.
   std::vector<std::uint8_t> encoded;
   if (!encode_palette_png(kPictureWidth, kPictureHeight, rows.data(), &encoded, error)) return false;
-  return replace_file(png, encoded, /*sync=*/false, error);
+  return write_output_file(png, encoded, /*sync=*/false, error);
 }
 
 bool import_picture_png(const std::string& png, const std::string& picture, std::string* error) {
@@ -47,7 +46,7 @@ bool import_picture_png(const std::string& png, const std::string& picture, std:
     for (int x = 0; x < kPictureWidth; ++x)
       pixels[column_major_index(x, y)] = static_cast<std::uint8_t>(
           nearest_palette_index(image.pixels[static_cast<std::size_t>(y) * kPictureWidth + x]));
-  return replace_file(picture, encode_pixels(pixels), /*sync=*/true, error);
+  return write_output_file(picture, encode_pixels(pixels), /*sync=*/true, error);
 }
 
 }  // namespace paint16

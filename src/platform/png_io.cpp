@@ -1,5 +1,7 @@
 #include "platform/png_io.h"
 
+#include "platform/output_file.h"
+
 #include <png.h>
 
 #include <cstring>
@@ -52,20 +54,10 @@ bool encode_palette_png(int width, int height, const std::uint8_t* indices, std:
   return false;
 }
 
-bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
-                       std::string* error) {
-  std::uint8_t colormap[16 * 3];
-  png_image image = palette_image(width, height, colormap);
-  if (!png_image_write_to_file(&image, path.c_str(), 0, indices, width, colormap)) {
-    if (error) *error = "cannot write " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
-}
-
 bool write_screenshot(const std::string& path, std::string* error) {
-  return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data(), error);
+  std::vector<std::uint8_t> png;
+  if (!encode_palette_png(kScreenWidth, kScreenHeight, framebuffer().data(), &png, error)) return false;
+  return write_output_file(path, png, /*sync=*/false, error);
 }
 
 bool read_png(const std::string& path, RgbImage* out, std::string* error) {

@@ -1,5 +1,6 @@
 #include "platform/recording_device.h"
 
+#include <string>
 #include <utility>
 
 namespace paint16 {
@@ -10,13 +11,14 @@ constexpr long kMaxRun = 1'000'000'000;
 
 RecordingDevice::RecordingDevice(const std::string& path,
                                  const std::function<std::unique_ptr<Device>()>& open_inner)
-    : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
-  if (!out_) throw RecordingError("cannot create " + path);
-  out_ << "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
+    : path_(path) {
+  std::string error;
+  if (!out_.open(path, &error)) throw RecordingError(error);
+  write_line("# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n");
   inner_ = open_inner();
 }
 
-RecordingDevice::~RecordingDevice() { flush(); }
+RecordingDevice::~RecordingDevice() { finish(); }
 
 MouseSample RecordingDevice::read_mouse() {
   MouseSample sample;
@@ -24,7 +26,7 @@ MouseSample RecordingDevice::read_mouse() {
     sample = inner_->read_mouse();
   } catch (...) {
     // The session ends inside the read (window closed): keep what was read.
-    flush();
+    finish();
     throw;
   }
   note_mouse(sample);
@@ -36,14 +38,14 @@ MouseSample RecordingDevice::read_mouse_waiting(Request* request) {
   try {
     sample = inner_->read_mouse_waiting(request);
   } catch (...) {
-    flush();
+    finish();
     throw;
   }
   if (*request == Request::kNone) {
     note_mouse(sample);
   } else {
     write_held_mouse();
-    out_ << (*request == Request::kUndo ? "undo" : "redo") << '\n';
+    write_line(*request == Request::kUndo ? "undo\n" : "redo\n");
   }
   return sample;
 }
@@ -53,11 +55,11 @@ int RecordingDevice::read_key() {
   try {
     code = inner_->read_key();
   } catch (...) {
-    flush();
+    finish();
     throw;
   }
   write_held_mouse();
-  out_ << "key " << code << '\n';
+  write_line("key " + std::to_string(code) + "\n");
   return code;
 }
 
@@ -65,13 +67,16 @@ void RecordingDevice::set_pointer_visible(bool visible) { inner_->set_pointer_vi
 
 void RecordingDevice::close() {
   inner_->close();
-  flush();
+  finish();
 }
 
-bool RecordingDevice::flush() {
+bool RecordingDevice::finish() {
+  if (finished_) return written_;
+  finished_ = true;
   write_held_mouse();
-  out_.flush();
-  return static_cast<bool>(out_);
+  std::string error;
+  written_ = out_.commit(/*sync=*/false, &error) && written_;
+  return written_;
 }
 
 // Holds the read back while equal reads follow, to write them as one line.
@@ -87,10 +92,15 @@ void RecordingDevice::note_mouse(const MouseSample& sample) {
 
 void RecordingDevice::write_held_mouse() {
   if (held_count_ == 0) return;
-  out_ << "mouse " << held_.x << ' ' << held_.y << ' ' << held_.buttons;
-  if (held_count_ > 1) out_ << ' ' << held_count_;
-  out_ << '\n';
+  std::string line = "mouse " + std::to_string(held_.x) + ' ' + std::to_string(held_.y) + ' ' +
+                     std::to_string(held_.buttons);
+  if (held_count_ > 1) line += ' ' + std::to_string(held_count_);
+  write_line(line + '\n');
   held_count_ = 0;
+}
+
+void RecordingDevice::write_line(const std::string& line) {
+  if (!out_.write(line)) written_ = false;
 }
 
 }  // namespace paint16

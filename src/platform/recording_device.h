@@ -1,9 +1,11 @@
 // A device that passes everything on to another one and writes down every
 // mouse read and key read as a replay script, so the session can be played
-// back headless with the same result.
+// back headless with the same result. The script is written as output_file.h
+// says: line by line into a new file beside its place (so a killed session
+// keeps what it had recorded there), which replaces the earlier script when
+// the session ends.
 #pragma once
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/output_file.h"
 
 namespace paint16 {
 
@@ -21,11 +24,12 @@ struct RecordingError : std::runtime_error {
 
 class RecordingDevice : public Device {
  public:
-  // Creates (or empties) the script at `path`, then opens the device it
+  // Opens the script at `path` for writing, then opens the device it
   // records with `open_inner`, so a bad path fails before any window opens.
+  // An earlier file at `path` stays as it was until the session ends.
   // Throws RecordingError, or what `open_inner` throws.
   RecordingDevice(const std::string& path, const std::function<std::unique_ptr<Device>()>& open_inner);
-  // Writes what is still held back.
+  // Finishes the script, as finish() does.
   ~RecordingDevice() override;
   RecordingDevice(const RecordingDevice&) = delete;
   RecordingDevice& operator=(const RecordingDevice&) = delete;
@@ -40,20 +44,25 @@ class RecordingDevice : public Device {
   int read_key() override;
   void set_pointer_visible(bool visible) override;
   void show_picture_name(std::string_view name) override { inner_->show_picture_name(name); }
-  // Closes the inner device and writes the script out.
+  // Closes the inner device and finishes the script.
   void close() override;
 
-  // Writes the held-back mouse line and flushes; false once a write has failed.
-  bool flush();
+  // Writes the held-back mouse line and puts the script in place; false
+  // when a write or that failed. Only the first call does anything.
+  bool finish();
   const std::string& path() const { return path_; }
 
  private:
   void note_mouse(const MouseSample& sample);
   void write_held_mouse();
+  // One whole line, written at once.
+  void write_line(const std::string& line);
 
   std::unique_ptr<Device> inner_;
   std::string path_;
-  std::ofstream out_;
+  OutputFile out_;
+  bool finished_ = false;
+  bool written_ = true;  // every write and the commit succeeded
   MouseSample held_;
   long held_count_ = 0;  // reads of held_ not yet written
 };

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/replay_device.h"
@@ -12,12 +14,23 @@ namespace paint16 {
 namespace {
 
 struct BadScript {
-  const char* text;
+  std::string text;
   const char* expected;  // the message, after "name:"
 };
 
 TEST(ReplayScript, BadLinesNameTheLine) {
+  const std::string longest = "type " + std::string(4091, 'a') + "\n";
+  const std::string too_long = "type " + std::string(4092, 'a') + "\n";
+  const std::string huge_command = "x" + std::string(4000, 'y') + " 1\n";
+  const std::string odd_bytes("k\0\x01\x7f\xff\\y 1\n", 10);
   const BadScript cases[] = {
+      {too_long, "t:1: the line is longer than 4096 bytes"},
+      {longest + too_long, "t:2: the line is longer than 4096 bytes"},
+      // A message quotes a short printable prefix of what is wrong.
+      {huge_command, "t:1: unknown command 'xyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy'... (expected"},
+      {odd_bytes, "t:1: unknown command 'k\\x00\\x01\\x7F\\xFF\\x5Cy' (expected"},
+      {"mouse 1234567890123456789012345678901234567890 1 1\n",
+       "t:1: X must be a whole number from 0 to 639, not '12345678901234567890123456789012'..."},
       {"mouse 1 2 1\nwiggle 3\n", "t:2: unknown command 'wiggle'"},
       {"mouse 1 2\n", "t:1: mouse takes X Y BUTTONS [COUNT]"},
       {"mouse 1 2 1 3 4\n", "t:1: mouse takes X Y BUTTONS [COUNT]"},
@@ -35,7 +48,7 @@ TEST(ReplayScript, BadLinesNameTheLine) {
   for (const auto& c : cases) {
     try {
       ReplayDevice::from_text(c.text, "t");
-      ADD_FAILURE() << "accepted: " << c.text;
+      ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
     } catch (const ScriptError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
     }
@@ -80,6 +93,35 @@ TEST(ReplayScript, AFileThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
   std::fclose(std::fopen(empty.c_str(), "w"));
   auto dev = ReplayDevice::from_file(empty);
   EXPECT_THROW(dev->read_mouse(), SessionEnd);
+}
+
+TEST(ReplayScript, AFileIsTakenLineByLineAcrossItsReads) {
+  // Lines of every length up to the longest, so that many fall across the
+  // reads of the file.
+  const std::string path = test::make_temp_dir() + "/long.txt";
+  std::string text;
+  std::vector<int> keys;
+  for (int i = 0; i < 3000; ++i) {
+    text += "mouse " + std::to_string(i % 640) + " " + std::to_string(i % 480) + " " + std::to_string(i % 4) + "\n";
+    const std::string typed(static_cast<std::size_t>(i * 37 % 4092), static_cast<char>('a' + i % 26));
+    text += "type " + typed + (i % 2 ? "\r\n" : "\n");
+    keys.insert(keys.end(), typed.size(), 'a' + i % 26);
+  }
+  text += "key 7";  // the last line has no newline
+  keys.push_back(7);
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), out.get()), text.size());
+  }
+  auto dev = ReplayDevice::from_file(path);
+  for (int i = 0; i < 3000; ++i) {
+    const MouseSample m = dev->read_mouse();
+    ASSERT_EQ(m.x, i % 640);
+    ASSERT_EQ(m.y, i % 480);
+    ASSERT_EQ(m.buttons, i % 4);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(dev->read_key(), keys[i]) << i;
+  EXPECT_THROW(dev->read_key(), SessionEnd);
 }
 
 TEST(ReplayScript, RunningOutOfEitherQueueEndsWithStatusZero) {

@@ -54,10 +54,15 @@ bool encode_palette_png(int width, int height, const std::uint8_t* indices, std:
   return false;
 }
 
-bool write_screenshot(const std::string& path, std::string* error) {
+bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
+                       std::string* error) {
   std::vector<std::uint8_t> png;
-  if (!encode_palette_png(kScreenWidth, kScreenHeight, framebuffer().data(), &png, error)) return false;
+  if (!encode_palette_png(width, height, indices, &png, error)) return false;
   return write_output_file(path, png, /*sync=*/false, error);
+}
+
+bool write_screenshot(const std::string& path, std::string* error) {
+  return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data(), error);
 }
 
 bool read_png(const std::string& path, RgbImage* out, std::string* error) {

@@ -13,8 +13,12 @@ namespace paint16 {
 // memory. Returns false with a message in *error.
 bool encode_palette_png(int width, int height, const std::uint8_t* indices, std::vector<std::uint8_t>* png,
                         std::string* error);
-// Writes the whole screen as a PNG to `path`, as output_file.h says.
-// Returns false with a message in *error when it cannot be written.
+// Writes a width x height image of palette indices as an indexed PNG to
+// `path`, as output_file.h says. Returns false with a message in *error
+// when the file cannot be written.
+bool write_palette_png(const std::string& path, int width, int height,
+                       const std::uint8_t* indices, std::string* error);
+// The whole screen, as write_palette_png writes it.
 bool write_screenshot(const std::string& path, std::string* error);
 
 struct RgbImage {

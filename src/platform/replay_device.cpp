@@ -2,14 +2,20 @@
 
 #include <charconv>
 #include <cstdio>
-#include <sstream>
+#include <cstring>
 
 #include "platform/png_io.h"
 
 namespace paint16 {
 namespace {
 
-constexpr long kMaxCount = 1'000'000'000;
+constexpr long kMaxCount = kMaxMouseCount;
+// The most reads one packed run holds.
+constexpr std::uint64_t kMaxRun = (std::uint64_t{1} << 30) - 1;
+
+std::string too_large(const std::string& name) {
+  return name + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+}
 
 // Splits a line into fields separated by blanks.
 std::vector<std::string_view> fields_of(std::string_view line) {
@@ -41,74 +47,55 @@ bool parse_int(std::string_view s, long lo, long hi, long* out) {
   return true;
 }
 
-class ScriptParser {
+// A quotation of untrusted text for a message: at most kQuoteBytes bytes,
+// each byte that is not printable ASCII as \xHH, and "..." when cut.
+std::string quoted(std::string_view text) {
+  constexpr std::size_t kQuoteBytes = 32;
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size() && i < kQuoteBytes; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  out += '\'';
+  if (text.size() > kQuoteBytes) out += "...";
+  return out;
+}
+
+}  // namespace
+
+// Checks one line at a time and queues what it asks for, so a script is
+// never held whole in memory.
+class ReplayDevice::Parser {
  public:
-  explicit ScriptParser(std::string name) : name_(std::move(name)) {}
+  Parser(ReplayDevice* dev, std::string name) : dev_(dev), name_(std::move(name)) {}
 
   [[noreturn]] void fail(const std::string& message) const {
     throw ScriptError(name_ + ":" + std::to_string(line_no_) + ": " + message);
   }
 
-  long number(std::string_view field, const char* what, long lo, long hi) const {
-    long v = 0;
-    if (!parse_int(field, lo, hi, &v)) {
-      std::ostringstream m;
-      m << what << " must be a whole number from " << lo << " to " << hi << ", not '" << field << "'";
-      fail(m.str());
-    }
-    return v;
-  }
-
-  std::string name_;
-  long line_no_ = 0;
-};
-
-}  // namespace
-
-std::unique_ptr<ReplayDevice> ReplayDevice::from_file(const std::string& path,
-                                                      const std::string& final_shot) {
-  // A directory opens like a file and only fails when read, so every read
-  // is checked: a script that cannot be read must not pass for an empty one.
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) throw ScriptError(path + ": cannot open the script");
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) throw ScriptError(path + ": cannot read the script");
-  return from_text(text, path, final_shot);
-}
-
-std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, const std::string& name,
-                                                      const std::string& final_shot) {
-  auto dev = std::unique_ptr<ReplayDevice>(new ReplayDevice());
-  dev->final_shot_ = final_shot;
-  ScriptParser p(name);
-  std::size_t mouse_total = 0;
-  std::size_t keys_total = 0;
-
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string_view::npos) nl = text.size();
-    std::string_view line = text.substr(pos, nl - pos);
-    pos = nl + 1;
-    ++p.line_no_;
+  // The bytes of one line, without its newline.
+  void line(std::string_view line) {
+    ++line_no_;
+    if (line.size() > kMaxScriptLine) fail("the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
     std::string_view body = trim(line);
-    if (body.empty() || body.front() == '#') continue;
+    if (body.empty() || body.front() == '#') return;
 
     // `type` takes the rest of the line after one blank literally, a '#'
     // included.
     if (body == "type" || (body.substr(0, 4) == "type" && (body[4] == ' ' || body[4] == '\t'))) {
       std::string_view rest = line.substr(line.find("type") + 4);
       if (!rest.empty()) rest.remove_prefix(1);
-      for (unsigned char c : rest) dev->keys_.push_back(c);
-      keys_total += rest.size();
-      continue;
+      for (unsigned char c : rest) dev_->keys_.push_back(c);
+      keys_total_ += rest.size();
+      return;
     }
 
     // Elsewhere a '#' starts a trailing comment.
@@ -118,34 +105,111 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
     const std::string_view cmd = f[0];
 
     if (cmd == "mouse") {
-      if (f.size() != 4 && f.size() != 5) p.fail("mouse takes X Y BUTTONS [COUNT]");
-      MouseRun run;
-      run.sample.x = static_cast<int>(p.number(f[1], "X", 0, 639));
-      run.sample.y = static_cast<int>(p.number(f[2], "Y", 0, 479));
-      run.sample.buttons = static_cast<int>(p.number(f[3], "BUTTONS", 0, 3));
-      run.count = f.size() == 5 ? p.number(f[4], "COUNT", 1, kMaxCount) : 1;
-      mouse_total += static_cast<std::size_t>(run.count);
-      dev->mouse_.push_back(run);
-    } else if (cmd == "key") {
-      if (f.size() < 2) p.fail("key takes at least one CODE");
-      for (std::size_t i = 1; i < f.size(); ++i) {
-        dev->keys_.push_back(static_cast<int>(p.number(f[i], "CODE", 0, 255)));
+      if (f.size() != 4 && f.size() != 5) fail("mouse takes X Y BUTTONS [COUNT]");
+      MouseRun run{};
+      run.x = static_cast<unsigned>(number(f[1], "X", 0, 639));
+      run.y = static_cast<unsigned>(number(f[2], "Y", 0, 479));
+      run.buttons = static_cast<unsigned>(number(f[3], "BUTTONS", 0, 3));
+      run.count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
+      mouse_total_ += run.count;
+      // Equal lines in a row are one run, as a recording merges equal reads.
+      auto& queue = dev_->mouse_;
+      if (!queue.empty() && queue.back().request() == Request::kNone && queue.back().x == run.x && queue.back().y == run.y &&
+          queue.back().buttons == run.buttons &&
+          static_cast<std::uint64_t>(queue.back().count) + run.count <= kMaxRun) {
+        queue.back().count += run.count;
+      } else {
+        queue.push_back(run);
       }
-      keys_total += f.size() - 1;
+    } else if (cmd == "key") {
+      if (f.size() < 2) fail("key takes at least one CODE");
+      for (std::size_t i = 1; i < f.size(); ++i) {
+        dev_->keys_.push_back(static_cast<std::uint8_t>(number(f[i], "CODE", 0, 255)));
+      }
+      keys_total_ += f.size() - 1;
     } else if (cmd == "undo" || cmd == "redo") {
-      if (f.size() != 1) p.fail(std::string(cmd) + " takes nothing");
-      MouseRun run;
+      if (f.size() != 1) fail(std::string(cmd) + " takes nothing");
+      MouseRun run{};
       run.count = 1;
-      run.request = cmd == "undo" ? Request::kUndo : Request::kRedo;
-      ++mouse_total;
-      dev->mouse_.push_back(run);
+      run.request_code = static_cast<unsigned>(cmd == "undo" ? Request::kUndo : Request::kRedo);
+      ++mouse_total_;
+      dev_->mouse_.push_back(run);
     } else if (cmd == "shot") {
       std::string_view file = trim(body.substr(4));
-      if (file.empty()) p.fail("shot takes a FILE");
-      dev->shots_.push_back(Shot{std::string(file), mouse_total, keys_total});
+      if (file.empty()) fail("shot takes a FILE");
+      dev_->shots_.push_back(Shot{std::string(file), mouse_total_, keys_total_});
     } else {
-      p.fail("unknown command '" + std::string(cmd) + "' (expected mouse, key, type, shot, undo or redo)");
+      fail("unknown command " + quoted(cmd) + " (expected mouse, key, type, shot, undo or redo)");
     }
+  }
+
+ private:
+  long number(std::string_view field, const char* what, long lo, long hi) const {
+    long v = 0;
+    if (!parse_int(field, lo, hi, &v)) {
+      fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+           ", not " + quoted(field));
+    }
+    return v;
+  }
+
+  ReplayDevice* dev_;
+  std::string name_;
+  long line_no_ = 0;
+  std::size_t mouse_total_ = 0;
+  std::size_t keys_total_ = 0;
+};
+
+std::unique_ptr<ReplayDevice> ReplayDevice::from_file(const std::string& path,
+                                                      const std::string& final_shot) {
+  // A directory opens like a file and only fails when read, so every read
+  // is checked: a script that cannot be read must not pass for an empty one.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (in == nullptr) throw ScriptError(path + ": cannot open the script");
+  auto dev = std::unique_ptr<ReplayDevice>(new ReplayDevice());
+  dev->final_shot_ = final_shot;
+  Parser parser(dev.get(), path);
+  // A line is taken from the buffer once its newline is in; what is left
+  // of a line waits at the front for the next read.
+  std::vector<char> buffer(kMaxScriptLine + 2 + (1 << 16));
+  std::size_t held = 0;
+  std::size_t total = 0;
+  for (;;) {
+    const std::size_t n = std::fread(buffer.data() + held, 1, buffer.size() - held, in.get());
+    if (n == 0) break;
+    total += n;
+    if (total > kMaxScriptBytes) {
+      throw ScriptError(too_large(path));
+    }
+    const std::string_view chunk(buffer.data(), held + n);
+    std::size_t pos = 0;
+    for (std::size_t nl; (nl = chunk.find('\n', pos)) != std::string_view::npos; pos = nl + 1) {
+      parser.line(chunk.substr(pos, nl - pos));
+    }
+    held = chunk.size() - pos;
+    // Past the limit without a newline: the line is too long whatever follows.
+    if (held > kMaxScriptLine + 1) parser.line(chunk.substr(pos));
+    std::memmove(buffer.data(), buffer.data() + pos, held);
+  }
+  if (std::ferror(in.get()) != 0) throw ScriptError(path + ": cannot read the script");
+  parser.line(std::string_view(buffer.data(), held));
+  return dev;
+}
+
+std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, const std::string& name,
+                                                      const std::string& final_shot) {
+  if (text.size() > kMaxScriptBytes) {
+    throw ScriptError(too_large(name));
+  }
+  auto dev = std::unique_ptr<ReplayDevice>(new ReplayDevice());
+  dev->final_shot_ = final_shot;
+  Parser parser(dev.get(), name);
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    parser.line(text.substr(pos, nl - pos));
+    pos = nl + 1;
   }
   return dev;
 }
@@ -180,7 +244,7 @@ void ReplayDevice::finish() {
 MouseSample ReplayDevice::read_mouse() {
   // A tool in the middle of its work has no use for undo or redo, as the
   // window drops Ctrl+Z in a drag.
-  while (!mouse_.empty() && mouse_.front().request != Request::kNone) {
+  while (!mouse_.empty() && mouse_.front().request() != Request::kNone) {
     mouse_.pop_front();
     ++mouse_taken_;
   }
@@ -190,8 +254,8 @@ MouseSample ReplayDevice::read_mouse() {
 MouseSample ReplayDevice::read_mouse_waiting(Request* request) {
   if (next_shot_ < shots_.size()) write_due_shots();
   *request = Request::kNone;
-  if (!mouse_.empty() && mouse_.front().request != Request::kNone) {
-    *request = mouse_.front().request;
+  if (!mouse_.empty() && mouse_.front().request() != Request::kNone) {
+    *request = mouse_.front().request();
     mouse_.pop_front();
     ++mouse_taken_;
     return MouseSample{};
@@ -203,7 +267,10 @@ MouseSample ReplayDevice::take_mouse_read() {
   if (next_shot_ < shots_.size()) write_due_shots();
   if (mouse_.empty()) finish();
   MouseRun& run = mouse_.front();
-  const MouseSample s = run.sample;
+  MouseSample s;
+  s.x = static_cast<int>(run.x);
+  s.y = static_cast<int>(run.y);
+  s.buttons = static_cast<int>(run.buttons);
   if (--run.count == 0) mouse_.pop_front();
   ++mouse_reads_;
   ++mouse_taken_;

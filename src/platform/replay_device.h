@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -14,15 +15,23 @@
 
 namespace paint16 {
 
-// A bad script line, as "SCRIPT:LINE: message".
+// The bounds of a script: longer lines and larger scripts are refused.
+inline constexpr std::size_t kMaxScriptLine = 4096;                  // bytes, without the newline
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{256} << 20;  // 256 MiB
+inline constexpr long kMaxMouseCount = 1'000'000'000;               // COUNT of one mouse line
+
+// A bad script line, as "SCRIPT:LINE: message", or a script that cannot be
+// read or is too large, as "SCRIPT: message".
 struct ScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 class ReplayDevice : public Device {
  public:
-  // Checks the whole script before anything runs; throws ScriptError.
-  // `final_shot`, when not empty, is written when the session ends.
+  // Reads and checks the whole script before anything runs, a pipe too;
+  // throws ScriptError. The script is parsed as it is read and only what
+  // it asks for is kept, a few bytes a line. `final_shot`, when not empty,
+  // is written when the session ends.
   static std::unique_ptr<ReplayDevice> from_file(const std::string& path,
                                                  const std::string& final_shot = "");
   static std::unique_ptr<ReplayDevice> from_text(std::string_view text,
@@ -46,12 +55,18 @@ class ReplayDevice : public Device {
   std::size_t key_reads() const { return key_reads_; }
 
  private:
-  // A mouse line, or an undo or redo line (request not kNone, count 1).
+  class Parser;
+  // One mouse line, or an undo or redo line (request not kNone, count 1);
+  // packed, as a long script holds millions.
   struct MouseRun {
-    MouseSample sample;
-    long count;
-    Request request = Request::kNone;
+    std::uint64_t x : 10;
+    std::uint64_t y : 9;
+    std::uint64_t buttons : 2;
+    std::uint64_t count : 30;        // reads left, at least 1
+    std::uint64_t request_code : 2;  // a Request
+    Request request() const { return static_cast<Request>(request_code); }
   };
+  static_assert(sizeof(MouseRun) == 8);
   struct Shot {
     std::string path;
     std::size_t mouse_before;  // mouse reads, undo and redo lines that must be consumed first
@@ -66,7 +81,7 @@ class ReplayDevice : public Device {
   [[noreturn]] void finish();
 
   std::deque<MouseRun> mouse_;
-  std::deque<int> keys_;
+  std::deque<std::uint8_t> keys_;
   std::vector<Shot> shots_;
   std::size_t next_shot_ = 0;
   std::string final_shot_;

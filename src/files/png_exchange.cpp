@@ -35,12 +35,7 @@ bool export_picture_png(const std::string& picture, const std::string& png, std:
 
 bool import_picture_png(const std::string& png, const std::string& picture, std::string* error) {
   RgbImage image;
-  if (!read_png(png, &image, error)) return false;
-  if (image.width != kPictureWidth || image.height != kPictureHeight) {
-    *error = png + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) + ", not " +
-             std::to_string(kPictureWidth) + "x" + std::to_string(kPictureHeight);
-    return false;
-  }
+  if (!read_png(png, &image, error, kPictureWidth, kPictureHeight)) return false;
   std::vector<std::uint8_t> pixels(kPicturePixels);
   for (int y = 0; y < kPictureHeight; ++y)
     for (int x = 0; x < kPictureWidth; ++x)

@@ -4,8 +4,11 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace paint16 {
 namespace {
@@ -65,32 +68,135 @@ bool write_screenshot(const std::string& path, std::string* error) {
   return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data(), error);
 }
 
-bool read_png(const std::string& path, RgbImage* out, std::string* error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    if (error) *error = path + ": not a readable PNG file (" + image.message + ")";
-    png_image_free(&image);
-    return false;
+namespace {
+
+// What the progressive reader's callbacks share. The callbacks set no C++
+// objects up on the stack, as a libpng error leaves them with longjmp.
+struct PngRead {
+  int required_width = 0;  // 0: any size up to kMaxPngPixels
+  int required_height = 0;
+  std::string refusal;     // why the header was refused, to follow the file name
+  bool started = false;    // some bytes were given to libpng
+  std::string libpng_message;
+  int width = 0;
+  int height = 0;
+  bool interlaced = false;
+  bool complete = false;   // every row is in
+  std::vector<Rgb> pixels;
+};
+
+[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
+  static_cast<PngRead*>(png_get_error_ptr(png))->libpng_message = message;
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// The header: the size is checked before any pixel is decoded.
+void on_png_info(png_structp png, png_infop info) {
+  auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
+  const png_uint_32 w = png_get_image_width(png, info);
+  const png_uint_32 h = png_get_image_height(png, info);
+  if (read->required_width != 0 &&
+      (w != static_cast<png_uint_32>(read->required_width) || h != static_cast<png_uint_32>(read->required_height))) {
+    read->refusal = " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
+                    std::to_string(read->required_width) + "x" + std::to_string(read->required_height);
+    png_error(png, "refused");
   }
-  if (static_cast<long>(image.width) * static_cast<long>(image.height) > kMaxPngPixels) {
-    if (error) *error = path + ": the image is too large";
-    png_image_free(&image);
-    return false;
+  if (static_cast<unsigned long long>(w) * h > static_cast<unsigned long long>(kMaxPngPixels)) {
+    read->refusal = ": the image is too large";
+    png_error(png, "refused");
   }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<Rgb> pixels(static_cast<std::size_t>(image.width) * image.height);
+  read->width = static_cast<int>(w);
+  read->height = static_cast<int>(h);
+  read->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  // Every colour type to 8-bit sRGB, transparency over black, as libpng's
+  // simplified reader gives them: 16-bit samples without a colour space
+  // count as linear light, and alpha is applied in linear light.
+  png_set_expand(png);
+  png_set_gray_to_rgb(png);
+  const bool colour_space = png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP) != 0;
+  const bool wide = png_get_bit_depth(png, info) == 16;
+  png_set_gamma(png, PNG_DEFAULT_sRGB, wide && !colour_space ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+  png_color_16 black{};
+  png_set_background(png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+  png_set_scale_16(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  read->pixels.assign(static_cast<std::size_t>(w) * h, Rgb{0, 0, 0});
+}
+
+void on_png_row(png_structp png, png_bytep row, png_uint_32 row_number, int pass) {
+  auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
+  if (row_number >= static_cast<png_uint_32>(read->height)) return;
+  if (row != nullptr) {
+    png_progressive_combine_row(png, reinterpret_cast<png_bytep>(&read->pixels[row_number * read->width]), row);
+  }
+  // The last row of the last pass: what follows is never read. libpng
+  // would go on inflating whatever data follows, so it is left at once.
+  if (row_number + 1 == static_cast<png_uint_32>(read->height) && (!read->interlaced || pass == 6)) {
+    read->complete = true;
+    png_longjmp(png, 1);
+  }
+}
+
+
+// Gives the file to libpng until every row is in, the file ends or libpng
+// stops with an error; true when every row is in.
+bool feed_png(png_structp png, png_infop info, std::FILE* in, PngRead* read) {
+  png_byte buffer[1 << 14];
+  if (setjmp(png_jmpbuf(png)) != 0) return read->complete;
+  png_set_progressive_read_fn(png, read, on_png_info, on_png_row, nullptr);
+  while (!read->complete) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    if (n == 0) break;
+    read->started = true;
+    png_process_data(png, info, buffer, n);
+  }
+  return read->complete;
+}
+
+}  // namespace
+
+bool read_png(const std::string& path, RgbImage* out, std::string* error, int width, int height) {
   static_assert(sizeof(Rgb) == 3);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    if (error) *error = path + ": damaged PNG file (" + image.message + ")";
-    png_image_free(&image);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (in == nullptr) {
+    if (error) *error = path + ": not a readable PNG file (" + std::strerror(errno) + ")";
     return false;
   }
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->pixels = std::move(pixels);
-  return true;
+  PngRead read;
+  read.required_width = width;
+  read.required_height = height;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, on_png_error, on_png_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    if (error) *error = path + ": out of memory";
+    return false;
+  }
+  const bool ok = feed_png(png, info, in.get(), &read);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (ok) {
+    out->width = read.width;
+    out->height = read.height;
+    out->pixels = std::move(read.pixels);
+    return true;
+  }
+  if (error) {
+    if (!read.refusal.empty()) {
+      *error = path + read.refusal;
+    } else if (std::ferror(in.get())) {
+      *error = path + ": not a readable PNG file (" + std::strerror(errno) + ")";
+    } else if (read.width == 0) {
+      *error = path + ": not a readable PNG file (" +
+               (read.libpng_message.empty() ? std::string(read.started ? "it ends early" : "it is empty") : read.libpng_message) + ")";
+    } else {
+      *error = path + ": damaged PNG file (" +
+               (read.libpng_message.empty() ? std::string("it ends early") : read.libpng_message) + ")";
+    }
+  }
+  return false;
 }
 
 int nearest_palette_index(Rgb c) {

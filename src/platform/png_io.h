@@ -26,8 +26,12 @@ struct RgbImage {
   int height = 0;
   std::vector<Rgb> pixels;  // row-major
 };
-// Reads any PNG as 8-bit RGB. Returns false with a message in *error.
-bool read_png(const std::string& path, RgbImage* image, std::string* error);
+// Reads a PNG as 8-bit RGB, transparency over black. With a width and
+// height, another size is refused from the header, before any pixel is
+// decoded; without, any image of up to 4096x4096 pixels is taken. Reading
+// stops once the last row is in: what follows it is never looked at.
+// Returns false with a message in *error.
+bool read_png(const std::string& path, RgbImage* image, std::string* error, int width = 0, int height = 0);
 
 // The palette index of the colour nearest to c (squared RGB distance).
 int nearest_palette_index(Rgb c);

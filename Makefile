@@ -2,7 +2,6 @@
 .PHONY: run test test-release test-sanitize test-unit bench fuzz build clean
 
 ARGS ?=
-CMAKE_ARGS ?=
 BENCH_ARGS ?=
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60

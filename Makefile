@@ -54,13 +54,13 @@ fuzz:
 .PHONY: install uninstall package
 
 # Installing: `make install PREFIX=/usr DESTDIR=/tmp/stage`; uninstall removes
-# what the last install from build/release put there.
+# what the last install from build/app put there.
 PREFIX ?= /usr/local
 DESTDIR ?=
-MANIFEST := build/release/install_manifest.txt
+MANIFEST := build/app/install_manifest.txt
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build/app --prefix "$(PREFIX)"
 
 uninstall:
 	@test -f $(MANIFEST) || { echo "Nothing to uninstall: no $(MANIFEST)" >&2; exit 1; }

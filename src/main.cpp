@@ -62,7 +62,7 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
       // The recording stays where paint16 was started, whatever directory a picture takes it to.
       std::string script = line.record_script;
       std::error_code failed;
-      if (picture != nullptr) script = std::filesystem::absolute(script, failed).string();
+      if (picture != nullptr && script != "-") script = std::filesystem::absolute(script, failed).string();
       if (failed) script = line.record_script;
       auto recording = std::make_unique<RecordingDevice>(script, open_window);
       recorder = recording.get();

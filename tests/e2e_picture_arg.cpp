@@ -84,6 +84,11 @@ TEST(PictureArgE2E, OpensThePictureAsLoadWouldAndKeepsShotsWherePaint16Started) 
   // A relative shot path names a file where paint16 was started, not in the picture's directory.
   EXPECT_TRUE(exists(dir + "/start.png"));
   EXPECT_FALSE(exists(dir + "/pics/start.png"));
+  // "-" is still standard output, not a file of that name in either directory.
+  const ReplayResult to_stdout = test::run_replay("shot -\nmouse 0 0 0\n", dir, {"pics/artwork"});
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.stderr_text;
+  EXPECT_FALSE(exists(dir + "/-"));
+  EXPECT_FALSE(exists(dir + "/pics/-"));
 }
 
 TEST(PictureArgE2E, SaveWritesThePictureBackInItsDirectory) {

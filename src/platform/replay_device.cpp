@@ -216,7 +216,7 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
 
 void ReplayDevice::write_shot(const std::string& path) {
   std::string error;
-  const bool relative = !relative_base_.empty() && !path.starts_with('/');
+  const bool relative = !relative_base_.empty() && !path.starts_with('/') && path != "-";
   if (!write_screenshot(relative ? relative_base_ + "/" + path : path, &error)) {
     std::fprintf(stderr, "paint16: %s\n", error.c_str());
     shot_failed_ = true;

@@ -46,7 +46,7 @@ class ReplayDevice : public Device {
   void set_pointer_visible(bool visible) override { pointer_visible_ = visible; }
   void close() override;
 
-  // From now on a relative shot or final shot path names a file in `dir`,
+  // From now on a relative shot or final shot path (not "-") names a file in `dir`,
   // so that the program may move to another directory once the script is read.
   void keep_relative_paths_in(const std::string& dir) { relative_base_ = dir; }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/layout.h"
@@ -142,18 +140,32 @@ float read_factor() {
 // with one. The library's atof also reads hexadecimal and the words for
 // infinity and not-a-number, which a typed factor never means: "0x2" is 0.
 double decimal_value(std::string_view text) {
-  std::size_t start = 0;  // from_chars takes a minus sign, not a plus
+  std::size_t start = 0;  // a plus sign is dropped, a minus sign read
   if (!text.empty() && text[0] == '+') start = 1;
-  const std::size_t body = start + (start == 0 && !text.empty() && text[0] == '-' ? 1 : 0);
-  if (body >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[body])) || text[body] == '.')) return 0;
-  double v = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, err] = std::from_chars(text.data() + start, end, v, std::chars_format::general);
-  if (err == std::errc::result_out_of_range) {
-    // As atof has it: an infinity with the sign, or 0 for a tiny value.
-    return std::strtod(std::string(text.data() + start, stop).c_str(), nullptr);
+  const auto digit = [&](std::size_t k) {
+    return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])) != 0;
+  };
+  std::size_t i = start;
+  if (start == 0 && !text.empty() && text[0] == '-') ++i;
+  bool any_digit = false;
+  for (; digit(i); ++i) any_digit = true;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; digit(i); ++i) any_digit = true;
   }
-  return err == std::errc() ? v : 0;
+  if (!any_digit) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t k = i + 1;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+    if (digit(k)) {
+      for (; digit(k); ++k) {
+      }
+      i = k;
+    }
+  }
+  // strtod rounds a plain decimal correctly, gives an infinity with the
+  // sign beyond the range and 0 for a tiny value, as atof has it; it only
+  // sees the decimal prefix, never hexadecimal or the words.
+  return std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
 }
 
 // v rounded to a float; beyond the float range it becomes an infinity.

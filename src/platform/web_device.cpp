@@ -1,0 +1,240 @@
+#include "platform/web_device.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/graphics.h"
+
+namespace paint16 {
+namespace {
+
+// The page's side of the seam lives in web/paint16_page.js; these are the
+// calls into it. Events come one at a time, as the numbers of
+// WebEventKind and up to two strings (a key's name and its code).
+enum WebEventKind { kNoEvent = 0, kPointerMove = 1, kButton = 2, kKeyDown = 3, kFocusLost = 4 };
+enum KeyFlags { kCtrl = 1, kAlt = 2, kMeta = 4, kNumLock = 8 };
+
+EM_JS(int, page_take_event, (int* fields, char* text, int text_size), {
+  return Paint16Page.takeEvent(fields, text, text_size);
+});
+EM_JS(int, page_take_request, (char* text, int text_size, int* length), {
+  return Paint16Page.takeRequest(text, text_size, length);
+});
+EM_JS(void, page_answer, (int id, int ok, const char* text, int length), {
+  Paint16Page.answer(id, ok, HEAPU8.slice(text, text + length));
+});
+EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int w, int h), {
+  Paint16Page.present(HEAPU8.subarray(rgba, rgba + w * h * 4), x, y, w, h);
+});
+EM_JS(void, page_pointer_visible, (int visible), { Paint16Page.pointerVisible(visible); });
+EM_JS(void, page_session_over, (int status), { Paint16Page.sessionOver(status); });
+EM_JS(void, page_toggle_fullscreen, (), { Paint16Page.toggleFullscreen(); });
+EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Paint16Page.wait(timeout_ms); });
+
+constexpr int kTextSize = 256;
+constexpr int kRequestSize = 4096;
+
+// The NUL-separated strings of a buffer filled by the page.
+std::vector<std::string> split_words(const char* text, int length) {
+  std::vector<std::string> words;
+  const char* end = text + length;
+  for (const char* p = text; p < end;) {
+    const char* nul = std::find(p, end, '\0');
+    words.emplace_back(p, nul);
+    p = nul + 1;
+  }
+  return words;
+}
+
+// A "mouse X Y BUTTONS [COUNT]" line for `count` equal reads.
+void append_mouse_line(std::string* script, const MouseSample& s, long count) {
+  *script += "mouse " + std::to_string(s.x) + ' ' + std::to_string(s.y) + ' ' + std::to_string(s.buttons);
+  if (count > 1) *script += ' ' + std::to_string(count);
+  *script += '\n';
+}
+
+}  // namespace
+
+WebDevice::WebDevice() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
+  script_ = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
+}
+
+MouseSample WebDevice::read_mouse() {
+  if (closed_) throw SessionEnd{1};
+  serve_requests();
+  if (!handle_queued_events()) {
+    present_and_wait(kIdleWaitMs);
+    handle_queued_events();
+  }
+  record_mouse(mouse_);
+  return mouse_;
+}
+
+int WebDevice::read_key() {
+  if (closed_) throw SessionEnd{1};
+  int code = 0;
+  if (pending_scan_code_ >= 0) {
+    code = std::exchange(pending_scan_code_, -1);
+  } else {
+    while (handle_queued_events()) {
+    }
+    while (keys_.empty()) {
+      serve_requests();
+      present_and_wait(-1);
+      while (handle_queued_events()) {
+      }
+    }
+    const WebKeyPress press = keys_.front();
+    keys_.pop_front();
+    code = press.code;
+    if (press.kind == WebKeyPress::kExtended) {
+      pending_scan_code_ = press.code;
+      code = 0;
+    }
+  }
+  record_key(code);
+  return code;
+}
+
+void WebDevice::set_pointer_visible(bool visible) {
+  if (!closed_) page_pointer_visible(visible ? 1 : 0);
+}
+
+void WebDevice::close() {
+  if (closed_) return;
+  present();
+  closed_ = true;
+}
+
+void WebDevice::serve_after_session(int status) {
+  close();
+  page_session_over(status);
+  for (;;) {
+    serve_requests();
+    page_wait(-1);
+  }
+}
+
+std::string WebDevice::recording() const {
+  std::string text = script_;
+  if (held_count_ > 0) append_mouse_line(&text, held_, held_count_);
+  return text;
+}
+
+bool WebDevice::handle_queued_events() {
+  bool any = false;
+  int fields[4];
+  char text[kTextSize];
+  for (;;) {
+    const int kind = page_take_event(fields, text, kTextSize);
+    if (kind == kNoEvent) return any;
+    any = true;
+    switch (kind) {
+      case kPointerMove:
+        mouse_.x = fields[0];
+        mouse_.y = fields[1];
+        break;
+      case kButton: {
+        mouse_.x = fields[0];
+        mouse_.y = fields[1];
+        const int before = mouse_.buttons;
+        mouse_.buttons = fields[3] != 0 ? before | fields[2] : before & ~fields[2];
+        // Stop at a press or release so that the program sees it even when
+        // the release follows at once (a quick click).
+        if (mouse_.buttons != before) return true;
+        break;
+      }
+      case kKeyDown: {
+        const std::string_view key(text);
+        const std::string_view code(text + key.size() + 1);
+        const int flags = fields[0];
+        handle_key(WebKeyEvent{key, code, (flags & kCtrl) != 0, (flags & kAlt) != 0, (flags & kMeta) != 0,
+                               (flags & kNumLock) != 0});
+        break;
+      }
+      case kFocusLost:
+        // The releases no longer reach us; a held button must not stay held.
+        if (mouse_.buttons != 0) {
+          mouse_.buttons = 0;
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void WebDevice::handle_key(const WebKeyEvent& event) {
+  if (is_fullscreen_toggle(event)) {
+    page_toggle_fullscreen();
+    return;
+  }
+  const WebKeyPress press = web_key_press(event);
+  if (press.kind != WebKeyPress::kNone) type_ahead(press);
+}
+
+void WebDevice::type_ahead(WebKeyPress press) {
+  // A full buffer drops the key, as the PC keyboard buffer does.
+  if (keys_.size() < kTypeAhead) keys_.push_back(press);
+}
+
+void WebDevice::serve_requests() {
+  if (!handler_) return;
+  char text[kRequestSize];
+  for (;;) {
+    int length = 0;
+    const int id = page_take_request(text, kRequestSize, &length);
+    if (id < 0) return;
+    const PageAnswer answer = handler_(PageRequest{split_words(text, length)});
+    page_answer(id, answer.ok ? 1 : 0, answer.text.data(), static_cast<int>(answer.text.size()));
+  }
+}
+
+void WebDevice::present_and_wait(int timeout_ms) {
+  present();
+  page_wait(timeout_ms);
+}
+
+void WebDevice::present() {
+  Rect r;
+  if (!take_changed_rect(&r)) return;
+  const Framebuffer& screen = framebuffer();
+  const int w = r.x2 - r.x1 + 1;
+  const int h = r.y2 - r.y1 + 1;
+  std::uint8_t* out = rgba_.data();
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const std::uint8_t* row = screen.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    for (int x = r.x1; x <= r.x2; ++x) {
+      const Rgb c = kPalette[row[x] & 15];
+      *out++ = c.r;
+      *out++ = c.g;
+      *out++ = c.b;
+      *out++ = 255;
+    }
+  }
+  page_present(rgba_.data(), r.x1, r.y1, w, h);
+}
+
+void WebDevice::record_mouse(const MouseSample& sample) {
+  // Equal reads in a row share one line; the longest run is what a replay line may hold.
+  constexpr long kMaxRun = 1'000'000'000;
+  const bool same = held_count_ > 0 && sample.x == held_.x && sample.y == held_.y &&
+                    sample.buttons == held_.buttons;
+  if (!same || held_count_ == kMaxRun) {
+    if (held_count_ > 0) append_mouse_line(&script_, held_, held_count_);
+    held_ = sample;
+    held_count_ = 0;
+  }
+  ++held_count_;
+}
+
+void WebDevice::record_key(int code) {
+  if (held_count_ > 0) append_mouse_line(&script_, held_, held_count_);
+  held_count_ = 0;
+  script_ += "key " + std::to_string(code) + '\n';
+}
+
+}  // namespace paint16

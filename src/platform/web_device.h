@@ -1,0 +1,84 @@
+// The browser device: the framebuffer on the page's canvas, the pointer and
+// the keyboard from the page's events, with the window's key codes and its
+// PC-style type-ahead buffer. Reads that find nothing new wait for the next
+// event through Asyncify, so the page stays idle between events. It also
+// records the session as a replay script and serves the page's requests
+// (file list, import, export) at points where the program is waiting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/web_keys.h"
+
+namespace paint16 {
+
+// What the page asked for: a verb and its arguments; the answer's text, or a
+// message when it failed.
+struct PageRequest {
+  std::vector<std::string> words;
+};
+struct PageAnswer {
+  bool ok = false;
+  std::string text;
+};
+using PageRequestHandler = std::function<PageAnswer(const PageRequest&)>;
+
+class WebDevice : public Device {
+ public:
+  WebDevice();
+  WebDevice(const WebDevice&) = delete;
+  WebDevice& operator=(const WebDevice&) = delete;
+
+  // The pointer and buttons after the events that have arrived; every press
+  // and release is seen by at least one read. With nothing new it presents
+  // what changed and waits for the next event, at most kIdleWaitMs.
+  MouseSample read_mouse() override;
+  // Presents what changed, then waits for a key unless one is typed ahead.
+  int read_key() override;
+  void set_pointer_visible(bool visible) override;
+  // Shows the last frame and tells the page; later reads end the session.
+  void close() override;
+
+  // Who answers the page's requests; none are served until it is set.
+  void set_request_handler(PageRequestHandler handler) { handler_ = std::move(handler); }
+  // After the session: tells the page how it ended and serves its requests for good.
+  [[noreturn]] void serve_after_session(int status);
+
+  // The session so far as a replay script, as --record writes it.
+  std::string recording() const;
+
+ private:
+  static constexpr std::size_t kTypeAhead = 15;
+  static constexpr int kIdleWaitMs = 50;
+
+  // Handles queued events until none is left or a button changed; true when any was handled.
+  bool handle_queued_events();
+  void handle_key(const WebKeyEvent& event);
+  void type_ahead(WebKeyPress press);
+  void serve_requests();
+  // Presents what changed, then waits up to timeout_ms (forever when
+  // negative) for an event or a request.
+  void present_and_wait(int timeout_ms);
+  void present();
+  void record_mouse(const MouseSample& sample);
+  void record_key(int code);
+
+  bool closed_ = false;
+  MouseSample mouse_;
+  std::deque<WebKeyPress> keys_;
+  int pending_scan_code_ = -1;  // second half of an extended key already read
+  std::vector<std::uint8_t> rgba_;
+  PageRequestHandler handler_;
+
+  std::string script_;
+  MouseSample held_;
+  long held_count_ = 0;  // reads of held_ not yet written to script_
+};
+
+}  // namespace paint16

@@ -1,0 +1,100 @@
+// paint16 in the browser: the program on the page's canvas, its current
+// directory the pictures kept in the browser's storage, and the page's
+// requests for the picture list, uploads, downloads and PNG files.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/layout.h"
+#include "files/picture_file.h"
+#include "files/png_exchange.h"
+#include "platform/device.h"
+#include "platform/png_io.h"
+#include "platform/web_device.h"
+#include "shell/main_loop.h"
+#include "storage/file_io.h"
+#include "storage/pixel_stream.h"
+
+namespace {
+
+using namespace paint16;
+
+// Where the page mounts the browser's storage; the program runs in it.
+constexpr const char* kPictureDirectory = "/pictures";
+
+// The picture files of the current directory, by name: what Load can open.
+std::vector<std::string> picture_names() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    const std::string name = entry->d_name;
+    if (is_picture_name(name) && ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+PageAnswer failed(std::string message) { return {false, std::move(message)}; }
+
+// Copies the file at `from` (outside the current directory) into the
+// picture `name`, replacing an earlier one only when the copy is complete.
+PageAnswer store_upload(const std::string& from, const std::string& name) {
+  if (!is_picture_name(name)) return failed("\"" + name + "\" cannot be a picture name");
+  const std::size_t limit = kPicturePixels * kMaxBytesPerPixel;
+  auto bytes = read_file_front(from, limit + 1, Links::refuse);
+  if (!bytes) return failed("cannot read the uploaded file");
+  if (bytes->size() > limit) return failed(name + " is larger than any picture file");
+  std::string error;
+  if (!replace_file(name, *bytes, /*sync=*/true, &error)) return failed(error);
+  return {true, name};
+}
+
+// One request of the page: its verb first, then the verb's arguments.
+PageAnswer answer(const WebDevice& device, const PageRequest& request) {
+  const std::vector<std::string>& w = request.words;
+  const std::string verb = w.empty() ? "" : w[0];
+  std::string error;
+  if (verb == "list" && w.size() == 1) {
+    std::string text;
+    for (const std::string& name : picture_names()) text += name + '\n';
+    return {true, text};
+  }
+  if (verb == "recording" && w.size() == 1) return {true, device.recording()};
+  if (verb == "upload" && w.size() == 3) return store_upload(w[1], w[2]);
+  if (verb == "export" && w.size() == 3) {
+    if (!is_picture_name(w[1])) return failed("\"" + w[1] + "\" cannot be a picture name");
+    if (!export_picture_png(w[1], w[2], &error)) return failed(error);
+    return {true, w[2]};
+  }
+  if (verb == "import" && w.size() == 3) {
+    if (!is_picture_name(w[2])) return failed("\"" + w[2] + "\" cannot be a picture name");
+    if (!import_picture_png(w[1], w[2], &error)) return failed(error);
+    return {true, w[2]};
+  }
+  if (verb == "screenshot" && w.size() == 2) {
+    if (!write_screenshot(w[1], &error)) return failed(error);
+    return {true, w[1]};
+  }
+  return failed("unknown request \"" + verb + "\"");
+}
+
+}  // namespace
+
+int main() {
+  if (::chdir(kPictureDirectory) != 0) std::perror(kPictureDirectory);
+  auto owned = std::make_unique<WebDevice>();
+  WebDevice* web = owned.get();
+  web->set_request_handler([web](const PageRequest& request) { return answer(*web, request); });
+  set_device(std::move(owned));
+  const int status = run_program();
+  web->serve_after_session(status);
+}

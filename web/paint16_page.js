@@ -222,8 +222,11 @@ var Paint16Page = (function () {
     });
   }
 
+  // The program names files relative to its current directory.
   function inPictures(path) {
-    return typeof path === 'string' && (path === kPictures || path.startsWith(kPictures + '/'));
+    if (typeof path !== 'string') return false;
+    const absolute = path.startsWith('/') ? path : FS.cwd() + '/' + path;
+    return absolute === kPictures || absolute.startsWith(kPictures + '/');
   }
 
   // Every change in the pictures directory ends with a rename (a file

@@ -1,85 +1,100 @@
+// The browser's key table: KeyboardEvent names give the window's keys, and
+// so its codes, undo and redo keys and characters.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/web_keys.h"
-#include "platform/window_device.h"
 
 namespace paint16 {
 namespace {
 
-constexpr auto ch = WebKeyPress::kChar;
-constexpr auto ext = WebKeyPress::kExtended;
+constexpr auto ch = KeyPress::kChar;
+constexpr auto ext = KeyPress::kExtended;
 
 struct Mods {
-  bool ctrl = false, alt = false, meta = false, num_lock = true;
+  bool shift = false, ctrl = false, alt = false, meta = false, num_lock = true;
 };
 
-WebKeyPress press(std::string_view key, std::string_view code, Mods m = {}) {
-  return web_key_press(WebKeyEvent{key, code, m.ctrl, m.alt, m.meta, m.num_lock});
+WebKeyEvent event(std::string_view key, std::string_view code, Mods m = {}) {
+  return WebKeyEvent{key, code, m.shift, m.ctrl, m.alt, m.meta, m.num_lock};
 }
 
-// Keys whose code the window takes from the key itself: the browser's
-// names must give what the window gives for the same key.
-TEST(WebKeys, NamedKeysGiveTheWindowsCodes) {
-  const Mods none{};
+TEST(WebKeys, KeysGiveTheWindowsCodes) {
   const Mods ctrl{.ctrl = true};
-  const Mods shift_free_numlock_off{.num_lock = false};
+  const Mods numlock_off{.num_lock = false};
   const struct {
     std::string_view key, code;
     Mods mods;
-    SDL_Keycode sdl_key;
-    Uint16 sdl_mod;
+    KeyPress expected;
   } cases[] = {
-      {"Enter", "Enter", none, SDLK_RETURN, KMOD_NUM},
-      {"Enter", "NumpadEnter", none, SDLK_KP_ENTER, KMOD_NUM},
-      {"Enter", "Enter", ctrl, SDLK_RETURN, KMOD_LCTRL},
-      {"Backspace", "Backspace", none, SDLK_BACKSPACE, KMOD_NONE},
-      {"Tab", "Tab", none, SDLK_TAB, KMOD_LSHIFT},
-      {"Escape", "Escape", none, SDLK_ESCAPE, KMOD_NONE},
-      {"a", "KeyA", ctrl, SDLK_a, KMOD_LCTRL},
-      {"Z", "KeyZ", ctrl, SDLK_z, KMOD_RCTRL | KMOD_SHIFT},
-      {"m", "KeyM", ctrl, SDLK_m, KMOD_LCTRL},
-      {"F1", "F1", none, SDLK_F1, KMOD_NONE},
-      {"F5", "F5", none, SDLK_F5, KMOD_NONE},
-      {"F10", "F10", none, SDLK_F10, KMOD_NONE},
-      {"F11", "F11", none, SDLK_F11, KMOD_NONE},
-      {"F12", "F12", none, SDLK_F12, KMOD_NONE},
-      {"Home", "Home", none, SDLK_HOME, KMOD_NONE},
-      {"ArrowUp", "ArrowUp", none, SDLK_UP, KMOD_NONE},
-      {"PageUp", "PageUp", none, SDLK_PAGEUP, KMOD_NONE},
-      {"ArrowLeft", "ArrowLeft", none, SDLK_LEFT, KMOD_NONE},
-      {"ArrowRight", "ArrowRight", none, SDLK_RIGHT, KMOD_NONE},
-      {"End", "End", none, SDLK_END, KMOD_NONE},
-      {"ArrowDown", "ArrowDown", none, SDLK_DOWN, KMOD_NONE},
-      {"PageDown", "PageDown", none, SDLK_PAGEDOWN, KMOD_NONE},
-      {"Insert", "Insert", none, SDLK_INSERT, KMOD_NONE},
-      {"Delete", "Delete", none, SDLK_DELETE, KMOD_NUM},
-      // The keypad with Num Lock off is a second set of cursor keys.
-      {"Home", "Numpad7", shift_free_numlock_off, SDLK_KP_7, KMOD_NONE},
-      {"Delete", "NumpadDecimal", shift_free_numlock_off, SDLK_KP_PERIOD, KMOD_NONE},
-      {"Insert", "Numpad0", shift_free_numlock_off, SDLK_KP_0, KMOD_NONE},
-      // Shift on the keypad with Num Lock on: the browser says Home, the window has no code.
-      {"Home", "Numpad7", none, SDLK_KP_7, KMOD_NUM | KMOD_LSHIFT},
-      {"Clear", "Numpad5", shift_free_numlock_off, SDLK_KP_5, KMOD_NONE},
-      {"Shift", "ShiftLeft", none, SDLK_LSHIFT, KMOD_LSHIFT},
-      {"Control", "ControlLeft", ctrl, SDLK_LCTRL, KMOD_LCTRL},
-      {"F13", "F13", none, SDLK_F13, KMOD_NONE},
-      // Ctrl+Alt is AltGr on some systems: no control code.
-      {"q", "KeyQ", Mods{.ctrl = true, .alt = true}, SDLK_q, KMOD_LCTRL | KMOD_RALT},
+      {"Enter", "Enter", {}, {ch, 13}},
+      {"Enter", "NumpadEnter", {}, {ch, 13}},
+      {"Enter", "Enter", ctrl, {ch, 13}},
+      {"Backspace", "Backspace", {}, {ch, 8}},
+      {"Tab", "Tab", {.shift = true}, {ch, 9}},
+      {"Escape", "Escape", {}, {ch, 27}},
+      {"a", "KeyA", ctrl, {ch, 1}},
+      {"Z", "KeyZ", {.shift = true, .ctrl = true}, {ch, 26}},
+      {"m", "KeyM", ctrl, {ch, 13}},
+      {"F1", "F1", {}, {ext, 59}},
+      {"F5", "F5", {}, {ext, 63}},
+      {"F10", "F10", {}, {ext, 68}},
+      {"F11", "F11", {}, {ext, 133}},
+      {"F12", "F12", {}, {ext, 134}},
+      {"Home", "Home", {}, {ext, 71}},
+      {"ArrowUp", "ArrowUp", {}, {ext, 72}},
+      {"PageUp", "PageUp", {}, {ext, 73}},
+      {"ArrowLeft", "ArrowLeft", {}, {ext, 75}},
+      {"ArrowRight", "ArrowRight", {}, {ext, 77}},
+      {"End", "End", {}, {ext, 79}},
+      {"ArrowDown", "ArrowDown", {}, {ext, 80}},
+      {"PageDown", "PageDown", {}, {ext, 81}},
+      {"Insert", "Insert", {}, {ext, 82}},
+      {"Delete", "Delete", {}, {ext, 83}},
+      // The keypad is a second set of cursor keys with Num Lock off...
+      {"Home", "Numpad7", numlock_off, {ext, 71}},
+      {"Delete", "NumpadDecimal", numlock_off, {ext, 83}},
+      {"Insert", "Numpad0", numlock_off, {ext, 82}},
+      // ... and types digits with it on, shifted ones too, as the window has it.
+      {"7", "Numpad7", {}, {}},
+      {"Home", "Numpad7", {.shift = true}, {}},
+      {"Clear", "Numpad5", numlock_off, {}},
+      // Letters come as text; modifiers alone give nothing.
+      {"a", "KeyA", {}, {}},
+      {"A", "KeyA", {.shift = true}, {}},
+      {"Shift", "ShiftLeft", {.shift = true}, {}},
+      {"Control", "ControlLeft", ctrl, {}},
+      {"F13", "F13", {}, {}},
+      // Ctrl+Alt is AltGr on some systems.
+      {"q", "KeyQ", {.ctrl = true, .alt = true}, {}},
   };
   for (const auto& c : cases) {
-    const KeyPress window = key_press_for(c.sdl_key, c.sdl_mod);
-    const WebKeyPress web = press(c.key, c.code, c.mods);
-    // Where the window gives no code for the key, a character comes as text
-    // instead; only named keys are compared here.
-    if (window.kind == KeyPress::kNone) {
-      EXPECT_NE(web.kind, ext) << c.key << " " << c.code;
-      if (web.kind == ch) EXPECT_GE(web.code, 32) << c.key << " " << c.code;
-      continue;
-    }
-    EXPECT_EQ(static_cast<int>(web.kind), static_cast<int>(window.kind)) << c.key << " " << c.code;
-    EXPECT_EQ(web.code, window.code) << c.key << " " << c.code;
+    const KeyPress got = key_press_for(key_down_for(event(c.key, c.code, c.mods)));
+    EXPECT_EQ(got, c.expected) << c.key << " " << c.code << ": kind " << got.kind << " code " << got.code;
+  }
+}
+
+TEST(WebKeys, UndoRedoAndFullScreenKeysAreTheWindows) {
+  const struct {
+    std::string_view key, code;
+    Mods mods;
+    Request request;
+    bool fullscreen;
+  } cases[] = {
+      {"z", "KeyZ", {.ctrl = true}, Request::kUndo, false},
+      {"Z", "KeyZ", {.shift = true, .ctrl = true}, Request::kRedo, false},
+      {"y", "KeyY", {.ctrl = true}, Request::kRedo, false},
+      {"z", "KeyZ", {}, Request::kNone, false},
+      {"z", "KeyZ", {.ctrl = true, .alt = true}, Request::kNone, false},
+      {"Enter", "Enter", {.alt = true}, Request::kNone, true},
+      {"Enter", "NumpadEnter", {.alt = true}, Request::kNone, true},
+      {"Enter", "Enter", {.ctrl = true}, Request::kNone, false},
+  };
+  for (const auto& c : cases) {
+    const KeyDown down = key_down_for(event(c.key, c.code, c.mods));
+    EXPECT_EQ(edit_request_for(down), c.request) << c.key;
+    EXPECT_EQ(toggles_fullscreen(down), c.fullscreen) << c.key;
   }
 }
 
@@ -87,42 +102,38 @@ TEST(WebKeys, CharactersGiveTheirLatin1Codes) {
   const struct {
     std::string_view key, code;
     Mods mods;
-    WebKeyPress expected;
+    int expected;
   } cases[] = {
-      {"a", "KeyA", {}, {ch, 'a'}},
-      {"A", "KeyA", {}, {ch, 'A'}},
-      {" ", "Space", {}, {ch, ' '}},
-      {"~", "Backquote", {}, {ch, '~'}},
-      {"7", "Numpad7", {}, {ch, '7'}},
-      {"\xC3\xA9", "Digit2", {}, {ch, 0xE9}},            // é
-      {"\xC2\xA0", "Space", {}, {ch, 0xA0}},              // no-break space
-      {"\xE2\x82\xAC", "KeyE", {.ctrl = true, .alt = true}, {}},  // € is outside Latin-1
-      {"@", "KeyQ", {.ctrl = true, .alt = true}, {ch, '@'}},  // AltGr
-      {"\xF0\x9F\x98\x80", "", {}, {}},                   // an emoji
-      {"Dead", "BracketLeft", {}, {}},
-      {"Unidentified", "", {}, {}},
-      {"q", "KeyQ", {.alt = true}, {ch, 'q'}},
-      {"a", "KeyA", {.meta = true}, {}},                  // the system's shortcuts
-      // Ctrl with a key that X11 turns into a control code gives nothing;
+      {"a", "KeyA", {}, 'a'},
+      {"A", "KeyA", {.shift = true}, 'A'},
+      {" ", "Space", {}, ' '},
+      {"~", "Backquote", {.shift = true}, '~'},
+      {"7", "Numpad7", {}, '7'},
+      {"\xC3\xA9", "Digit2", {}, 0xE9},                     // é
+      {"\xC2\xA0", "Space", {}, 0xA0},                      // no-break space
+      {"\xE2\x82\xAC", "KeyE", {.ctrl = true, .alt = true}, -1},  // € is outside Latin-1
+      {"@", "KeyQ", {.ctrl = true, .alt = true}, '@'},      // AltGr
+      {"\xF0\x9F\x98\x80", "", {}, -1},                     // an emoji
+      {"q", "KeyQ", {.alt = true}, 'q'},
+      {"a", "KeyA", {.meta = true}, -1},                    // the system's shortcuts
+      // Words name keys that type nothing.
+      {"Enter", "Enter", {}, -1},
+      {"F1", "F1", {}, -1},
+      {"Home", "Numpad7", {.shift = true}, -1},
+      {"Dead", "BracketLeft", {}, -1},
+      {"Unidentified", "", {}, -1},
+      // Ctrl with a key that X11 turns into a control code types nothing;
       // other characters are still typed.
-      {"[", "BracketLeft", {.ctrl = true}, {}},
-      {" ", "Space", {.ctrl = true}, {}},
-      {"2", "Digit2", {.ctrl = true}, {}},
-      {"/", "Slash", {.ctrl = true}, {}},
-      {"1", "Digit1", {.ctrl = true}, {ch, '1'}},
-      {"9", "Digit9", {.ctrl = true}, {ch, '9'}},
-      {"!", "Digit1", {.ctrl = true}, {ch, '!'}},
+      {"a", "KeyA", {.ctrl = true}, -1},
+      {"[", "BracketLeft", {.ctrl = true}, -1},
+      {" ", "Space", {.ctrl = true}, -1},
+      {"2", "Digit2", {.ctrl = true}, -1},
+      {"/", "Slash", {.ctrl = true}, -1},
+      {"1", "Digit1", {.ctrl = true}, '1'},
+      {"9", "Digit9", {.ctrl = true}, '9'},
+      {"!", "Digit1", {.shift = true, .ctrl = true}, '!'},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(press(c.key, c.code, c.mods), c.expected) << c.key << " " << c.code;
-  }
-}
-
-TEST(WebKeys, AltEnterTogglesFullScreen) {
-  EXPECT_TRUE(is_fullscreen_toggle({"Enter", "Enter", false, true, false, true}));
-  EXPECT_TRUE(is_fullscreen_toggle({"Enter", "NumpadEnter", false, true, false, true}));
-  EXPECT_FALSE(is_fullscreen_toggle({"Enter", "Enter", true, false, false, true}));
-  EXPECT_FALSE(is_fullscreen_toggle({"a", "KeyA", false, true, false, true}));
+  for (const auto& c : cases) EXPECT_EQ(typed_character(event(c.key, c.code, c.mods)), c.expected) << c.key;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ var Paint16Page = (function () {
   const kHeight = 480;
   const kPictures = '/pictures';
   const kEvent = { move: 1, button: 2, key: 3, focusLost: 4 };
-  const kFlag = { ctrl: 1, alt: 2, meta: 4, numLock: 8 };
+  const kFlag = { ctrl: 1, alt: 2, meta: 4, numLock: 8, shift: 16 };
 
   const events = [];
   const requests = [];
@@ -388,6 +388,7 @@ var Paint16Page = (function () {
       const flags =
         (e.ctrlKey ? kFlag.ctrl : 0) |
         (e.altKey ? kFlag.alt : 0) |
+        (e.shiftKey ? kFlag.shift : 0) |
         (e.getModifierState('NumLock') ? kFlag.numLock : 0);
       push({ kind: kEvent.key, a: flags, key: e.key, code: e.code });
     });

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/graphics.h"
+#include "platform/utf8.h"
 
 namespace paint16 {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // calls into it. Events come one at a time, as the numbers of
 // WebEventKind and up to two strings (a key's name and its code).
 enum WebEventKind { kNoEvent = 0, kPointerMove = 1, kButton = 2, kKeyDown = 3, kFocusLost = 4 };
-enum KeyFlags { kCtrl = 1, kAlt = 2, kMeta = 4, kNumLock = 8 };
+enum KeyFlags { kCtrl = 1, kAlt = 2, kMeta = 4, kNumLock = 8, kShift = 16 };
 
 EM_JS(int, page_take_event, (int* fields, char* text, int text_size), {
   return Paint16Page.takeEvent(fields, text, text_size);
@@ -30,6 +31,7 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int w, int h)
 });
 EM_JS(void, page_pointer_visible, (int visible), { Paint16Page.pointerVisible(visible); });
 EM_JS(void, page_session_over, (int status), { Paint16Page.sessionOver(status); });
+EM_JS(void, page_title, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, page_toggle_fullscreen, (), { Paint16Page.toggleFullscreen(); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Paint16Page.wait(timeout_ms); });
 
@@ -61,12 +63,20 @@ WebDevice::WebDevice() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenH
   script_ = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
 }
 
-MouseSample WebDevice::read_mouse() {
+MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
   if (closed_) throw SessionEnd{1};
+  reading_ = reading;
   serve_requests();
   if (!handle_queued_events()) {
     present_and_wait(kIdleWaitMs);
     handle_queued_events();
+  }
+  if (request != nullptr) {
+    *request = std::exchange(request_, Request::kNone);
+    if (*request != Request::kNone) {
+      record_request(*request);
+      return mouse_;
+    }
   }
   record_mouse(mouse_);
   return mouse_;
@@ -74,6 +84,7 @@ MouseSample WebDevice::read_mouse() {
 
 int WebDevice::read_key() {
   if (closed_) throw SessionEnd{1};
+  reading_ = Reading::kKey;
   int code = 0;
   if (pending_scan_code_ >= 0) {
     code = std::exchange(pending_scan_code_, -1);
@@ -86,10 +97,10 @@ int WebDevice::read_key() {
       while (handle_queued_events()) {
       }
     }
-    const WebKeyPress press = keys_.front();
+    const KeyPress press = keys_.front();
     keys_.pop_front();
     code = press.code;
-    if (press.kind == WebKeyPress::kExtended) {
+    if (press.kind == KeyPress::kExtended) {
       pending_scan_code_ = press.code;
       code = 0;
     }
@@ -100,6 +111,11 @@ int WebDevice::read_key() {
 
 void WebDevice::set_pointer_visible(bool visible) {
   if (!closed_) page_pointer_visible(visible ? 1 : 0);
+}
+
+void WebDevice::show_picture_name(std::string_view name) {
+  const std::string title = utf8_from_latin1(name) + " - paint16";
+  page_title(title.c_str());
 }
 
 void WebDevice::close() {
@@ -127,7 +143,7 @@ bool WebDevice::handle_queued_events() {
   bool any = false;
   int fields[4];
   char text[kTextSize];
-  for (;;) {
+  while (request_ == Request::kNone) {
     const int kind = page_take_event(fields, text, kTextSize);
     if (kind == kNoEvent) return any;
     any = true;
@@ -150,8 +166,8 @@ bool WebDevice::handle_queued_events() {
         const std::string_view key(text);
         const std::string_view code(text + key.size() + 1);
         const int flags = fields[0];
-        handle_key(WebKeyEvent{key, code, (flags & kCtrl) != 0, (flags & kAlt) != 0, (flags & kMeta) != 0,
-                               (flags & kNumLock) != 0});
+        handle_key(WebKeyEvent{key, code, (flags & kShift) != 0, (flags & kCtrl) != 0, (flags & kAlt) != 0,
+                               (flags & kMeta) != 0, (flags & kNumLock) != 0});
         break;
       }
       case kFocusLost:
@@ -165,18 +181,30 @@ bool WebDevice::handle_queued_events() {
         break;
     }
   }
+  return any;
 }
 
 void WebDevice::handle_key(const WebKeyEvent& event) {
-  if (is_fullscreen_toggle(event)) {
+  const KeyDown down = key_down_for(event);
+  if (toggles_fullscreen(down)) {
     page_toggle_fullscreen();
     return;
   }
-  const WebKeyPress press = web_key_press(event);
-  if (press.kind != WebKeyPress::kNone) type_ahead(press);
+  // Undo and redo are requests while the main loop waits, key codes while
+  // the program reads keys, and nothing while a tool reads the mouse.
+  if (const Request request = edit_request_for(down); request != Request::kNone && reading_ != Reading::kKey) {
+    if (reading_ == Reading::kWaiting && request_ == Request::kNone) request_ = request;
+    return;
+  }
+  // A key with a code of its own types no character, as in the window.
+  if (const KeyPress press = key_press_for(down); press.kind != KeyPress::kNone) {
+    type_ahead(press);
+  } else if (const int c = typed_character(event); c >= 0) {
+    type_ahead({KeyPress::kChar, c});
+  }
 }
 
-void WebDevice::type_ahead(WebKeyPress press) {
+void WebDevice::type_ahead(KeyPress press) {
   // A full buffer drops the key, as the PC keyboard buffer does.
   if (keys_.size() < kTypeAhead) keys_.push_back(press);
 }
@@ -229,6 +257,12 @@ void WebDevice::record_mouse(const MouseSample& sample) {
     held_count_ = 0;
   }
   ++held_count_;
+}
+
+void WebDevice::record_request(Request request) {
+  if (held_count_ > 0) append_mouse_line(&script_, held_, held_count_);
+  held_count_ = 0;
+  script_ += request == Request::kUndo ? "undo\n" : "redo\n";
 }
 
 void WebDevice::record_key(int code) {

@@ -11,10 +11,12 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device.h"
 #include "platform/web_keys.h"
+#include "platform/window_keys.h"
 
 namespace paint16 {
 
@@ -38,10 +40,14 @@ class WebDevice : public Device {
   // The pointer and buttons after the events that have arrived; every press
   // and release is seen by at least one read. With nothing new it presents
   // what changed and waits for the next event, at most kIdleWaitMs.
-  MouseSample read_mouse() override;
+  MouseSample read_mouse() override { return read_pointer(Reading::kMouse, nullptr); }
+  // As read_mouse, or an undo or redo asked for with Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z.
+  MouseSample read_mouse_waiting(Request* request) override { return read_pointer(Reading::kWaiting, request); }
   // Presents what changed, then waits for a key unless one is typed ahead.
   int read_key() override;
   void set_pointer_visible(bool visible) override;
+  // The page's title, as the window's.
+  void show_picture_name(std::string_view name) override;
   // Shows the last frame and tells the page; later reads end the session.
   void close() override;
 
@@ -57,10 +63,14 @@ class WebDevice : public Device {
   static constexpr std::size_t kTypeAhead = 15;
   static constexpr int kIdleWaitMs = 50;
 
+  // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
+  enum class Reading { kMouse, kWaiting, kKey };
+
+  MouseSample read_pointer(Reading reading, Request* request);
   // Handles queued events until none is left or a button changed; true when any was handled.
   bool handle_queued_events();
   void handle_key(const WebKeyEvent& event);
-  void type_ahead(WebKeyPress press);
+  void type_ahead(KeyPress press);
   void serve_requests();
   // Presents what changed, then waits up to timeout_ms (forever when
   // negative) for an event or a request.
@@ -68,10 +78,13 @@ class WebDevice : public Device {
   void present();
   void record_mouse(const MouseSample& sample);
   void record_key(int code);
+  void record_request(Request request);
 
   bool closed_ = false;
+  Reading reading_ = Reading::kMouse;
+  Request request_ = Request::kNone;
   MouseSample mouse_;
-  std::deque<WebKeyPress> keys_;
+  std::deque<KeyPress> keys_;
   int pending_scan_code_ = -1;  // second half of an extended key already read
   std::vector<std::uint8_t> rgba_;
   PageRequestHandler handler_;

@@ -1,80 +1,88 @@
 #include "platform/web_keys.h"
 
 #include <array>
+#include <vector>
+
+#include "platform/utf8.h"
 
 namespace paint16 {
 namespace {
 
 struct NamedKey {
-  std::string_view key;
-  int scan_code;
+  std::string_view name;
+  Key key;
 };
 
-constexpr std::array kExtendedKeys{
-    NamedKey{"F1", 59},        NamedKey{"F2", 60},       NamedKey{"F3", 61},
-    NamedKey{"F4", 62},        NamedKey{"F5", 63},       NamedKey{"F6", 64},
-    NamedKey{"F7", 65},        NamedKey{"F8", 66},       NamedKey{"F9", 67},
-    NamedKey{"F10", 68},       NamedKey{"F11", 133},     NamedKey{"F12", 134},
-    NamedKey{"Home", 71},      NamedKey{"ArrowUp", 72},  NamedKey{"PageUp", 73},
-    NamedKey{"ArrowLeft", 75}, NamedKey{"ArrowRight", 77}, NamedKey{"End", 79},
-    NamedKey{"ArrowDown", 80}, NamedKey{"PageDown", 81}, NamedKey{"Insert", 82},
-    NamedKey{"Delete", 83},
+// KeyboardEvent.key names of the keys the window names.
+constexpr std::array kNamedKeys{
+    NamedKey{"Enter", Key::kReturn},      NamedKey{"Backspace", Key::kBackspace},
+    NamedKey{"Tab", Key::kTab},           NamedKey{"Escape", Key::kEscape},
+    NamedKey{"F1", Key::kF1},             NamedKey{"F2", Key::kF2},
+    NamedKey{"F3", Key::kF3},             NamedKey{"F4", Key::kF4},
+    NamedKey{"F5", Key::kF5},             NamedKey{"F6", Key::kF6},
+    NamedKey{"F7", Key::kF7},             NamedKey{"F8", Key::kF8},
+    NamedKey{"F9", Key::kF9},             NamedKey{"F10", Key::kF10},
+    NamedKey{"F11", Key::kF11},           NamedKey{"F12", Key::kF12},
+    NamedKey{"Home", Key::kHome},         NamedKey{"ArrowUp", Key::kUp},
+    NamedKey{"PageUp", Key::kPageUp},     NamedKey{"ArrowLeft", Key::kLeft},
+    NamedKey{"ArrowRight", Key::kRight},  NamedKey{"End", Key::kEnd},
+    NamedKey{"ArrowDown", Key::kDown},    NamedKey{"PageDown", Key::kPageDown},
+    NamedKey{"Insert", Key::kInsert},     NamedKey{"Delete", Key::kDelete},
 };
 
-constexpr std::array kControlKeys{
-    NamedKey{"Enter", 13}, NamedKey{"Backspace", 8}, NamedKey{"Tab", 9}, NamedKey{"Escape", 27},
+// KeyboardEvent.code names of the keypad, which the window names by the key
+// whatever Num Lock makes it type.
+constexpr std::array kKeypadKeys{
+    NamedKey{"Numpad0", Key::kKeypad0}, NamedKey{"Numpad1", Key::kKeypad1},
+    NamedKey{"Numpad2", Key::kKeypad2}, NamedKey{"Numpad3", Key::kKeypad3},
+    NamedKey{"Numpad4", Key::kKeypad4}, NamedKey{"Numpad5", Key::kKeypad5},
+    NamedKey{"Numpad6", Key::kKeypad6}, NamedKey{"Numpad7", Key::kKeypad7},
+    NamedKey{"Numpad8", Key::kKeypad8}, NamedKey{"Numpad9", Key::kKeypad9},
+    NamedKey{"NumpadDecimal", Key::kKeypadPeriod}, NamedKey{"NumpadEnter", Key::kKeypadEnter},
 };
 
-int find_code(std::string_view key, const auto& table) {
+template <std::size_t N>
+Key find_key(const std::array<NamedKey, N>& table, std::string_view name) {
   for (const NamedKey& entry : table) {
-    if (entry.key == key) return entry.scan_code;
+    if (entry.name == name) return entry.key;
   }
-  return -1;
+  return Key::kOther;
 }
-
-// The one code point of a key name that is a single character; -1 otherwise.
-int single_code_point(std::string_view s) {
-  if (s.empty()) return -1;
-  const auto lead = static_cast<unsigned char>(s[0]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || s.size() != length) return -1;
-  int code_point = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(s[k]);
-    if ((next & 0xC0) != 0x80) return -1;
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  return code_point;
-}
-
-bool is_printable_latin1(int c) { return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF); }
-
-bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Under X11, Ctrl turns these characters into control codes, which the
-// window drops as no text; the other characters still arrive as typed.
-bool becomes_control_code(int c) { return (c >= '@' && c < 0x7F) || c == ' ' || (c >= '2' && c <= '8') || c == '/'; }
+// window's text input drops; the other characters still arrive as typed.
+bool becomes_control_code(int c) {
+  return (c >= '@' && c < 0x7F) || c == ' ' || (c >= '2' && c <= '8') || c == '/';
+}
 
 }  // namespace
 
-WebKeyPress web_key_press(const WebKeyEvent& event) {
-  if (const int code = find_code(event.key, kControlKeys); code >= 0) return {WebKeyPress::kChar, code};
-  const int c = single_code_point(event.key);
-  // Ctrl+Alt is AltGr on some systems: its characters come as text.
-  const bool ctrl = event.ctrl && !event.alt;
-  if (ctrl && c >= 0 && is_letter(c)) return {WebKeyPress::kChar, (c | 0x20) - 'a' + 1};
-  // With Num Lock on the keypad types digits; shifted, the browser names
-  // them as cursor keys, which the window does not.
-  const bool keypad = event.code.substr(0, 6) == "Numpad";
-  if (const int scan = find_code(event.key, kExtendedKeys); scan >= 0) {
-    if (keypad && event.num_lock) return {};
-    return {WebKeyPress::kExtended, scan};
+KeyDown key_down_for(const WebKeyEvent& event) {
+  KeyDown down;
+  down.shift = event.shift;
+  down.ctrl = event.ctrl;
+  down.alt = event.alt;
+  down.num_lock = event.num_lock;
+  down.key = find_key(kKeypadKeys, event.code);
+  if (down.key == Key::kOther) down.key = find_key(kNamedKeys, event.key);
+  if (down.key == Key::kOther && event.key.size() == 1) {
+    const char c = event.key[0];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      down.key = Key::kLetter;
+      down.letter = static_cast<char>(c | 0x20);
+    }
   }
-  if (event.meta || c < 0 || !is_printable_latin1(c)) return {};
-  if (ctrl && becomes_control_code(c)) return {};
-  return {WebKeyPress::kChar, c};
+  return down;
 }
 
-bool is_fullscreen_toggle(const WebKeyEvent& event) { return event.alt && event.key == "Enter"; }
+int typed_character(const WebKeyEvent& event) {
+  // A key's name is its character, or a word for a key that types none;
+  // a word gives several codes.
+  const std::vector<int> codes = latin1_codes(event.key);
+  if (event.meta || codes.size() != 1) return -1;
+  // Ctrl+Alt is AltGr on some systems: its characters are typed as they are.
+  if (event.ctrl && !event.alt && becomes_control_code(codes[0])) return -1;
+  return codes[0];
+}
 
 }  // namespace paint16

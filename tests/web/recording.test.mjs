@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { firstDifference, Input, launchBrowser, openPaint16, pageFiles, replayNatively, shownScreen, startServer } from './support.mjs';
+import { firstDifference, Input, launchBrowser, openPaint16, pageFiles, replayNatively, settled, shownScreen, startServer } from './support.mjs';
 
 let server;
 let browser;
@@ -60,5 +60,29 @@ test('a session recorded in the page replays natively to the same screen and fil
   assert.ok(files.SKETCH, 'the page saved SKETCH');
   assert.deepEqual(Object.keys(files).sort(), Object.keys(native.files).sort());
   for (const name of Object.keys(native.files)) assert.ok(files[name].equals(native.files[name]), name);
+  await context.close();
+});
+
+test('undo and redo keys in the page are recorded and replay natively to the same screen', async () => {
+  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
+  const page = await openPaint16(context, server.url);
+  const input = new Input(page);
+  await input.click(55, 55);
+  await input.drag([[120, 60], [500, 300]]);
+  await input.drag([[120, 300], [500, 80]]);
+  await input.click(25, 115);
+  await input.drag([[200, 200], [300, 350]]);
+  for (const key of ['Control+z', 'Control+z', 'Control+y', 'Control+Shift+Z', 'Control+z']) {
+    await page.keyboard.press(key);
+    await settled(page);
+  }
+  const script = await page.evaluate(() => window.paint16.recording());
+  assert.deepEqual([...script.matchAll(/^(undo|redo)$/gm)].map((m) => m[1]), ['undo', 'undo', 'redo', 'redo', 'undo']);
+  const native = replayNatively(script);
+  assert.equal(native.status, 0, native.stderr);
+  assert.equal(firstDifference(await shownScreen(page), native.screen.rgb), null);
+  // The undo took something away: the screen is not the one with every shape.
+  const all = replayNatively(script.replace(/^(undo|redo)\n/gm, ''));
+  assert.notEqual(firstDifference(await shownScreen(page), all.screen.rgb), null);
   await context.close();
 });

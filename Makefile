@@ -51,6 +51,29 @@ fuzz:
 	@scripts/install-deps.sh fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
+.PHONY: web run-web test-web bench-web
+
+WEB_PORT ?= 8016
+
+# The browser build: build/web/index.html, index.js and index.wasm.
+web:
+	@scripts/install-deps.sh web
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+# Any static server will do; this one listens on 127.0.0.1 and prints the address.
+run-web: web
+	node tests/web/server.mjs build/web $(WEB_PORT)
+
+# The browser tests in Chromium, against the native program of the release build.
+test-web: web
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target paint16
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node --test --test-concurrency=1
+
+bench-web: test-web
+	cd tests/web && node bench.mjs
+
 .PHONY: install uninstall package
 
 # Installing: `make install PREFIX=/usr DESTDIR=/tmp/stage`; uninstall removes

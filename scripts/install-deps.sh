@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Usage: scripts/install-deps.sh build|test|bench|fuzz|install
+# Usage: scripts/install-deps.sh build|test|bench|fuzz|install|web
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-setup-linux)
@@ -9,6 +9,11 @@ case "${1:-build}" in
   bench) packages+=(libbenchmark-dev libopencv-imgproc-dev xvfb xdotool x11-apps) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   install) packages+=(desktop-file-utils appstream groff lintian dpkg-dev file) ;;
+  # The browser build and its tests; a Node.js that brings its own npm needs no other.
+  web)
+    packages+=(emscripten chromium nodejs)
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+    ;;
 esac
 
 missing=()

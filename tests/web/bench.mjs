@@ -1,0 +1,82 @@
+// The browser build's figures, measured in Debian's Chromium on localhost:
+//   navigation to the first frame, the page's idle main-thread CPU, frames
+//   presented during a line drag per input event, and the gzipped wasm.
+// Usage: node bench.mjs [RUNS]. Figures, not pass or fail: see the README.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launchBrowser, openPaint16, settled, startServer, webDir } from './support.mjs';
+
+const runs = Number(process.argv[2] ?? 10);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// Main-thread time of the page's tasks, in seconds, from Chromium's own counter.
+async function taskSeconds(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+const server = await startServer();
+const browser = await launchBrowser();
+try {
+  const firstFrames = [];
+  for (let i = 0; i < runs; ++i) {
+    const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
+    const page = await openPaint16(context, server.url);
+    firstFrames.push(await page.evaluate(() => window.paint16.firstFrameMs));
+    await context.close();
+  }
+
+  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
+  const page = await openPaint16(context, server.url);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  await settled(page);
+  const idle = [];
+  for (let i = 0; i < 3; ++i) {
+    const before = await taskSeconds(cdp);
+    await new Promise((r) => setTimeout(r, 5000));
+    idle.push(((await taskSeconds(cdp)) - before) / 5);
+  }
+
+  // A line drag: one pointer move every 10 ms, faster than the display.
+  const box = await page.locator('#screen').boundingBox();
+  const at = (x, y) => [box.x + ((x + 0.5) * box.width) / 640, box.y + ((y + 0.5) * box.height) / 480];
+  await page.mouse.click(...at(55, 55));
+  await settled(page);
+  await page.mouse.move(...at(120, 60));
+  await page.mouse.down();
+  await settled(page);
+  const moves = 120;
+  const framesBefore = await page.evaluate(() => window.paint16.frames);
+  const start = Date.now();
+  for (let i = 1; i <= moves; ++i) {
+    await page.mouse.move(...at(120 + i * 4, 60 + i * 2));
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  await settled(page);
+  const seconds = (Date.now() - start) / 1000;
+  const frames = (await page.evaluate(() => window.paint16.frames)) - framesBefore;
+  await page.mouse.up();
+  const rate = await page.evaluate(
+    () => new Promise((resolve) => {
+      let n = 0;
+      const t0 = performance.now();
+      const tick = () => (++n < 60 ? requestAnimationFrame(tick) : resolve((n * 1000) / (performance.now() - t0)));
+      requestAnimationFrame(tick);
+    }),
+  );
+  await context.close();
+
+  const wasm = readFileSync(join(webDir, 'index.wasm'));
+  const gz = gzipSync(wasm, { level: 9 }).length;
+  console.log('| figure | measured | target |');
+  console.log('|---|---|---|');
+  console.log(`| navigation to the first frame (median of ${runs}) | ${median(firstFrames).toFixed(0)} ms (${Math.min(...firstFrames).toFixed(0)} to ${Math.max(...firstFrames).toFixed(0)}) | <= 300 ms |`);
+  console.log(`| idle main-thread CPU, 3 x 5 s | ${(median(idle) * 100).toFixed(2)} % of a core (${idle.map((x) => (x * 100).toFixed(2)).join(', ')}) | <= 1 % |`);
+  console.log(`| frames during a line drag | ${frames} for ${moves} pointer moves in ${seconds.toFixed(2)} s (${(frames / seconds).toFixed(0)}/s; display ${rate.toFixed(0)} Hz) | one per event, up to the display rate |`);
+  console.log(`| index.wasm gzipped | ${(gz / 1024).toFixed(1)} KB (${(wasm.length / 1024).toFixed(1)} KB plain) | <= 200 KB |`);
+} finally {
+  await browser.close();
+  server.stop();
+}

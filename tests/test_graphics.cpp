@@ -284,6 +284,16 @@ TEST_F(GraphicsTest, FontHasTheConsoleGlyphs) {
   EXPECT_TRUE(std::ranges::equal(kFont8x8[0x80], kFont8x8[0xC7]));  // Ç
   EXPECT_TRUE(std::ranges::equal(kFont8x8[0x81], kFont8x8[0xFC]));  // ü
   EXPECT_FALSE(blank(0x1A));                                         // right arrow
+  // Every code draws its PC glyph, those the console font lacks from the
+  // fallback fonts. Blank stay the PC's own blanks (space, no-break space)
+  // and the peseta sign 0x9E, which no 8-pixel Debian console font has.
+  for (int code = 1; code < 256; ++code) {
+    EXPECT_EQ(blank(code), code == ' ' || code == 0xA0 || code == 0x9E) << code;
+  }
+  // A fallback gives only a glyph's own character, never a stand-in for
+  // it: the triangles are not the arrows some fonts list for them.
+  EXPECT_FALSE(std::ranges::equal(kFont8x8[0x10], kFont8x8[0x1A]));
+  EXPECT_FALSE(std::ranges::equal(kFont8x8[0x11], kFont8x8[0x1B]));
 }
 
 TEST_F(GraphicsTest, OuttextAdvancesEightPixelsPerCharacter) {

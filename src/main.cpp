@@ -110,7 +110,9 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
     if (!failed) replay->keep_relative_paths_in(here.string());
   }
   if (!enter_picture_directory(picture)) return kStatusBadUsage;
-  const int status = run_session(std::move(replay), picture);
+  // A screenshot that could not be written fails the replay, Exit or not.
+  int status = run_session(std::move(replay), picture);
+  if (script->shot_failed()) status = kStatusBadUsage;
   if (line.stats) {
     std::fprintf(stderr, "paint16: %zu mouse reads, %zu key reads\n", script->mouse_reads(),
                  script->key_reads());

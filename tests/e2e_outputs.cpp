@@ -99,6 +99,25 @@ TEST(OutputsE2E, ANameAtTheLengthLimitIsWritten) {
   }
 }
 
+TEST(OutputsE2E, AShotThatCannotBeWrittenEndsTheReplayWithStatusTwo) {
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"the script runs out", "shot no/such/dir/a.png\nmouse 300 200 0\n"},
+      {"Exit is chosen", "shot no/such/dir/a.png\nmouse 300 200 0\nmouse 560 30 1   # Exit\n"},
+      {"the shot is due at Exit", "mouse 560 30 1   # Exit\nshot no/such/dir/a.png\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = test::make_temp_dir();
+    put(dir + "/s.replay", Bytes(c.script.begin(), c.script.end()));
+    std::string err;
+    EXPECT_EQ(test::run_paint16({"--replay", "s.replay"}, dir, &err), 2) << c.what;
+    EXPECT_NE(err.find("no/such/dir/a.png"), std::string::npos) << c.what << ": " << err;
+  }
+}
+
 TEST(OutputsE2E, ARecordingLeavesTheEarlierFileWhenNoWindowOpens) {
   const std::string dir = test::make_temp_dir();
   put(dir + "/notes.txt", kOld);

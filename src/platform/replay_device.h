@@ -53,6 +53,8 @@ class ReplayDevice : public Device {
   bool pointer_visible() const { return pointer_visible_; }
   std::size_t mouse_reads() const { return mouse_reads_; }
   std::size_t key_reads() const { return key_reads_; }
+  // True once a screenshot could not be written.
+  bool shot_failed() const { return shot_failed_; }
 
  private:
   class Parser;

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "platform/graphics.h"
 #include "platform/png_io.h"
@@ -22,6 +24,45 @@ constexpr unsigned kChildTimeoutSeconds = 120;
 
 }  // namespace
 
+namespace {
+
+// The directories a test program made, removed when it ends. Each is
+// removed only by the process that made it, not by a forked child that
+// exits normally.
+class MadeDirectories {
+ public:
+  ~MadeDirectories() {
+    for (const auto& [owner, path] : made_) {
+      if (owner == getpid()) remove_tree(path);
+    }
+  }
+  void add(const std::string& path) { made_.emplace_back(getpid(), path); }
+
+ private:
+  // A test may have taken the write or search permission from a directory.
+  static void remove_tree(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+      if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      }
+    }
+    fs::remove_all(path, ignored);
+  }
+
+  std::vector<std::pair<pid_t, std::string>> made_;
+};
+
+MadeDirectories& made_directories() {
+  static MadeDirectories made;
+  return made;
+}
+
+}  // namespace
+
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/paint16-test-XXXXXX";
@@ -31,6 +72,7 @@ std::string make_temp_dir() {
     ADD_FAILURE() << "mkdtemp failed";
     return "/tmp";
   }
+  made_directories().add(buf.data());
   return buf.data();
 }
 

@@ -17,7 +17,8 @@ struct ReplayResult {
   std::string workdir;      // the directory it ran in (its current directory)
 };
 
-// A new empty directory under the system's temporary directory.
+// A new empty directory under the system's temporary directory, removed
+// with all it holds when the test program ends.
 std::string make_temp_dir();
 
 // Writes `script` to a file in `workdir` (a new temporary directory when

@@ -2,6 +2,10 @@
 // script gets through, start-up included, and how fast scripts parse.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/device.h"
@@ -48,5 +52,35 @@ void BM_ReplayParse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReplayParse)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The resident memory of this process, in bytes.
+double resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// A script file of ten million mouse lines, none equal to the one before,
+// read and checked: the time, and the memory the parsed script keeps.
+void BM_ReplayParseTenMillionLineFile(benchmark::State& state) {
+  const std::string path = "/tmp/paint16-bench-replay-" + std::to_string(getpid()) + ".txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 10'000'000; ++i) out << "mouse " << i % 640 << ' ' << i % 480 << " 0\n";
+  }
+  double kept = 0;
+  for (auto _ : state) {
+    const double before = resident_bytes();
+    auto dev = paint16::ReplayDevice::from_file(path);
+    kept = resident_bytes() - before;
+    benchmark::DoNotOptimize(dev);
+  }
+  std::remove(path.c_str());
+  state.counters["MB kept"] = kept / 1e6;
+}
+BENCHMARK(BM_ReplayParseTenMillionLineFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

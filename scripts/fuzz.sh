@@ -12,14 +12,22 @@ cmake --build --preset fuzz -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The targets make their working directories under TMPDIR: in $work, gone
+# with it even when a target crashes.
+export TMPDIR=$work
 for target in build/fuzz/fuzz_*; do
   name=$(basename "$target")
   name=${name#fuzz_}
+  # Every input kept there runs once (none but .gitkeep is a pass); a
+  # target without the directory is an error, not a skipped step.
   regressions=tests/fuzz/regressions/$name
-  if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
-    echo "== $name: regression inputs"
-    "$target" -timeout=10 -rss_limit_mb=4096 "$regressions"/*
+  if [ ! -d "$regressions" ]; then
+    echo "fuzz_$name has no $regressions" >&2
+    exit 1
   fi
+  echo "== $name: regression inputs ($(find "$regressions" -type f ! -name .gitkeep | wc -l))"
+  # Absolute: a target moves to its own directory before it reads inputs.
+  "$target" -runs=0 -timeout=10 -rss_limit_mb=4096 "$PWD/$regressions"
   echo "== $name: ${seconds}s from the seed corpus"
   mkdir -p "$work/$name"
   cp -r tests/fuzz/corpus/"$name"/. "$work/$name"/

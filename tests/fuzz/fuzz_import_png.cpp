@@ -8,10 +8,10 @@
 
 #include "files/picture_file.h"
 #include "files/png_exchange.h"
+#include "fuzz/work_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/paint16-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  paint16::fuzz::enter_work_dir();
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/state.h"
 #include "files/picture_file.h"
+#include "fuzz/work_dir.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -16,8 +17,7 @@
 #include "storage/pixel_stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/paint16-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  paint16::fuzz::enter_work_dir();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/work_dir.h"
 #include "platform/device.h"
 #include "platform/replay_device.h"
 #include "shell/main_loop.h"
@@ -50,8 +51,7 @@ std::size_t mouse_reads_of(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The program writes its picture and scratch files in the current directory.
-  char dir[] = "/tmp/paint16-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  paint16::fuzz::enter_work_dir();
   return 0;
 }
 

@@ -150,6 +150,8 @@ class WindowDevice final : public Device {
   void type_ahead(KeyPress press);
   void move_pointer(int window_x, int window_y);
   void note_input();
+  // Counts a read and keeps the latency figure's inputs in step.
+  void start_read(Reading reading);
   // Ends the session when the display, the window or a signal says so.
   void check_alive();
   [[noreturn]] void end_session();
@@ -186,7 +188,11 @@ class WindowDevice final : public Device {
   std::vector<int> columns_;
   Clock::time_point last_present_{};
   Clock::duration frame_interval_ = std::chrono::microseconds(16667);
-  std::optional<Clock::time_point> unanswered_input_;  // first input since the last present
+  // For the latency figure: the first input handled during the current
+  // read, and the one the next frame answers (the program has drawn its
+  // answer by the read after the one that brought it).
+  std::optional<Clock::time_point> input_seen_;
+  std::optional<Clock::time_point> input_to_show_;
 };
 
 std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
@@ -267,7 +273,7 @@ MouseSample WindowDevice::read_mouse_waiting(Request* request) {
 MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   if (closed_) throw SessionEnd{1};
   ++stats_->mouse_reads;
-  reading_ = reading;
+  start_read(reading);
   if (!fetch_and_handle()) {
     present_if_due();
     const Clock::time_point start = Clock::now();
@@ -288,7 +294,7 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
 int WindowDevice::read_key() {
   if (closed_) throw SessionEnd{1};
   ++stats_->key_reads;
-  reading_ = Reading::kKey;
+  start_read(Reading::kKey);
   if (pending_scan_code_ >= 0) return std::exchange(pending_scan_code_, -1);
   while (fetch_and_handle()) {
   }
@@ -459,7 +465,14 @@ void WindowDevice::move_pointer(int window_x, int window_y) {
 }
 
 void WindowDevice::note_input() {
-  if (!unanswered_input_) unanswered_input_ = Clock::now();
+  if (!input_seen_) input_seen_ = Clock::now();
+}
+
+void WindowDevice::start_read(Reading reading) {
+  reading_ = reading;
+  // An input that changed nothing on the screen has no frame to wait for.
+  if (input_seen_ && !input_to_show_ && frame_pending()) input_to_show_ = input_seen_;
+  input_seen_.reset();
 }
 
 void WindowDevice::end_session() {
@@ -468,12 +481,7 @@ void WindowDevice::end_session() {
 }
 
 void WindowDevice::present_if_due() {
-  if (!frame_pending()) {
-    // The program answered the input without changing the screen.
-    unanswered_input_.reset();
-    return;
-  }
-  if (Clock::now() - last_present_ >= frame_interval_) present();
+  if (frame_pending() && Clock::now() - last_present_ >= frame_interval_) present();
 }
 
 int WindowDevice::ms_until_due() const {
@@ -533,7 +541,10 @@ void WindowDevice::present() {
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   needs_redraw_ = false;
-  if (!any_shown) return;
+  if (!any_shown) {
+    input_to_show_.reset();  // the answer changed no pixel after all
+    return;
+  }
   SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   check_alive();
   if (stats_->frames_presented == 0) {
@@ -541,12 +552,12 @@ void WindowDevice::present() {
   }
   ++stats_->frames_presented;
   ++stats_->rects_presented;
-  if (unanswered_input_) {
-    const double latency = ms_between(*unanswered_input_, Clock::now());
+  if (input_to_show_) {
+    const double latency = ms_between(*input_to_show_, Clock::now());
     ++stats_->latency_samples;
     stats_->latency_total_ms += latency;
     stats_->latency_max_ms = std::max(stats_->latency_max_ms, latency);
-    unanswered_input_.reset();
+    input_to_show_.reset();
   }
 }
 

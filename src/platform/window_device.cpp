@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 // A mouse read with nothing new waits at most this long, so that a loop
 // polling the mouse wakes twice a second while idle.
-constexpr int kIdleWaitMs = 500;
+constexpr auto kIdleWait = std::chrono::milliseconds(500);
 constexpr int kDefaultRefreshHz = 60;
 constexpr const char* kTitleSuffix = " - paint16";
 constexpr std::size_t kTypeAhead = 15;
@@ -141,9 +141,9 @@ class WindowDevice final : public Device {
   // changed or a request came; true when anything was handled.
   bool fetch_and_handle();
   bool handle_queued_events();
-  // Sleeps until input arrives, a signal ends the session, or timeout_ms
-  // passes (forever when negative).
-  void wait_for_input(int timeout_ms);
+  // Sleeps until input arrives, a signal ends the session, or the timeout
+  // passes (forever when there is none).
+  void wait_for_input(std::optional<Clock::duration> timeout);
   // Returns true when the event changed the buttons.
   bool handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
@@ -161,7 +161,8 @@ class WindowDevice final : public Device {
   void present();
   // Converts screen rectangle r into the window surface; false when it shows none of it.
   bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
-  int ms_until_due() const;
+  // How long until the next frame may be presented; zero when it may now.
+  Clock::duration until_due() const;
   void toggle_fullscreen();
 
   WindowStats* stats_;
@@ -279,9 +280,8 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
     const Clock::time_point start = Clock::now();
     for (;;) {
       // A pending frame that is not due yet shortens the wait, so it is shown on time.
-      const int timeout = frame_pending() ? std::max(ms_until_due(), 1) : kIdleWaitMs;
-      wait_for_input(timeout);
-      if (fetch_and_handle() || frame_pending() || Clock::now() - start >= std::chrono::milliseconds(kIdleWaitMs)) {
+      wait_for_input(frame_pending() ? until_due() : Clock::duration(kIdleWait));
+      if (fetch_and_handle() || frame_pending() || Clock::now() - start >= kIdleWait) {
         break;
       }
     }
@@ -300,7 +300,7 @@ int WindowDevice::read_key() {
   }
   while (keys_.empty()) {
     present_if_due();
-    wait_for_input(frame_pending() ? std::max(ms_until_due(), 1) : -1);
+    wait_for_input(frame_pending() ? std::optional(until_due()) : std::nullopt);
     while (fetch_and_handle()) {
     }
   }
@@ -351,18 +351,25 @@ bool WindowDevice::handle_queued_events() {
 // program with an X error. Waiting on the one connection's descriptor costs
 // nothing and wakes as soon as the display sends anything; SDL has fetched
 // all it had already read, so nothing sits unseen in a queue meanwhile.
-void WindowDevice::wait_for_input(int timeout_ms) {
+void WindowDevice::wait_for_input(std::optional<Clock::duration> timeout) {
   const Clock::time_point start = Clock::now();
   if (x11_.fd >= 0) {
     std::array<pollfd, 2> fds{pollfd{x11_.fd, POLLIN, 0}, pollfd{g_signal_pipe[0], POLLIN, 0}};
-    poll(fds.data(), fds.size(), timeout_ms);
+    // To the microsecond: a frame due in 3.2 ms is not shown 0.8 ms late.
+    timespec wait{};
+    if (timeout) {
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*timeout).count();
+      wait = timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+    }
+    ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr);
     if (fds[1].revents != 0) {
       char drained[16];
       while (read(g_signal_pipe[0], drained, sizeof drained) > 0) {
       }
     }
   } else {
-    SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? kIdleWaitMs : timeout_ms);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout.value_or(kIdleWait)).count();
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
   stats_->seconds_waiting += std::chrono::duration<double>(Clock::now() - start).count();
   check_alive();
@@ -484,10 +491,8 @@ void WindowDevice::present_if_due() {
   if (frame_pending() && Clock::now() - last_present_ >= frame_interval_) present();
 }
 
-int WindowDevice::ms_until_due() const {
-  const auto left = last_present_ + frame_interval_ - Clock::now();
-  if (left <= Clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+Clock::duration WindowDevice::until_due() const {
+  return std::max(Clock::duration::zero(), last_present_ + frame_interval_ - Clock::now());
 }
 
 void WindowDevice::present() {

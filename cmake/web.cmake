@@ -6,7 +6,6 @@
 set(PAINT16_WEB_OUTPUT "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the page, its script and its wasm go")
 # emscripten's JavaScript optimizer needs acorn, which Debian keeps here.
 set(PAINT16_NODE_PATH "/usr/share/nodejs" CACHE PATH "NODE_PATH for emscripten's linker")
-set(PAINT16_CONSOLE_FONT "/usr/share/consolefonts/Lat15-VGA8.psf.gz" CACHE FILEPATH "PSF1 console font")
 
 # The session ends by an exception, which the browser's build must carry:
 # JavaScript-based exceptions, as wasm exceptions do not work with Asyncify here.

@@ -127,8 +127,13 @@ void WebDevice::close() {
 void WebDevice::serve_after_session(int status) {
   close();
   page_session_over(status);
+  int fields[4];
+  char text[kTextSize];
   for (;;) {
     serve_requests();
+    // Input has no one to go to any more; left queued it would end every wait at once.
+    while (page_take_event(fields, text, kTextSize) != kNoEvent) {
+    }
     page_wait(-1);
   }
 }

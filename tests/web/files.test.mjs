@@ -114,3 +114,13 @@ test('the picture and the screen export as PNG files with the program\'s pixels'
   assert.deepEqual([screen.width, screen.height], [640, 480]);
   assert.equal(firstDifference(screen.rgb, await shownScreen(page)), null);
 });
+
+test('after Exit the page says so and still lists and hands out the pictures', async () => {
+  const input = new Input(page);
+  await input.click(585, 30);
+  await page.waitForFunction(() => window.paint16.sessionStatus === 1);
+  assert.match(await page.textContent('#ended'), /ended/);
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['GREEN', 'IMPORT', 'PIC']);
+  const back = await download(() => page.click('#files a[data-picture="GREEN"]'));
+  assert.ok(back.equals(nativePicture()));
+});

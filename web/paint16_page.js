@@ -399,19 +399,30 @@ var Paint16Page = (function () {
   }
 
   // The largest whole scale of the screen, in device pixels, that fits the
-  // room the page leaves it.
+  // room the page leaves it. The browser resamples a canvas whose CSS size or
+  // place is not a whole number of CSS pixels, so a scale that gives whole
+  // ones is taken first; at a ratio such as 1.5 none may, and the largest is taken.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
+    const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6;
     const room = canvas.parentElement;
-    const scale = Math.max(
+    const largest = Math.max(
       1,
       Math.floor(Math.min((room.clientWidth * ratio) / kWidth, (room.clientHeight * ratio) / kHeight)),
     );
-    // Centred on whole device pixels, so each screen pixel stays a sharp block.
-    const left = Math.max(0, Math.floor((room.clientWidth * ratio - kWidth * scale) / 2));
-    const top = Math.max(0, Math.floor((room.clientHeight * ratio - kHeight * scale) / 2));
-    canvas.style.left = left / ratio + 'px';
-    canvas.style.top = top / ratio + 'px';
+    let scale = largest;
+    for (let s = largest; s >= 1; --s) {
+      if (whole((kWidth * s) / ratio) && whole((kHeight * s) / ratio)) {
+        scale = s;
+        break;
+      }
+    }
+    // Centred on CSS pixels that fall on whole device pixels.
+    let step = 1;
+    while (step < 16 && !whole(step * ratio)) ++step;
+    const place = (space, size) => Math.max(0, Math.floor((space - size) / 2 / step) * step);
+    canvas.style.left = place(room.clientWidth, (kWidth * scale) / ratio) + 'px';
+    canvas.style.top = place(room.clientHeight, (kHeight * scale) / ratio) + 'px';
     canvas.style.width = (kWidth * scale) / ratio + 'px';
     canvas.style.height = (kHeight * scale) / ratio + 'px';
     canvas.dataset.scale = String(scale);

@@ -27,24 +27,39 @@ test('the first frame equals the native start-up screen', async () => {
   await context.close();
 });
 
-test('a larger page shows every screen pixel as a whole block of the same colour', async () => {
-  const native = replayNatively('');
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1100 }, deviceScaleFactor: 1 });
-  const page = await openPaint16(context, server.url);
-  assert.equal(await page.evaluate(() => window.paint16.scale), 2);
-  const box = await page.locator('#screen').boundingBox();
-  assert.deepEqual([box.width, box.height], [1280, 960]);
-  const shot = PNG.sync.read(await page.locator('#screen').screenshot());
-  assert.deepEqual([shot.width, shot.height], [1280, 960]);
-  const shown = Buffer.alloc(640 * 480 * 3);
-  for (let y = 0; y < 960; ++y) {
-    for (let x = 0; x < 1280; ++x) {
-      const i = (y * 1280 + x) * 4;
-      const j = (Math.floor(y / 2) * 640 + Math.floor(x / 2)) * 3;
-      if (x % 2 === 0 && y % 2 === 0) shot.data.copy(shown, j, i, i + 3);
-      else assert.deepEqual([...shot.data.subarray(i, i + 3)], [...shown.subarray(j, j + 3)], `page pixel (${x}, ${y})`);
+// Each screen pixel is a block of scale x scale device pixels, whatever the
+// device's pixel ratio.
+for (const { viewport, ratio, scale } of [
+  { viewport: { width: 1400, height: 1100 }, ratio: 1, scale: 2 },
+  { viewport: { width: 900, height: 620 }, ratio: 2, scale: 2 },
+  // Room for 4 at a ratio of 3, but only 3 gives whole CSS pixels.
+  { viewport: { width: 1000, height: 800 }, ratio: 3, scale: 3 },
+]) {
+  test(`at a pixel ratio of ${ratio} the page shows every screen pixel as a ${scale}x${scale} block`, async () => {
+    const native = replayNatively('');
+    const context = await browser.newContext({ viewport, deviceScaleFactor: ratio });
+    const page = await openPaint16(context, server.url);
+    assert.equal(await page.evaluate(() => window.paint16.scale), scale);
+    // The whole page in device pixels: the canvas starts on a whole one.
+    const page_shot = PNG.sync.read(await page.screenshot({ scale: 'device' }));
+    const box = await page.locator('#screen').boundingBox();
+    const [left, top] = [box.x * ratio, box.y * ratio];
+    for (const edge of [left, top]) assert.ok(Number.isInteger(edge), `edge at ${edge}`);
+    assert.deepEqual([box.width * ratio, box.height * ratio].map(Math.round), [640 * scale, 480 * scale]);
+    const [w, h] = [640 * scale, 480 * scale];
+    const shown = Buffer.alloc(640 * 480 * 3);
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) {
+        const i = ((y + Math.round(top)) * page_shot.width + x + Math.round(left)) * 4;
+        const shot = page_shot;
+        const j = (Math.floor(y / scale) * 640 + Math.floor(x / scale)) * 3;
+        if (x % scale === 0 && y % scale === 0) shot.data.copy(shown, j, i, i + 3);
+        else if (shot.data.compare(shown, j, j + 3, i, i + 3) !== 0) {
+          assert.fail(`device pixel (${x}, ${y}) differs from its block's first`);
+        }
+      }
     }
-  }
-  assert.equal(firstDifference(shown, native.screen.rgb), null);
-  await context.close();
-});
+    assert.equal(firstDifference(shown, native.screen.rgb), null);
+    await context.close();
+  });
+}

@@ -71,8 +71,9 @@ test-web: web
 	cmake --build --preset release -j $(JOBS) --target paint16
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node --test --test-concurrency=1
 
-bench-web: test-web
-	cd tests/web && node bench.mjs
+# The page's figures: first frame, idle use, frames in a drag, the wasm's size.
+bench-web: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node bench.mjs
 
 .PHONY: install uninstall package
 

@@ -2,7 +2,7 @@
 // byte for byte, a PNG imported as --import does it, and the picture and
 // the screen exported as PNG with the pixels the program has.
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { PNG } from 'pngjs';
@@ -14,6 +14,13 @@ import {
 let server;
 let browser;
 let page;
+const directories = [];
+// A directory for the native program's files, removed at the end.
+function directory() {
+  const dir = temporaryDirectory();
+  directories.push(dir);
+  return dir;
+}
 before(async () => {
   server = await startServer();
   browser = await launchBrowser();
@@ -23,6 +30,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.stop();
+  for (const dir of directories) rmSync(dir, { recursive: true, force: true });
 });
 
 // A picture the native program saves: light green (two bytes a pixel in
@@ -75,7 +83,7 @@ test('an imported PNG becomes the picture --import makes of it', async () => {
     png.data[i + 3] = 255;
   }
   const bytes = PNG.sync.write(png);
-  const dir = temporaryDirectory();
+  const dir = directory();
   writeFileSync(join(dir, 'in.png'), bytes);
   const run = runNatively(['--import', 'in.png', 'IMPORT'], dir);
   assert.equal(run.status, 0, run.stderr);
@@ -101,7 +109,7 @@ test('the picture and the screen export as PNG files with the program\'s pixels'
   await page.setInputFiles('#upload', { name: 'PIC', mimeType: 'application/octet-stream', buffer: bytes });
   await page.waitForSelector('#files a[data-picture="PIC"]');
   const exported = readRgb(await download(() => page.click('#picture-png')));
-  const dir = temporaryDirectory();
+  const dir = directory();
   writeFileSync(join(dir, 'PIC'), bytes);
   const run = runNatively(['--export', 'PIC', 'out.png'], dir);
   assert.equal(run.status, 0, run.stderr);

@@ -25,6 +25,7 @@ var Paint16Page = (function () {
   let canvas = null;
   let context = null;
   let frames = 0;
+  let lastPresent = null;  // the rectangle the last frame drew
   let firstFrameMs = null;
   let sessionStatus = null;
   let result = null;  // the last PNG encoded or decoded, until taken
@@ -83,6 +84,7 @@ var Paint16Page = (function () {
   function present(rgba, x, y, w, h) {
     const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4);
     context.putImageData(new ImageData(pixels, w, h), x, y);
+    lastPresent = { x, y, width: w, height: h };
     ++frames;
     if (firstFrameMs === null) firstFrameMs = performance.now();
     emit('frame', frames);
@@ -447,6 +449,9 @@ var Paint16Page = (function () {
     },
     get firstFrameMs() {
       return firstFrameMs;
+    },
+    get lastPresent() {
+      return lastPresent;
     },
     get sessionStatus() {
       return sessionStatus;

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { PNG } from 'pngjs';
-import { firstDifference, launchBrowser, openPaint16, replayNatively, shownScreen, startServer } from './support.mjs';
+import { firstDifference, Input, launchBrowser, openPaint16, replayNatively, shownScreen, startServer } from './support.mjs';
 
 let server;
 let browser;
@@ -63,3 +63,18 @@ for (const { viewport, ratio, scale } of [
     await context.close();
   });
 }
+
+test('a still screen is not presented again, and a change presents only its rectangle', async () => {
+  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
+  const page = await openPaint16(context, server.url);
+  const input = new Input(page);
+  await input.move(300, 300);
+  const still = await page.evaluate(() => window.paint16.frames);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(await page.evaluate(() => window.paint16.frames), still);
+  // Light red picked: the colour box shows it, and nothing else changes.
+  await input.click(217, 450);
+  assert.equal(await page.evaluate(() => window.paint16.frames), still + 1);
+  assert.deepEqual(await page.evaluate(() => window.paint16.lastPresent), { x: 31, y: 421, width: 49, height: 29 });
+  await context.close();
+});

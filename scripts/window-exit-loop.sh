@@ -20,7 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 pids+=($!)
 read -r -t 10 number <&3 || { echo "Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$number" SDL_VIDEODRIVER=x11

@@ -63,6 +63,9 @@ void install_end_signals() {
   action.sa_handler = on_end_signal;
   sigemptyset(&action.sa_mask);
   for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+  // A display that goes away breaks the connection under Xlib's next write;
+  // that write must fail and let the session end, not kill the program.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int button_bit(Uint8 button) {

@@ -112,7 +112,7 @@ VirtualDisplay::VirtualDisplay() {
   if (pipe(fds) != 0) return;
   Spawn xvfb;
   xvfb.argv = {find_program("Xvfb"), "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp"};
+               "-nolisten", "tcp", "-noreset"};
   xvfb.keep_fd = fds[1];
   pid_ = spawn(xvfb);
   close(fds[1]);

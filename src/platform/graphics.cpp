@@ -86,6 +86,20 @@ void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_
 
 void note_changed(const Rect& r) { note_changed(r.x1, r.y1, r.x2, r.y2); }
 
+// The same for one pixel on the screen: the rasterizers' common case.
+inline void note_changed_pixel(int x, int y) {
+  ++state.generation;
+  Rect& c = state.changed;
+  if (c.x1 > c.x2) {
+    c = {x, y, x, y};
+    return;
+  }
+  c.x1 = std::min(c.x1, x);
+  c.y1 = std::min(c.y1, y);
+  c.x2 = std::max(c.x2, x);
+  c.y2 = std::max(c.y2, y);
+}
+
 // Sets a pixel in the drawing colour; the caller notes the change.
 inline void plot(int x, int y) {
   if (on_screen(x, y)) pixel_at(x, y) = static_cast<std::uint8_t>(state.colour);
@@ -146,7 +160,15 @@ void settextstyle(int /*font*/, int /*direction*/, int /*size*/) {}
 void putpixel(int x, int y, int c) {
   if (!on_screen(x, y)) return;
   pixel_at(x, y) = static_cast<std::uint8_t>(c & kColourMask);
-  note_changed(x, y, x, y);
+  note_changed_pixel(x, y);
+}
+
+int exchange_pixel(int x, int y, int c) {
+  if (!on_screen(x, y)) return 0;
+  const int old = pixel_at(x, y);
+  pixel_at(x, y) = static_cast<std::uint8_t>(c & kColourMask);
+  note_changed_pixel(x, y);
+  return old;
 }
 
 int getpixel(int x, int y) { return on_screen(x, y) ? pixel_at(x, y) : 0; }

@@ -70,6 +70,8 @@ void settextstyle(int font, int direction, int size);
 void putpixel(int x, int y, int c);
 // Reads one pixel; off the screen it is 0.
 int getpixel(int x, int y);
+// Sets one pixel and returns the colour it had, as getpixel then putpixel.
+int exchange_pixel(int x, int y, int c);
 
 // Line in the drawing colour, both end points included.
 void line(int x1, int y1, int x2, int y2);

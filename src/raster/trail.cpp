@@ -14,13 +14,13 @@ std::vector<link> head;
 }  // namespace
 
 void record_pixel(int x, int y, int c) {
+  // Room first: a pixel that cannot be recorded is not set either.
   try {
-    head.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                    static_cast<std::int16_t>(getpixel(x, y))});
+    head.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0});
   } catch (const std::bad_alloc&) {
     return;
   }
-  putpixel(x, y, c);
+  head.back().pcol = static_cast<std::int16_t>(exchange_pixel(x, y, c));
 }
 
 int del_bres_line(int ch) {

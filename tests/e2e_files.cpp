@@ -1,6 +1,5 @@
 // Save, Load, New, Save As and Clear through the real program, and the
 // picture files they leave behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,9 +19,14 @@ namespace paint16 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::canvas_interior;
 using test::count_of_colour;
+using test::entries;
+using test::exists;
+using test::picture_file_bytes;
 using test::ReplayResult;
 using test::Screen;
+using test::write_file;
 
 constexpr int kWhite = 15, kBlack = 0, kBlue = 1, kRed = 4, kLightGray = 7, kLightGreen = 10, kYellow = 14;
 constexpr int kGreen = 2, kLightMagenta = 13;
@@ -52,24 +55,6 @@ std::string keys(const std::string& text) { return test::key_codes(text); }
 // A typed name ended with Enter.
 std::string name(const std::string& text) { return keys(text + "\r"); }
 
-// Independent of the program's own encoder: 10 as 13,10, the rest as is.
-Bytes encode(const Bytes& colours) {
-  Bytes out;
-  for (std::uint8_t c : colours) {
-    if (c == 10) out.push_back(13);
-    out.push_back(c);
-  }
-  return out;
-}
-
-// The canvas interior of a screen, column by column.
-Bytes interior(const Screen& s) {
-  Bytes out;
-  for (int x = 71; x <= 619; ++x)
-    for (int y = 41; y <= 399; ++y) out.push_back(static_cast<std::uint8_t>(s.at(x, y)));
-  return out;
-}
-
 // A picture with every colour, light greens next to light magentas included.
 Bytes test_picture() {
   Bytes p(kPicturePixels);
@@ -83,31 +68,9 @@ Bytes test_picture() {
   return p;
 }
 
-void write(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 bool is_regular_file(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool all(const Screen& s, int x1, int y1, int x2, int y2, int colour) {
@@ -167,8 +130,8 @@ TEST(FilesE2E, SaveAfterNewAsksAndTheFileNeverHoldsTheBox) {
   expect_prompt_box(prompt, false);
   EXPECT_GT(count_of_colour(prompt, 278, 260, 301, 267, kBlack), 0) << "the typed name is echoed";
   EXPECT_GT(count_of_colour(before, 250, 220, 430, 300, kLightGreen), 0);
-  EXPECT_TRUE(interior(saved) == interior(before)) << "the box leaves no trace";
-  EXPECT_EQ(test::read_file(r.workdir + "/pic"), encode(interior(before)));
+  EXPECT_TRUE(canvas_interior(saved) == canvas_interior(before)) << "the box leaves no trace";
+  EXPECT_EQ(test::read_file(r.workdir + "/pic"), picture_file_bytes(canvas_interior(before)));
 
   EXPECT_FALSE(exists(r.workdir + "/tra")) << "the box's background goes to the session's own directory";
 
@@ -180,11 +143,11 @@ TEST(FilesE2E, SaveAfterNewAsksAndTheFileNeverHoldsTheBox) {
 TEST(FilesE2E, LoadTakesAFileWrittenByAnotherProgramAndSaveWritesItBack) {
   const std::string dir = test::make_temp_dir();
   const Bytes picture = test_picture();
-  const Bytes file = encode(picture);
-  write(dir + "/pic", file);
+  const Bytes file = picture_file_bytes(picture);
+  write_file(dir + "/pic", file);
   const ReplayResult r = test::run_replay(kLoad + name("pic") + kSave, dir);
   ASSERT_EQ(r.status, 0) << r.stderr_text;
-  EXPECT_TRUE(interior(r.screen) == picture);
+  EXPECT_TRUE(canvas_interior(r.screen) == picture);
   EXPECT_EQ(test::read_file(dir + "/pic"), file) << "Save writes to the loaded name, the same bytes";
   // Load leaves the canvas frame, the palettes and the menu bar's bottom line alone.
   const Screen& start = startup_screen();
@@ -204,12 +167,12 @@ TEST(FilesE2E, ColoursSurviveSaveThenLoad) {
   const ReplayResult r = test::run_replay(script);
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   const Screen drawn = test::read_screen_png(r.workdir + "/drawn.png");
-  const Bytes pixels = interior(drawn);
+  const Bytes pixels = canvas_interior(drawn);
   const auto greens = static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), kLightGreen));
   EXPECT_GT(greens, 0u);
   EXPECT_GT(std::count(pixels.begin(), pixels.end(), kLightMagenta), 0);
   EXPECT_EQ(test::read_file(r.workdir + "/pic").size(), kPicturePixels + greens);
-  EXPECT_TRUE(interior(r.screen) == pixels);
+  EXPECT_TRUE(canvas_interior(r.screen) == pixels);
 }
 
 TEST(FilesE2E, LoadOfAMissingNameChangesNothing) {
@@ -235,7 +198,7 @@ TEST(FilesE2E, LoadTreatsBadNamesAndOtherFilesAsNotFound) {
     const Bytes picture(kPicturePixels, 3);
     mkdir((dir + "/a").c_str(), 0755);
     mkdir((dir + "/dir").c_str(), 0755);
-    write(dir + "/a/b", encode(picture));
+    write_file(dir + "/a/b", picture_file_bytes(picture));
     const ReplayResult r = test::run_replay(kLoad + name(c.typed) + "shot message.png\n" + keys("q") + kSave, dir);
     ASSERT_EQ(r.status, 0) << r.stderr_text;
     expect_prompt_box(test::read_screen_png(dir + "/message.png"), true);
@@ -246,15 +209,15 @@ TEST(FilesE2E, LoadTreatsBadNamesAndOtherFilesAsNotFound) {
 
 TEST(FilesE2E, LoadOfAShortOrOddFile) {
   const std::string dir = test::make_temp_dir();
-  write(dir + "/odd", Bytes{1, 200, 13});
-  write(dir + "/long", Bytes(2 * kPicturePixels + 1000, 6));
+  write_file(dir + "/odd", Bytes{1, 200, 13});
+  write_file(dir + "/long", Bytes(2 * kPicturePixels + 1000, 6));
   const ReplayResult r = test::run_replay(kLoad + name("odd") + "shot odd.png\n" + kLoad + name("long"), dir);
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   Bytes expected(kPicturePixels, kWhite);
   expected[0] = 1;
   expected[2] = 13;
-  EXPECT_TRUE(interior(test::read_screen_png(dir + "/odd.png")) == expected);
-  EXPECT_TRUE(interior(r.screen) == Bytes(kPicturePixels, 6));
+  EXPECT_TRUE(canvas_interior(test::read_screen_png(dir + "/odd.png")) == expected);
+  EXPECT_TRUE(canvas_interior(r.screen) == Bytes(kPicturePixels, 6));
 }
 
 TEST(FilesE2E, NewWhitensTheCanvasAndResetsTheChoices) {
@@ -284,7 +247,7 @@ TEST(FilesE2E, ClearWhitensTheInteriorAndSwitchesFillingOff) {
   const ReplayResult r = test::run_replay(script);
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   const Screen s = test::read_screen_png(r.workdir + "/clear.png");
-  EXPECT_TRUE(interior(s) == Bytes(kPicturePixels, kWhite));
+  EXPECT_TRUE(canvas_interior(s) == Bytes(kPicturePixels, kWhite));
   EXPECT_TRUE(same_area(s, startup_screen(), 0, 0, 639, 40)) << "the name stays";
   EXPECT_TRUE(all(s, 70, 40, 620, 40, kBlack) && all(s, 70, 400, 620, 400, kBlack) &&
               all(s, 70, 40, 70, 400, kBlack) && all(s, 620, 40, 620, 400, kBlack))
@@ -299,7 +262,7 @@ TEST(FilesE2E, SaveAsAlwaysAsksAndTheNewNameStays) {
   const ReplayResult r = test::run_replay(script);
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   EXPECT_EQ(test::read_file(r.workdir + "/one"), Bytes(kPicturePixels, kWhite));
-  EXPECT_EQ(test::read_file(r.workdir + "/two"), encode(interior(r.screen)));
+  EXPECT_EQ(test::read_file(r.workdir + "/two"), picture_file_bytes(canvas_interior(r.screen)));
   EXPECT_FALSE(exists(r.workdir + "/NONAME"));
   EXPECT_NE(test::read_file(r.workdir + "/one"), test::read_file(r.workdir + "/two"));
 }
@@ -327,10 +290,10 @@ TEST(FilesE2E, TheNamesOfTheFormerScratchFilesAreOrdinaryPictureNames) {
                              name("tra.c") + kSaveAs + name("exa.c") + kClear + kLoad + name("tra.c");
   const ReplayResult r = test::run_replay(script);
   ASSERT_EQ(r.status, 0) << r.stderr_text;
-  const Bytes drawn = interior(test::read_screen_png(r.workdir + "/drawn.png"));
+  const Bytes drawn = canvas_interior(test::read_screen_png(r.workdir + "/drawn.png"));
   EXPECT_GT(std::count(drawn.begin(), drawn.end(), kRed), 0);
-  for (const char* f : {"tra", "tra.c", "exa.c"}) EXPECT_EQ(test::read_file(r.workdir + "/" + f), encode(drawn)) << f;
-  EXPECT_TRUE(interior(r.screen) == drawn) << "Load of tra.c";
+  for (const char* f : {"tra", "tra.c", "exa.c"}) EXPECT_EQ(test::read_file(r.workdir + "/" + f), picture_file_bytes(drawn)) << f;
+  EXPECT_TRUE(canvas_interior(r.screen) == drawn) << "Load of tra.c";
   EXPECT_GT(count_of_colour(r.screen, 420, 25, 467, 32, kBlue), 0) << "the name field shows tra.c";
 }
 
@@ -351,7 +314,7 @@ TEST(FilesE2E, ASaveThatCannotBeWrittenSaysSoAndKeepsTheName) {
 
 TEST(FilesE2E, AFullDiskKeepsTheEarlierFile) {
   const std::string dir = test::make_temp_dir();
-  write(dir + "/NONAME", Bytes{1, 2, 3});
+  write_file(dir + "/NONAME", Bytes{1, 2, 3});
   // The limit is inherited by the program: the picture does not fit, the
   // work file, the script and the screenshots do.
   struct rlimit old {};
@@ -376,8 +339,8 @@ TEST(FilesE2E, AFullDiskKeepsTheEarlierFile) {
 TEST(FilesE2E, SymbolicLinksAreReplacedNotFollowed) {
   const std::string dir = test::make_temp_dir();
   const std::string outside = test::make_temp_dir();
-  write(outside + "/work", Bytes{9});
-  write(outside + "/picture", Bytes{9});
+  write_file(outside + "/work", Bytes{9});
+  write_file(outside + "/picture", Bytes{9});
   ASSERT_EQ(symlink((outside + "/work").c_str(), (dir + "/tra").c_str()), 0);
   ASSERT_EQ(symlink((outside + "/picture").c_str(), (dir + "/pic").c_str()), 0);
   const ReplayResult r = test::run_replay(kNew + kSave + name("pic"), dir);
@@ -421,7 +384,7 @@ void write_rgb_png(const std::string& path, int width, int height, const std::ve
 TEST(FilesE2E, ExportWritesThePictureAsAPaletteImage) {
   const std::string dir = test::make_temp_dir();
   const Bytes picture = test_picture();
-  write(dir + "/pic", encode(picture));
+  write_file(dir + "/pic", picture_file_bytes(picture));
   std::string err;
   ASSERT_EQ(test::run_paint16({"--export", "pic", "out.png"}, dir, &err), 0) << err;
   RgbImage image;
@@ -447,27 +410,27 @@ TEST(FilesE2E, ImportTakesTheNearestPaletteColour) {
     pixels[i] = Rgb{nudge(c.r), nudge(c.g), nudge(c.b)};
   }
   write_rgb_png(dir + "/in.png", kPictureWidth, kPictureHeight, pixels);
-  write(dir + "/pic", Bytes{1});
+  write_file(dir + "/pic", Bytes{1});
   std::string err;
   ASSERT_EQ(test::run_paint16({"--import", "in.png", "pic"}, dir, &err), 0) << err;
-  EXPECT_EQ(test::read_file(dir + "/pic"), encode(picture));
+  EXPECT_EQ(test::read_file(dir + "/pic"), picture_file_bytes(picture));
   // And back out again, unchanged.
   ASSERT_EQ(test::run_paint16({"--export", "pic", "out.png"}, dir, &err), 0) << err;
   ASSERT_EQ(test::run_paint16({"--import", "out.png", "again"}, dir, &err), 0) << err;
-  EXPECT_EQ(test::read_file(dir + "/again"), encode(picture));
+  EXPECT_EQ(test::read_file(dir + "/again"), picture_file_bytes(picture));
 }
 
 TEST(FilesE2E, BadInputForExportAndImport) {
   const std::string dir = test::make_temp_dir();
-  write(dir + "/short", Bytes(kPicturePixels - 1, 1));
-  write(dir + "/long", Bytes(kPicturePixels + 1, 1));
+  write_file(dir + "/short", Bytes(kPicturePixels - 1, 1));
+  write_file(dir + "/long", Bytes(kPicturePixels + 1, 1));
   Bytes odd(kPicturePixels, 1);
   odd[7] = 16;
-  write(dir + "/odd", odd);
-  write(dir + "/text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
+  write_file(dir + "/odd", odd);
+  write_file(dir + "/text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
   write_rgb_png(dir + "/small.png", 640, 480, std::vector<Rgb>(640 * 480, Rgb{0, 0, 0}));
   mkdir((dir + "/dir").c_str(), 0755);
-  write(dir + "/keep", Bytes{4, 4});
+  write_file(dir + "/keep", Bytes{4, 4});
   const std::vector<std::vector<std::string>> cases = {
       {"--export", "missing", "out.png"}, {"--export", "short", "out.png"}, {"--export", "long", "out.png"},
       {"--export", "odd", "out.png"},     {"--export", "dir", "out.png"},   {"--import", "missing.png", "keep"},

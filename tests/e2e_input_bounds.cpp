@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,16 +102,11 @@ Bytes white_png(std::uint32_t width, std::uint32_t height, bool rows) {
   return png;
 }
 
-void put(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
-
 TEST(InputBoundsE2E, ImportRefusesAWrongSizeFromTheHeaderAlone) {
   // Image data that cannot be decoded: the header is all that may be read.
   const std::string dir = test::make_temp_dir();
   for (const auto& [w, h] : {std::pair{4096u, 4096u}, {549u, 360u}, {100000u, 100000u}, {1u, 1u}}) {
-    put(dir + "/in.png", white_png(w, h, /*rows=*/false));
+    test::write_file(dir + "/in.png", white_png(w, h, /*rows=*/false));
     std::string err;
     EXPECT_EQ(test::run_paint16({"--import", "in.png", "pic"}, dir, &err), 2);
     EXPECT_EQ(err, "paint16: in.png is " + std::to_string(w) + "x" + std::to_string(h) + ", not 549x359\n");
@@ -126,7 +120,7 @@ TEST(InputBoundsE2E, ImportStopsReadingOnceThePixelsAreIn) {
   // (By hand: 4 GB of compressed zeros after the rows, in a 4 MB file, take
   // no longer than the picture alone.)
   const std::string dir = test::make_temp_dir();
-  put(dir + "/in.png", white_png(549, 359, /*rows=*/true));
+  test::write_file(dir + "/in.png", white_png(549, 359, /*rows=*/true));
   std::string err;
   EXPECT_EQ(test::run_paint16({"--import", "in.png", "pic"}, dir, &err), 0) << err;
   const Bytes pic = test::read_file(dir + "/pic");

@@ -22,11 +22,6 @@ constexpr std::size_t kPicturePixels = 197091;
 const Bytes kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 const Bytes kOld{'o', 'l', 'd'};
 
-void put(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 bool is_link(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -36,11 +31,11 @@ bool is_link(const std::string& path) {
 // that does nothing but end.
 std::string prepared_dir() {
   const std::string dir = test::make_temp_dir();
-  put(dir + "/pic", Bytes(kPicturePixels, 15));
+  test::write_file(dir + "/pic", Bytes(kPicturePixels, 15));
   std::string err;
   EXPECT_EQ(test::run_paint16({"--export", "pic", "in.png"}, dir, &err), 0) << err;
-  put(dir + "/end.replay", {});
-  put(dir + "/shot.replay", Bytes{'s', 'h', 'o', 't', ' ', 'o', 'u', 't', '\n'});
+  test::write_file(dir + "/end.replay", {});
+  test::write_file(dir + "/shot.replay", Bytes{'s', 'h', 'o', 't', ' ', 'o', 'u', 't', '\n'});
   return dir;
 }
 
@@ -65,7 +60,7 @@ TEST(OutputsE2E, ALinkIsWrittenThroughToItsTarget) {
   for (const Writer& w : writers()) {
     const std::string dir = prepared_dir();
     mkdir((dir + "/elsewhere").c_str(), 0755);
-    put(dir + "/elsewhere/target", kOld);
+    test::write_file(dir + "/elsewhere/target", kOld);
     ASSERT_EQ(symlink("elsewhere/target", (dir + "/out").c_str()), 0);
     std::string err;
     EXPECT_EQ(test::run_paint16(w.args, dir, &err), 0) << w.what << ": " << err;
@@ -91,7 +86,7 @@ TEST(OutputsE2E, ANameAtTheLengthLimitIsWritten) {
     for (std::string& a : w.args) {
       if (a == "out") a = name;
     }
-    put(dir + "/shot.replay", Bytes{'s', 'h', 'o', 't', ' '});
+    test::write_file(dir + "/shot.replay", Bytes{'s', 'h', 'o', 't', ' '});
     std::ofstream(dir + "/shot.replay", std::ios::app) << name << '\n';
     std::string err;
     EXPECT_EQ(test::run_paint16(w.args, dir, &err), 0) << w.what << ": " << err;
@@ -111,7 +106,7 @@ TEST(OutputsE2E, AShotThatCannotBeWrittenEndsTheReplayWithStatusTwo) {
   };
   for (const Case& c : cases) {
     const std::string dir = test::make_temp_dir();
-    put(dir + "/s.replay", Bytes(c.script.begin(), c.script.end()));
+    test::write_file(dir + "/s.replay", Bytes(c.script.begin(), c.script.end()));
     std::string err;
     EXPECT_EQ(test::run_paint16({"--replay", "s.replay"}, dir, &err), 2) << c.what;
     EXPECT_NE(err.find("no/such/dir/a.png"), std::string::npos) << c.what << ": " << err;
@@ -120,7 +115,7 @@ TEST(OutputsE2E, AShotThatCannotBeWrittenEndsTheReplayWithStatusTwo) {
 
 TEST(OutputsE2E, ARecordingLeavesTheEarlierFileWhenNoWindowOpens) {
   const std::string dir = test::make_temp_dir();
-  put(dir + "/notes.txt", kOld);
+  test::write_file(dir + "/notes.txt", kOld);
   // No video driver of that name: the window cannot open.
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   std::string err;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,12 @@ namespace paint16 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::canvas_interior;
+using test::exists;
+using test::picture_file_bytes;
 using test::ReplayResult;
 using test::Screen;
+using test::write_file;
 
 constexpr std::size_t kPicturePixels = 197091;
 
@@ -34,39 +37,11 @@ Bytes test_picture() {
   return p;
 }
 
-// The byte form of a picture file, written independently of the program's encoder.
-Bytes encode(const Bytes& colours) {
-  Bytes out;
-  for (std::uint8_t c : colours) {
-    if (c == 10) out.push_back(13);
-    out.push_back(c);
-  }
-  return out;
-}
-
-// The canvas interior of a screen, column by column as a picture file holds it.
-Bytes interior(const Screen& s) {
-  Bytes out;
-  for (int x = 71; x <= 619; ++x)
-    for (int y = 41; y <= 399; ++y) out.push_back(static_cast<std::uint8_t>(s.at(x, y)));
-  return out;
-}
-
-void write(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // A work directory with pics/artwork, a picture whose name has the full 7 characters.
 std::string directory_with_picture(const Bytes& picture) {
   const std::string dir = test::make_temp_dir();
   mkdir((dir + "/pics").c_str(), 0755);
-  write(dir + "/pics/artwork", encode(picture));
+  write_file(dir + "/pics/artwork", picture_file_bytes(picture));
   return dir;
 }
 
@@ -76,7 +51,7 @@ TEST(PictureArgE2E, OpensThePictureAsLoadWouldAndKeepsShotsWherePaint16Started) 
   const ReplayResult opened = test::run_replay("shot start.png\nmouse 0 0 0\n", dir, {"pics/artwork"});
   ASSERT_EQ(opened.status, 0) << opened.stderr_text;
   ASSERT_FALSE(opened.screen.empty());
-  EXPECT_TRUE(interior(opened.screen) == picture);
+  EXPECT_TRUE(canvas_interior(opened.screen) == picture);
   // The whole screen, name field included, is what a Load of the same name gives.
   const ReplayResult loaded = test::run_replay(kLoad + test::key_codes("artwork\r"), dir + "/pics");
   ASSERT_EQ(loaded.status, 0) << loaded.stderr_text;
@@ -101,9 +76,9 @@ TEST(PictureArgE2E, SaveWritesThePictureBackInItsDirectory) {
                                test::mouse_line(300, 250, 0) + kSave + test::mouse_line(0, 0, 0);
     const ReplayResult r = test::run_replay(script, dir, {path});
     ASSERT_EQ(r.status, 0) << r.stderr_text;
-    const Bytes shown = interior(r.screen);
+    const Bytes shown = canvas_interior(r.screen);
     EXPECT_FALSE(shown == picture) << "the stroke changed the picture";
-    EXPECT_EQ(test::read_file(dir + "/pics/artwork"), encode(shown)) << path;
+    EXPECT_EQ(test::read_file(dir + "/pics/artwork"), picture_file_bytes(shown)) << path;
     EXPECT_FALSE(exists(dir + "/artwork")) << path;
     EXPECT_FALSE(exists(dir + "/NONAME")) << path;
     EXPECT_FALSE(exists(dir + "/pics/NONAME")) << path;
@@ -112,12 +87,12 @@ TEST(PictureArgE2E, SaveWritesThePictureBackInItsDirectory) {
 
 TEST(PictureArgE2E, ANameSaveRefusesOrAFileThatIsNoPictureFailsBeforeAnythingRuns) {
   const std::string dir = directory_with_picture(test_picture());
-  write(dir + "/pics/artwork1", encode(test_picture()));  // a whole picture, but 8 characters
-  write(dir + "/pics/short", Bytes(kPicturePixels - 1, 1));
-  write(dir + "/pics/long", Bytes(kPicturePixels + 1, 1));
+  write_file(dir + "/pics/artwork1", picture_file_bytes(test_picture()));  // a whole picture, but 8 characters
+  write_file(dir + "/pics/short", Bytes(kPicturePixels - 1, 1));
+  write_file(dir + "/pics/long", Bytes(kPicturePixels + 1, 1));
   Bytes odd(kPicturePixels, 1);
   odd[99] = 16;
-  write(dir + "/pics/odd", odd);
+  write_file(dir + "/pics/odd", odd);
   for (const std::string path : {"pics/artwork1", "pics/.", "pics/..", "pics/", "", "pics/missing", "pics",
                                  "pics/short", "pics/long", "pics/odd"}) {
     const ReplayResult r = test::run_replay("mouse 0 0 0\n", dir, {path});

@@ -1,11 +1,9 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +21,8 @@
 namespace paint16 {
 namespace {
 
+using test::entries;
+using test::exists;
 using test::ReplayResult;
 using test::run_replay;
 using test::Screen;
@@ -41,24 +41,6 @@ const std::string kStrokes = kLightMagenta + "mouse 200 150 1\nmouse 205 150 1\n
 
 // A selection from (190,140) to (215,160) around the strokes.
 const std::string kSelect = "mouse 190 140 1\nmouse 215 160 1\nmouse 215 160 0\n";
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);

@@ -18,14 +18,10 @@ namespace paint16 {
 namespace {
 
 using namespace std::chrono_literals;
+using test::exists;
 
 constexpr int kSaveX = 220, kSaveY = 30;
 constexpr int kExitX = 580, kExitY = 30;
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
 
 // The window's title once it is `expected`, or the last one seen after a while.
 std::string title_once(const test::VirtualDisplay& display, test::WindowSession& session, const std::string& expected) {

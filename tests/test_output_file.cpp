@@ -1,7 +1,6 @@
 // Writing an output file: replaced beside a regular file, written through a
 // link, written straight into a pipe, terminal or standard output, refused
 // for a directory; a failure leaves the earlier file.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,30 +23,13 @@ namespace paint16 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::entries;
+using test::write_file;
 const Bytes kNew{1, 2, 3, 4};
-
-void put(const std::string& path, const Bytes& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-}
 
 mode_t kind_of(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
-}
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Everything that arrives on `fd` until it is closed, read on a thread so
@@ -88,14 +69,14 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
   const std::string long_name(255, 'n');
   const Case cases[] = {
       {"a new file", [](const std::string&) {}, "new", "new", nullptr},
-      {"a regular file", [](const std::string& d) { put(d + "old", {9, 9}); }, "old", "old", nullptr},
-      {"a link to a file", [](const std::string& d) { put(d + "target", {9}); symlink("target", (d + "link").c_str()); },
+      {"a regular file", [](const std::string& d) { write_file(d + "old", {9, 9}); }, "old", "old", nullptr},
+      {"a link to a file", [](const std::string& d) { write_file(d + "target", {9}); symlink("target", (d + "link").c_str()); },
        "link", "target", "link"},
       {"a link into another directory",
-       [](const std::string& d) { mkdir((d + "sub").c_str(), 0755); put(d + "sub/t", {9}); symlink("sub/t", (d + "ln").c_str()); },
+       [](const std::string& d) { mkdir((d + "sub").c_str(), 0755); write_file(d + "sub/t", {9}); symlink("sub/t", (d + "ln").c_str()); },
        "ln", "sub/t", "ln"},
       {"a link to a link", [](const std::string& d) {
-         put(d + "end", {9});
+         write_file(d + "end", {9});
          symlink("end", (d + "mid").c_str());
          symlink((d + "mid").c_str(), (d + "first").c_str());
        }, "first", "end", "mid"},
@@ -120,7 +101,7 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
 }
 
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
-  put(dir_ + "pic", {5});
+  write_file(dir_ + "pic", {5});
   ASSERT_EQ(chmod((dir_ + "pic").c_str(), 0604), 0);
   std::string error;
   ASSERT_TRUE(write_output_file(dir_ + "pic", kNew, false, &error)) << error;
@@ -201,7 +182,7 @@ TEST_F(OutputFileTest, ADirectoryIsRefusedWithAReason) {
 }
 
 TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
-  put(dir_ + "pic", {5, 5});
+  write_file(dir_ + "pic", {5, 5});
   symlink("pic", (dir_ + "link").c_str());
   // A full disk: the file size limit stops the write half way.
   struct rlimit old {};
@@ -223,7 +204,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
 }
 
 TEST_F(OutputFileTest, NothingReplacesTheEarlierFileBeforeTheCommit) {
-  put(dir_ + "notes", {5, 5});
+  write_file(dir_ + "notes", {5, 5});
   {
     OutputFile out;
     std::string error;

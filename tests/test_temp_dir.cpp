@@ -14,10 +14,7 @@
 namespace paint16 {
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
+using test::exists;
 
 TEST(TempDir, IsRemovedWhenTheProgramEndsAndOnlyByTheProgramThatMadeIt) {
   const std::string mine = test::make_temp_dir();

@@ -29,4 +29,21 @@ int palette_index_of(const Rgb& c) {
   return -1;
 }
 
+std::vector<std::uint8_t> canvas_interior(const Screen& s) {
+  std::vector<std::uint8_t> out;
+  for (int x = 71; x <= 619; ++x) {
+    for (int y = 41; y <= 399; ++y) out.push_back(static_cast<std::uint8_t>(s.at(x, y)));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> picture_file_bytes(const std::vector<std::uint8_t>& colours) {
+  std::vector<std::uint8_t> out;
+  for (std::uint8_t c : colours) {
+    if (c == 10) out.push_back(13);
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace paint16::test

@@ -25,4 +25,10 @@ int count_of_colour(int x1, int y1, int x2, int y2, int c);
 // The palette index of exactly this colour, -1 when it is none of the 16.
 int palette_index_of(const Rgb& c);
 
+// The canvas interior of a screenshot, column by column as a picture file holds it.
+std::vector<std::uint8_t> canvas_interior(const Screen& s);
+// The bytes of a picture file of these colours, written apart from the
+// program's own encoder: light green (10) as 13, 10, every other colour as is.
+std::vector<std::uint8_t> picture_file_bytes(const std::vector<std::uint8_t>& colours);
+
 }  // namespace paint16::test

@@ -36,5 +36,11 @@ Screen read_screen_png(const std::string& path);
 
 // Bytes of a file, empty when it cannot be read.
 std::vector<std::uint8_t> read_file(const std::string& path);
+// Writes `bytes` as the whole of the file at `path`; fails the test when it cannot.
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Whether there is anything at `path`, a dangling link included.
+bool exists(const std::string& path);
+// The names in a directory but . and .., sorted; empty when it cannot be read.
+std::vector<std::string> entries(const std::string& dir);
 
 }  // namespace paint16::test

@@ -1,7 +1,5 @@
 #include "platform/png_io.h"
 
-#include "platform/output_file.h"
-
 #include <png.h>
 
 #include <cerrno>
@@ -11,13 +9,6 @@
 #include <memory>
 
 namespace paint16 {
-namespace {
-
-// Larger images are refused before their pixels are read.
-constexpr long kMaxPngPixels = 4096L * 4096L;
-
-}  // namespace
-
 namespace {
 
 // The description of an indexed image in the palette, and the palette itself.
@@ -55,17 +46,6 @@ bool encode_palette_png(int width, int height, const std::uint8_t* indices, std:
   if (error) *error = std::string("cannot encode the PNG: ") + image.message;
   png_image_free(&image);
   return false;
-}
-
-bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
-                       std::string* error) {
-  std::vector<std::uint8_t> png;
-  if (!encode_palette_png(width, height, indices, &png, error)) return false;
-  return write_output_file(path, png, /*sync=*/false, error);
-}
-
-bool write_screenshot(const std::string& path, std::string* error) {
-  return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data(), error);
 }
 
 namespace {

@@ -21,6 +21,9 @@ bool write_palette_png(const std::string& path, int width, int height,
 // The whole screen, as write_palette_png writes it.
 bool write_screenshot(const std::string& path, std::string* error);
 
+// The most pixels read_png takes; a larger image is refused from its header alone.
+constexpr long kMaxPngPixels = 4096L * 4096L;
+
 struct RgbImage {
   int width = 0;
   int height = 0;

@@ -1,8 +1,22 @@
+// The part of png_io.h that is the same in both builds: writing files over
+// whichever encoder the build has, and the nearest palette colour.
 #include <limits>
 
+#include "platform/output_file.h"
 #include "platform/png_io.h"
 
 namespace paint16 {
+
+bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
+                       std::string* error) {
+  std::vector<std::uint8_t> png;
+  if (!encode_palette_png(width, height, indices, &png, error)) return false;
+  return write_output_file(path, png, /*sync=*/false, error);
+}
+
+bool write_screenshot(const std::string& path, std::string* error) {
+  return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data(), error);
+}
 
 int nearest_palette_index(Rgb c) {
   int best = 0;

@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_file.h"
 #include "platform/png_io.h"
 
 namespace paint16 {
 namespace {
-
-// Larger images are refused before their pixels are read, as natively.
-constexpr long kMaxPngPixels = 4096L * 4096L;
 
 // The page keeps the result of the last encode or decode until it is taken.
 EM_ASYNC_JS(int, page_encode_png, (const std::uint8_t* rgba, int width, int height), {
@@ -47,17 +43,6 @@ bool encode_palette_png(int width, int height, const std::uint8_t* indices, std:
   png->resize(static_cast<std::size_t>(size));
   page_take_result(png->data());
   return true;
-}
-
-bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
-                       std::string* error) {
-  std::vector<std::uint8_t> png;
-  if (!encode_palette_png(width, height, indices, &png, error)) return false;
-  return write_output_file(path, png, /*sync=*/false, error);
-}
-
-bool write_screenshot(const std::string& path, std::string* error) {
-  return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data(), error);
 }
 
 bool read_png(const std::string& path, RgbImage* out, std::string* error, int width, int height) {

@@ -78,6 +78,27 @@ int shown_at(const Capture& c, int x, int y, int scale) {
   return c.pixels[static_cast<std::size_t>(y * scale) * c.width + x * scale];
 }
 
+// What a capture that showed something else was, for a failure message.
+std::string described(const Capture& seen) {
+  return (seen.error.empty() ? std::string("other pixels") : seen.error) + " " + std::to_string(seen.width) + "x" +
+         std::to_string(seen.height);
+}
+
+// xdotool steps that press the button at (x, y) in `window` and then make `moves`.
+std::vector<std::string> press_and_move(int x, int y, const std::vector<std::string>& moves,
+                                        const std::string& window = "W") {
+  std::vector<std::string> c = {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "mousedown", "1"};
+  c.insert(c.end(), moves.begin(), moves.end());
+  return c;
+}
+
+// A pencil stroke from (150,150) to (300,225), the pencil being the tool at start-up.
+std::vector<std::string> pencil_stroke() {
+  std::vector<std::string> c = press_and_move(150, 150, moves_along(150, 150, 10, 5, 15, "0.02"));
+  c.insert(c.end(), {"sleep", "0.05", "mouseup", "1"});
+  return c;
+}
+
 // Skips the test where the X tools are not installed; on CI they must be.
 #define REQUIRE_X_TOOLS()                                                              \
   do {                                                                                 \
@@ -102,8 +123,7 @@ class WindowTest : public ::testing::Test {
   void expect_started(WindowSession& session) {
     Capture seen;
     ASSERT_TRUE(session.wait_for_pixels(startup_.pixels, &seen))
-        << "the window never showed the start-up screen: " << (seen.error.empty() ? "other pixels" : seen.error)
-        << " " << seen.width << "x" << seen.height << "\n" << session.stderr_text();
+        << "the window never showed the start-up screen: " << described(seen) << "\n" << session.stderr_text();
   }
 
   // The recorded session, replayed headless, ends as the window did and shows what it showed.
@@ -127,12 +147,7 @@ TEST_F(WindowTest, PencilStrokeIsDrawnRecordedAndReplayedToTheSameScreen) {
   WindowSession session(display_, workdir_, {"--record", script});
   expect_started(session);
 
-  // A stroke from (150,150) to (300,225), the pencil being the tool at start-up.
-  std::vector<std::string> stroke = {"mousemove", "--window", "W", "150", "150", "mousedown", "1"};
-  const std::vector<std::string> moves = moves_along(150, 150, 10, 5, 15, "0.02");
-  stroke.insert(stroke.end(), moves.begin(), moves.end());
-  stroke.insert(stroke.end(), {"sleep", "0.05", "mouseup", "1"});
-  EXPECT_TRUE(session.xdotool(stroke));
+  EXPECT_TRUE(session.xdotool(pencil_stroke()));
   Capture shown;
   EXPECT_TRUE(session.wait_until([](const Capture& c) { return at(c.pixels, 300, 225) == BLACK; }, &shown))
       << "the stroke's end never showed";
@@ -166,7 +181,7 @@ TEST_F(WindowTest, ADraggedLineShowsExactlyTheFramebufferAndOnlyChangedRectangle
     WindowSession session(display_, workdir_, {"--record", script, "--stats", "--scale", std::to_string(scale)});
     Capture seen;
     ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 640 * scale, 480 * scale, scale), &seen))
-        << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+        << described(seen);
     const auto at_scale = [&](int v) { return std::to_string(v * scale); };
     EXPECT_TRUE(session.click(kLineToolX * scale, kLineToolY * scale));
     std::vector<std::string> drag = {"mousemove", "--window", "W", at_scale(150), at_scale(150), "mousedown", "1"};
@@ -291,9 +306,8 @@ TEST_F(WindowTest, LosingTheDisplayEndsTheSessionWithStatusOneAndTheRecordingEve
     std::thread dragging;
     if (round % 2 == 1) {
       // A pencil stroke that the end of the server cuts short.
-      const std::vector<std::string> moves = moves_along(100, 100, 2, 1, 100, "0.002");
-      std::vector<std::string> stroke = {"mousemove", "--window", session.window(), "100", "100", "mousedown", "1"};
-      stroke.insert(stroke.end(), moves.begin(), moves.end());
+      const std::vector<std::string> stroke =
+          press_and_move(100, 100, moves_along(100, 100, 2, 1, 100, "0.002"), session.window());
       dragging = std::thread([&session, stroke] { (void)session.xdotool(stroke); });
       std::this_thread::sleep_for(std::chrono::milliseconds(20 * (round % 5)));
     }
@@ -350,14 +364,12 @@ TEST_F(WindowTest, LargerWindowsShowWholeMultiplesLetterboxedAndMapThePointerBac
   const std::string script = workdir_ + "/scaled.txt";
   WindowSession session(display_, workdir_, {"--record", script, "--scale", "2"});
   Capture seen;
-  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1280, 960, 2), &seen))
-      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1280, 960, 2), &seen)) << described(seen);
 
   // One pixel too narrow for twice the screen: back to a factor of 1, with
   // bars of 319 left, 320 right and 260 above and below.
   EXPECT_TRUE(session.xdotool({"windowmove", "W", "0", "0", "windowsize", "W", "1279", "1000"}));
-  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1279, 1000, 1), &seen))
-      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1279, 1000, 1), &seen)) << described(seen);
 
   // Screen pixel (200,150), then a click in the bar left of (0,150).
   EXPECT_TRUE(session.click(319 + 200, 260 + 150));
@@ -378,8 +390,7 @@ TEST_F(WindowTest, ASmallWindowShowsTheWholeScreenScaledDown) {
   expect_started(session);
   EXPECT_TRUE(session.xdotool({"windowsize", "W", "400", "240"}));
   Capture seen;
-  ASSERT_TRUE(session.wait_for_pixels(shrunk(startup_, 400, 240), &seen))
-      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+  ASSERT_TRUE(session.wait_for_pixels(shrunk(startup_, 400, 240), &seen)) << described(seen);
   // A 320x240 image between bars of 40: Exit at half its place.
   EXPECT_TRUE(session.click(40 + kExitX / 2, kExitY / 2));
   EXPECT_EQ(session.wait_for_exit(), 1);
@@ -390,8 +401,7 @@ TEST_F(WindowTest, AScaleLargerThanTheDisplayShrinksToTheLargestThatFits) {
   // The display is 1280x1024: scale 2 fits, 3 does not.
   WindowSession session(display_, workdir_, {"--scale", "3"});
   Capture seen;
-  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1280, 960, 2), &seen))
-      << (seen.error.empty() ? "other pixels" : seen.error) << " " << seen.width << "x" << seen.height;
+  ASSERT_TRUE(session.wait_for_pixels(letterboxed(startup_, 1280, 960, 2), &seen)) << described(seen);
   EXPECT_TRUE(session.click(2 * kExitX, 2 * kExitY));
   EXPECT_EQ(session.wait_for_exit(), 1);
   const std::string errors = session.stderr_text();
@@ -419,9 +429,7 @@ TEST_F(WindowTest, AStillScreenIsNotPresentedAgainWhileADragIs) {
   expect_started(session);
   EXPECT_TRUE(session.click(kLineToolX, kLineToolY));
   // The line's end dragged along 120 points, a move every 10 ms.
-  std::vector<std::string> drag = {"mousemove", "--window", "W", "150", "150", "mousedown", "1"};
-  const std::vector<std::string> moves = moves_along(150, 150, 3, 1, 120, "0.01");
-  drag.insert(drag.end(), moves.begin(), moves.end());
+  std::vector<std::string> drag = press_and_move(150, 150, moves_along(150, 150, 3, 1, 120, "0.01"));
   drag.insert(drag.end(), {"mouseup", "1"});
   EXPECT_TRUE(session.xdotool(drag));
   EXPECT_TRUE(session.click(kExitX, kExitY));
@@ -439,11 +447,7 @@ TEST_F(WindowTest, CtrlZUndoesAndCtrlYRedoesWhileThePressIsAwaited) {
   WindowSession session(display_, workdir_, {"--record", script});
   expect_started(session);
 
-  std::vector<std::string> stroke = {"mousemove", "--window", "W", "150", "150", "mousedown", "1"};
-  const std::vector<std::string> moves = moves_along(150, 150, 10, 5, 15, "0.02");
-  stroke.insert(stroke.end(), moves.begin(), moves.end());
-  stroke.insert(stroke.end(), {"sleep", "0.05", "mouseup", "1"});
-  EXPECT_TRUE(session.xdotool(stroke));
+  EXPECT_TRUE(session.xdotool(pencil_stroke()));
   std::this_thread::sleep_for(500ms);
   const Capture stroked = session.capture();
   ASSERT_TRUE(stroked.error.empty()) << stroked.error;
@@ -460,10 +464,8 @@ TEST_F(WindowTest, CtrlZUndoesAndCtrlYRedoesWhileThePressIsAwaited) {
 
   // A line dragged from (200,300) to (380,360), Ctrl+Z pressed half way.
   EXPECT_TRUE(session.click(kLineToolX, kLineToolY));
-  std::vector<std::string> drag = {"mousemove", "--window", "W", "200", "300", "mousedown", "1"};
-  const std::vector<std::string> first_half = moves_along(200, 300, 10, 2, 9, "0.02");
+  std::vector<std::string> drag = press_and_move(200, 300, moves_along(200, 300, 10, 2, 9, "0.02"));
   const std::vector<std::string> second_half = moves_along(290, 318, 10, 2, 9, "0.02");
-  drag.insert(drag.end(), first_half.begin(), first_half.end());
   drag.insert(drag.end(), {"key", "ctrl+z"});
   drag.insert(drag.end(), second_half.begin(), second_half.end());
   drag.insert(drag.end(), {"sleep", "0.05", "mouseup", "1"});

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -6,10 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,23 +37,9 @@ class InTempDir : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(chdir(home_.c_str()), 0); }
 
-  static void write(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
   static bool is_regular_file(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  }
-  static std::vector<std::string> entries() {
-    std::vector<std::string> names;
-    DIR* d = opendir(".");
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    return names;
   }
 
   std::string home_;
@@ -73,7 +56,7 @@ TEST_F(FileIoTest, BareNames) {
 
 TEST_F(FileIoTest, ReplacesALinkInsteadOfWritingThroughIt) {
   const std::string outside = test::make_temp_dir() + "/target";
-  write(outside, {7, 7, 7});
+  test::write_file(outside, {7, 7, 7});
   ASSERT_EQ(symlink(outside.c_str(), "pic"), 0);
   std::string error;
   ASSERT_TRUE(replace_file("pic", Bytes{1, 2}, true, &error)) << error;
@@ -83,7 +66,7 @@ TEST_F(FileIoTest, ReplacesALinkInsteadOfWritingThroughIt) {
 }
 
 TEST_F(FileIoTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
-  write("pic", {5, 5});
+  test::write_file("pic", {5, 5});
   mkdir("dir", 0755);
   std::string error;
   EXPECT_FALSE(replace_file("dir", Bytes{1}, true, &error));
@@ -102,14 +85,12 @@ TEST_F(FileIoTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
   EXPECT_FALSE(written);
   EXPECT_EQ(test::read_file("pic"), (Bytes{5, 5}));
 
-  auto names = entries();
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"dir", "pic"}));
+  EXPECT_EQ(test::entries("."), (std::vector<std::string>{"dir", "pic"}));
 }
 
 TEST_F(FileIoTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsKept) {
   for (mode_t mode : {0600, 0640, 0755}) {
-    write("pic", {5});
+    test::write_file("pic", {5});
     ASSERT_EQ(chmod("pic", mode), 0);
     std::string error;
     ASSERT_TRUE(replace_file("pic", Bytes{1, 2}, false, &error)) << error;
@@ -121,7 +102,7 @@ TEST_F(FileIoTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsKept) {
 
   // A file that may not be opened for writing stays. Root may write to any
   // file, so the attempt runs as another user, in a child.
-  write("locked", {5, 5});
+  test::write_file("locked", {5, 5});
   ASSERT_EQ(chmod("locked", 0444), 0);
   ASSERT_EQ(chmod(".", 0777), 0);
   const pid_t child = fork();
@@ -136,9 +117,7 @@ TEST_F(FileIoTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsKept) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: no reason given, 3: no other user";
   EXPECT_EQ(test::read_file("locked"), (Bytes{5, 5}));
-  auto names = entries();
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"locked", "pic"})) << "no temporary is left";
+  EXPECT_EQ(test::entries("."), (std::vector<std::string>{"locked", "pic"})) << "no temporary is left";
 }
 
 // Runs `body` in a child as another user where this is root, who may write
@@ -157,10 +136,10 @@ int run_as_other_user(Body body) {
 }
 
 TEST_F(FileIoTest, AWritableFileInADirectoryThatIsNotIsSavedInPlace) {
-  write("pic", {5, 5, 5});
+  test::write_file("pic", {5, 5, 5});
   ASSERT_EQ(chmod("pic", 0666), 0);
   ASSERT_EQ(link("pic", "twin"), 0);
-  write("other", {5});
+  test::write_file("other", {5});
   ASSERT_EQ(chmod("other", 0666), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
   const int status = run_as_other_user([] {
@@ -183,9 +162,7 @@ TEST_F(FileIoTest, AWritableFileInADirectoryThatIsNotIsSavedInPlace) {
   struct stat st {};
   ASSERT_EQ(stat("pic", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666u);
-  auto names = entries();
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"other", "pic", "twin"}));
+  EXPECT_EQ(test::entries("."), (std::vector<std::string>{"other", "pic", "twin"}));
 }
 
 // The signal a child raises when its write passes the file size limit.
@@ -193,7 +170,7 @@ volatile sig_atomic_t signal_to_raise = 0;
 extern "C" void raise_signal_to_raise(int) { raise(signal_to_raise); }
 
 TEST_F(FileIoTest, ASignalThatEndsTheProgramDuringAWriteTakesTheTemporaryAlong) {
-  write("pic", {5, 5});
+  test::write_file("pic", {5, 5});
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -213,13 +190,13 @@ TEST_F(FileIoTest, ASignalThatEndsTheProgramDuringAWriteTakesTheTemporaryAlong) 
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": the signal still ends it";
-    EXPECT_EQ(entries(), (std::vector<std::string>{"pic"})) << sig;
+    EXPECT_EQ(test::entries("."), (std::vector<std::string>{"pic"})) << sig;
     EXPECT_EQ(test::read_file("pic"), (Bytes{5, 5}));
   }
 }
 
 TEST_F(FileIoTest, ReadsOnlyTheFrontOfRegularFiles) {
-  write("f", {1, 2, 3, 4, 5});
+  test::write_file("f", {1, 2, 3, 4, 5});
   EXPECT_EQ(read_file_front("f", 3, Links::refuse), (Bytes{1, 2, 3}));
   EXPECT_EQ(read_file_front("f", 100, Links::refuse), (Bytes{1, 2, 3, 4, 5}));
   mkdir("d", 0755);
@@ -248,7 +225,7 @@ TEST_F(ScratchFileTest, WritesTheRectangleAndPutsItBack) {
   EXPECT_EQ(getpixel(101, 100), BLACK);
   EXPECT_EQ(getpixel(102, 101), LIGHTMAGENTA);
   EXPECT_EQ(getpixel(103, 101), YELLOW);
-  EXPECT_TRUE(entries().empty()) << "nothing lands in the current directory";
+  EXPECT_TRUE(test::entries(".").empty()) << "nothing lands in the current directory";
 }
 
 // Points $XDG_RUNTIME_DIR and $TMPDIR at directories of the test's own while
@@ -282,17 +259,6 @@ class ScratchDirectoryTest : public InTempDir {
     const char* v = std::getenv(name);
     kept_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
   }
-  static std::vector<std::string> entries_of(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-      }
-      closedir(d);
-    }
-    return names;
-  }
 
   std::string runtime_;
   std::string temp_;
@@ -301,7 +267,7 @@ class ScratchDirectoryTest : public InTempDir {
 
 TEST_F(ScratchDirectoryTest, APrivateDirectoryMadeOnFirstUseAndRemoved) {
   test::start_memory_screen();
-  EXPECT_TRUE(entries_of(runtime_).empty()) << "nothing is made before it is needed";
+  EXPECT_TRUE(test::entries(runtime_).empty()) << "nothing is made before it is needed";
   const SavedRect saved = save_rect(kRegionFile, Rect{0, 0, 1, 1});
   ASSERT_TRUE(saved.written);
   const std::string dir = scratch_directory();
@@ -313,9 +279,9 @@ TEST_F(ScratchDirectoryTest, APrivateDirectoryMadeOnFirstUseAndRemoved) {
   EXPECT_EQ(st.st_uid, geteuid());
   save_rect(kWorkFile, Rect{0, 0, 1, 1});
   save_rect(kPromptBackgroundFile, Rect{0, 0, 1, 1});
-  EXPECT_EQ(entries_of(dir).size(), 3u);
+  EXPECT_EQ(test::entries(dir).size(), 3u);
   remove_scratch_directory();
-  EXPECT_TRUE(entries_of(runtime_).empty());
+  EXPECT_TRUE(test::entries(runtime_).empty());
 
   // Without a usable $XDG_RUNTIME_DIR, the temporary directory.
   for (const char* runtime : {"", "relative", "/nonexistent/dir"}) {
@@ -323,8 +289,8 @@ TEST_F(ScratchDirectoryTest, APrivateDirectoryMadeOnFirstUseAndRemoved) {
     EXPECT_EQ(scratch_directory().rfind(temp_ + "/paint16-", 0), 0u) << runtime;
     remove_scratch_directory();
   }
-  EXPECT_TRUE(entries_of(temp_).empty());
-  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(test::entries(temp_).empty());
+  EXPECT_TRUE(test::entries(".").empty());
 }
 
 TEST_F(ScratchDirectoryTest, RemovedWhenTheProcessEnds) {
@@ -340,7 +306,7 @@ TEST_F(ScratchDirectoryTest, RemovedWhenTheProcessEnds) {
       test::start_memory_screen();
       save_rect(kWorkFile, Rect{0, 0, 9, 9});
       save_rect(kRegionFile, Rect{0, 0, 9, 9});
-      if (entries_of(scratch_directory()).size() != 2) _exit(3);
+      if (test::entries(scratch_directory()).size() != 2) _exit(3);
       if (c.signal == 0) std::exit(0);
       raise(c.signal);
       _exit(4);
@@ -352,7 +318,7 @@ TEST_F(ScratchDirectoryTest, RemovedWhenTheProcessEnds) {
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.how << ": ends as before";
     }
-    EXPECT_TRUE(entries_of(runtime_).empty()) << c.how;
+    EXPECT_TRUE(test::entries(runtime_).empty()) << c.how;
   }
 }
 
@@ -366,13 +332,13 @@ TEST_F(ScratchFileTest, PixelsComeBackFromMemoryWhateverBecomesOfTheFile) {
   const std::string dir = scratch_directory();
   ASSERT_FALSE(dir.empty());
   const std::string outside = test::make_temp_dir() + "/target";
-  write(outside, {9});
+  test::write_file(outside, {9});
 
   const SavedRect replaced = save_rect(kRegionFile, r);
-  write(dir + "/other", Bytes(9, 4));
+  test::write_file(dir + "/other", Bytes(9, 4));
   ASSERT_EQ(rename((dir + "/other").c_str(), replaced.file.c_str()), 0);
   const SavedRect truncated = save_rect(kWorkFile, r);
-  write(truncated.file, {1, 2});
+  test::write_file(truncated.file, {1, 2});
   const SavedRect removed = save_rect(kPromptBackgroundFile, r);
   unlink(removed.file.c_str());
 

@@ -46,6 +46,21 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes, int* err) {
   return true;
 }
 
+// Ends the writing of `out`: synced when asked and all went well so far,
+// and closed in any case. Whether all went well, with errno in *err at the
+// first failure.
+bool sync_and_close(Fd* out, bool sync, bool ok, int* err) {
+  if (ok && sync && ::fsync(out->fd) != 0) {
+    *err = errno;
+    ok = false;
+  }
+  if (::close(out->release()) != 0 && ok) {
+    *err = errno;
+    ok = false;
+  }
+  return ok;
+}
+
 // Creates a fresh temporary file beside `path`; never opens an existing entry.
 int create_temporary(const std::string& path, std::string* temp_path) {
   static unsigned counter = 0;
@@ -72,14 +87,7 @@ bool write_in_place(int fd, const std::string& path, std::span<const std::uint8_
     err = errno;
     ok = false;
   }
-  if (ok && sync && ::fsync(out.fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (::close(out.release()) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
+  ok = sync_and_close(&out, sync, ok, &err);
   if (!ok) *error = describe("cannot write", path, err);
   return ok;
 }
@@ -126,14 +134,7 @@ bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, 
     ok = false;
   }
   ok = ok && write_all(out.fd, bytes, &err);
-  if (ok && sync && ::fsync(out.fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (::close(out.release()) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
+  ok = sync_and_close(&out, sync, ok, &err);
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
     err = errno;
     ok = false;

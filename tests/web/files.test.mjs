@@ -4,15 +4,13 @@
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 import { PNG } from 'pngjs';
 import {
-  directoryFiles, firstDifference, Input, launchBrowser, openPaint16, readRgb, replayNatively, runNatively, settled,
-  shownScreen, startServer, temporaryDirectory,
+  directoryFiles, firstDifference, Input, openPaint16, readRgb, replayNatively, runNatively, serverAndBrowser, settled,
+  shownScreen, temporaryDirectory,
 } from './support.mjs';
 
-let server;
-let browser;
 let page;
 const directories = [];
 // A directory for the native program's files, removed at the end.
@@ -21,15 +19,11 @@ function directory() {
   directories.push(dir);
   return dir;
 }
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
+serverAndBrowser(async ({ browser, server }) => {
   const context = await browser.newContext({ viewport: { width: 900, height: 620 }, acceptDownloads: true });
   page = await openPaint16(context, server.url);
 });
-after(async () => {
-  await browser?.close();
-  server?.stop();
+after(() => {
   for (const dir of directories) rmSync(dir, { recursive: true, force: true });
 });
 

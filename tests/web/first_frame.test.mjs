@@ -1,27 +1,18 @@
 // The page's first frame is the native start-up screen, pixel for pixel,
 // at a whole scale and without smoothing.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { PNG } from 'pngjs';
-import { firstDifference, Input, launchBrowser, openPaint16, replayNatively, shownScreen, startServer } from './support.mjs';
+import { firstDifference, Input, openPaint16, replayNatively, serverAndBrowser, shownScreen } from './support.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const web = serverAndBrowser();
 
 test('the first frame equals the native start-up screen', async () => {
   // An empty script ends at the first mouse read, on the start-up screen.
   const native = replayNatively('');
   assert.equal(native.status, 0, native.stderr);
-  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
-  const page = await openPaint16(context, server.url);
+  const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
+  const page = await openPaint16(context, web.server.url);
   assert.equal(await page.evaluate(() => window.paint16.scale), 1);
   assert.equal(firstDifference(await shownScreen(page), native.screen.rgb), null);
   await context.close();
@@ -37,8 +28,8 @@ for (const { viewport, ratio, scale } of [
 ]) {
   test(`at a pixel ratio of ${ratio} the page shows every screen pixel as a ${scale}x${scale} block`, async () => {
     const native = replayNatively('');
-    const context = await browser.newContext({ viewport, deviceScaleFactor: ratio });
-    const page = await openPaint16(context, server.url);
+    const context = await web.browser.newContext({ viewport, deviceScaleFactor: ratio });
+    const page = await openPaint16(context, web.server.url);
     assert.equal(await page.evaluate(() => window.paint16.scale), scale);
     // The whole page in device pixels: the canvas starts on a whole one.
     const page_shot = PNG.sync.read(await page.screenshot({ scale: 'device' }));
@@ -65,8 +56,8 @@ for (const { viewport, ratio, scale } of [
 }
 
 test('a still screen is not presented again, and a change presents only its rectangle', async () => {
-  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
-  const page = await openPaint16(context, server.url);
+  const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
+  const page = await openPaint16(context, web.server.url);
   const input = new Input(page);
   await input.move(300, 300);
   const still = await page.evaluate(() => window.paint16.frames);

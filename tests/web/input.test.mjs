@@ -2,19 +2,12 @@
 // a line drag, a text line, a fill and a Save, on the page scaled up, so the
 // pointer is mapped back to screen pixels on the way.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { firstDifference, Input, launchBrowser, openPaint16, pageFiles, replayNatively, shownScreen, startServer } from './support.mjs';
+import { test } from 'node:test';
+import {
+  firstDifference, Input, openPaint16, pageFiles, replayNatively, serverAndBrowser, shownScreen,
+} from './support.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const web = serverAndBrowser();
 
 // Screen places of the palettes and the menu.
 const tool = { line: [55, 55], rectangle: [25, 115], fill: [55, 115], text: [25, 205] };
@@ -22,8 +15,8 @@ const colour = { red: [247, 420], blue: [157, 420], yellow: [157, 450] };
 const menu = { save: [220, 30] };
 
 test('a drag, a text line, a fill and a Save match the native replay of the same input', async () => {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
-  const page = await openPaint16(context, server.url);
+  const context = await web.browser.newContext({ viewport: { width: 1400, height: 1100 } });
+  const page = await openPaint16(context, web.server.url);
   assert.equal(await page.evaluate(() => window.paint16.scale), 2);
   const input = new Input(page);
 

@@ -1,23 +1,14 @@
 // The keyboard and buttons of the page give the program the window's codes:
 // read through real key presses and checked in the session's recording.
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
-import { Input, launchBrowser, openPaint16, settled, startServer } from './support.mjs';
+import { beforeEach, test } from 'node:test';
+import { Input, openPaint16, serverAndBrowser, settled } from './support.mjs';
 
-let server;
-let browser;
+const web = serverAndBrowser();
 let page;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
 beforeEach(async () => {
-  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
-  page = await openPaint16(context, server.url);
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
+  const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
+  page = await openPaint16(context, web.server.url);
 });
 
 // The key codes the program has read so far.

@@ -3,23 +3,16 @@
 // the same files, scratch files included.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { firstDifference, Input, launchBrowser, openPaint16, pageFiles, replayNatively, settled, shownScreen, startServer } from './support.mjs';
+import { test } from 'node:test';
+import {
+  firstDifference, Input, openPaint16, pageFiles, replayNatively, serverAndBrowser, settled, shownScreen,
+} from './support.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const web = serverAndBrowser();
 
 test('a session recorded in the page replays natively to the same screen and files', async () => {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1100 }, acceptDownloads: true });
-  const page = await openPaint16(context, server.url);
+  const context = await web.browser.newContext({ viewport: { width: 1400, height: 1100 }, acceptDownloads: true });
+  const page = await openPaint16(context, web.server.url);
   const input = new Input(page);
 
   // Pencil strokes, quick and with pauses, in green.
@@ -64,8 +57,8 @@ test('a session recorded in the page replays natively to the same screen and fil
 });
 
 test('undo and redo keys in the page are recorded and replay natively to the same screen', async () => {
-  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
-  const page = await openPaint16(context, server.url);
+  const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
+  const page = await openPaint16(context, web.server.url);
   const input = new Input(page);
   await input.click(55, 55);
   await input.drag([[120, 60], [500, 300]]);

@@ -2,19 +2,12 @@
 // reload, and through closing the browser a moment after a Save.
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { Input, launchBrowser, launchWithProfile, openPaint16, settled, shownScreen, startServer, temporaryDirectory } from './support.mjs';
+import { test } from 'node:test';
+import {
+  Input, launchWithProfile, openPaint16, serverAndBrowser, settled, shownScreen, temporaryDirectory,
+} from './support.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const web = serverAndBrowser();
 
 // The canvas interior of an RGB screen, where a loaded picture goes.
 function interior(rgb) {
@@ -41,8 +34,8 @@ async function saveAs(input, name) {
 }
 
 test('Save, reload, Load gives the picture back', async () => {
-  const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
-  let page = await openPaint16(context, server.url);
+  const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
+  let page = await openPaint16(context, web.server.url);
   await drawSomething(new Input(page));
   await saveAs(new Input(page), 'ROUND');
   const drawn = interior(await shownScreen(page));
@@ -66,7 +59,7 @@ test('a picture saved a moment before the browser closes is there when it opens 
   const profile = temporaryDirectory();
   try {
     let context = await launchWithProfile(profile);
-    let page = await openPaint16(context, server.url);
+    let page = await openPaint16(context, web.server.url);
     await drawSomething(new Input(page));
     await saveAs(new Input(page), 'KEEP');
     const saved = Buffer.from(await page.evaluate(() => Array.from(window.paint16.readPicture('KEEP'))));
@@ -74,7 +67,7 @@ test('a picture saved a moment before the browser closes is there when it opens 
     await context.close();
 
     context = await launchWithProfile(profile);
-    page = await openPaint16(context, server.url);
+    page = await openPaint16(context, web.server.url);
     assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['KEEP']);
     const kept = Buffer.from(await page.evaluate(() => Array.from(window.paint16.readPicture('KEEP'))));
     assert.ok(kept.equals(saved));

@@ -5,6 +5,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { PNG } from 'pngjs';
@@ -81,6 +82,24 @@ export async function startServer(root = webDir) {
 }
 
 // Opens the page and waits for its first frame.
+// The server and the browser the tests of a file share, started before
+// them and ended after them: web.server and web.browser once they run.
+// `then(web)` runs once both are up, in the same hook: Node 20 runs the
+// before hooks of a file all at once, not one after another.
+export function serverAndBrowser(then = async () => {}) {
+  const web = { server: null, browser: null };
+  before(async () => {
+    web.server = await startServer();
+    web.browser = await launchBrowser();
+    await then(web);
+  });
+  after(async () => {
+    await web.browser?.close();
+    web.server?.stop();
+  });
+  return web;
+}
+
 export async function openPaint16(context, url) {
   const page = await context.newPage();
   await page.goto(url);

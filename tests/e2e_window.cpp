@@ -333,29 +333,17 @@ TEST(WindowNoDisplay, WithoutADisplayTheProgramSaysSoAndEndsWithStatusTwo) {
 TEST_F(WindowTest, TheTitleShowsThePictureNameThroughSaveAsNewAndLoad) {
   WindowSession session(display_, workdir_, {});
   expect_started(session);
-  const auto title_becomes = [&](const std::string& expected) {
-    std::string title;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      title = test::run_x_tool(display_, {"xdotool", "getwindowname", session.window()});
-      if (!title.empty() && title.back() == '\n') title.pop_back();
-      if (title == expected) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    ADD_FAILURE() << "title \"" << title << "\", not \"" << expected << "\"";
-    return false;
-  };
-  EXPECT_TRUE(title_becomes("NONAME - paint16"));
+  EXPECT_EQ(test::title_once(display_, session, "NONAME - paint16"), "NONAME - paint16");
   EXPECT_TRUE(session.click(kSaveAsX, kSaveAsY));
   EXPECT_TRUE(session.xdotool({"type", "--delay", "20", "pic"}));
   EXPECT_TRUE(session.xdotool({"key", "Return"}));
-  EXPECT_TRUE(title_becomes("pic - paint16"));
+  EXPECT_EQ(test::title_once(display_, session, "pic - paint16"), "pic - paint16");
   EXPECT_TRUE(session.click(kNewX, kNewY));
-  EXPECT_TRUE(title_becomes("noname - paint16"));
+  EXPECT_EQ(test::title_once(display_, session, "noname - paint16"), "noname - paint16");
   EXPECT_TRUE(session.click(kLoadX, kLoadY));
   EXPECT_TRUE(session.xdotool({"type", "--delay", "20", "pic"}));
   EXPECT_TRUE(session.xdotool({"key", "Return"}));
-  EXPECT_TRUE(title_becomes("pic - paint16"));
+  EXPECT_EQ(test::title_once(display_, session, "pic - paint16"), "pic - paint16");
   EXPECT_TRUE(session.click(kExitX, kExitY));
   EXPECT_EQ(session.wait_for_exit(), 1);
 }

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "support/replay_run.h"
 #include "support/x_session.h"
@@ -17,23 +15,10 @@
 namespace paint16 {
 namespace {
 
-using namespace std::chrono_literals;
 using test::exists;
 
 constexpr int kSaveX = 220, kSaveY = 30;
 constexpr int kExitX = 580, kExitY = 30;
-
-// The window's title once it is `expected`, or the last one seen after a while.
-std::string title_once(const test::VirtualDisplay& display, test::WindowSession& session, const std::string& expected) {
-  std::string title;
-  for (const auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-    title = test::run_x_tool(display, {"xdotool", "getwindowname", session.window()});
-    if (!title.empty() && title.back() == '\n') title.pop_back();
-    if (title == expected) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  return title;
-}
 
 TEST(WindowPicture, OpensOnThePictureWithItsNameAndRecordsWherePaint16Started) {
   const std::string missing = test::missing_tools();
@@ -59,7 +44,7 @@ TEST(WindowPicture, OpensOnThePictureWithItsNameAndRecordsWherePaint16Started) {
   test::Capture seen;
   ASSERT_TRUE(session.wait_for_pixels(opened.screen.pixels, &seen))
       << "the window never showed the picture: " << seen.error << "\n" << session.stderr_text();
-  EXPECT_EQ(title_once(display, session, "house - paint16"), "house - paint16");
+  EXPECT_EQ(test::title_once(display, session, "house - paint16"), "house - paint16");
   EXPECT_TRUE(session.click(kExitX, kExitY));
   EXPECT_EQ(session.wait_for_exit(), 1) << session.stderr_text();
 

@@ -270,6 +270,18 @@ int WindowSession::wait_for_exit(std::chrono::milliseconds limit) {
   return status;
 }
 
+std::string title_once(const VirtualDisplay& display, WindowSession& session, const std::string& expected) {
+  std::string title;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       std::chrono::steady_clock::now() < deadline;) {
+    title = run_x_tool(display, {"xdotool", "getwindowname", session.window()});
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    if (title == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return title;
+}
+
 std::vector<std::string> moves_along(int x0, int y0, int dx, int dy, int steps, const char* pause) {
   std::vector<std::string> c;
   for (int i = 1; i <= steps; ++i) {

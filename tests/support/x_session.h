@@ -121,6 +121,9 @@ class WindowSession {
   std::string window_;
 };
 
+// The window's title once it is `expected`, or the last one seen after ten seconds.
+std::string title_once(const VirtualDisplay& display, WindowSession& session, const std::string& expected);
+
 // xdotool steps that move to (x0 + dx * i, y0 + dy * i) for i = 1..steps, each after `pause` seconds.
 std::vector<std::string> moves_along(int x0, int y0, int dx, int dy, int steps, const char* pause);
 

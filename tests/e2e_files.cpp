@@ -57,12 +57,7 @@ std::string name(const std::string& text) { return keys(text + "\r"); }
 
 // A picture with every colour, light greens next to light magentas included.
 Bytes test_picture() {
-  Bytes p(kPicturePixels);
-  std::uint32_t seed = 12345;
-  for (auto& c : p) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<std::uint8_t>((seed >> 16) % 16);
-  }
+  Bytes p = test::random_colours(kPicturePixels, 12345);
   const Bytes start{13, 10, 10, 13, 13, 10, 0, 15};
   std::copy(start.begin(), start.end(), p.begin());
   return p;

@@ -27,15 +27,7 @@ const std::string kLoad = click(160, 30);
 const std::string kSave = click(220, 30);
 
 // Every colour, light green (stored as 13, 10) among them.
-Bytes test_picture() {
-  Bytes p(kPicturePixels);
-  std::uint32_t seed = 4242;
-  for (auto& c : p) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<std::uint8_t>((seed >> 16) % 16);
-  }
-  return p;
-}
+Bytes test_picture() { return test::random_colours(kPicturePixels, 4242); }
 
 // A work directory with pics/artwork, a picture whose name has the full 7 characters.
 std::string directory_with_picture(const Bytes& picture) {

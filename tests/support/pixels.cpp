@@ -29,6 +29,15 @@ int palette_index_of(const Rgb& c) {
   return -1;
 }
 
+std::vector<std::uint8_t> random_colours(std::size_t count, std::uint32_t seed) {
+  std::vector<std::uint8_t> colours(count);
+  for (auto& c : colours) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<std::uint8_t>((seed >> 16) % 16);
+  }
+  return colours;
+}
+
 std::vector<std::uint8_t> canvas_interior(const Screen& s) {
   std::vector<std::uint8_t> out;
   for (int x = 71; x <= 619; ++x) {

@@ -25,6 +25,8 @@ int count_of_colour(int x1, int y1, int x2, int y2, int c);
 // The palette index of exactly this colour, -1 when it is none of the 16.
 int palette_index_of(const Rgb& c);
 
+// `count` colours, each of the 16 as likely, the same for the same seed.
+std::vector<std::uint8_t> random_colours(std::size_t count, std::uint32_t seed);
 // The canvas interior of a screenshot, column by column as a picture file holds it.
 std::vector<std::uint8_t> canvas_interior(const Screen& s);
 // The bytes of a picture file of these colours, written apart from the

@@ -20,6 +20,7 @@
 #include "platform/device.h"
 #include "platform/recording_device.h"
 #include "platform/replay_device.h"
+#include "platform/signals.h"
 #include "platform/window_device.h"
 #include "shell/main_loop.h"
 #include "storage/scratch_file.h"
@@ -88,7 +89,7 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
                  stats.latency_max_ms, stats.first_frame_clock_s);
   }
   if (recorder != nullptr && !recorder->finish()) {
-    std::cerr << "paint16: cannot write " << recorder->path() << '\n';
+    std::cerr << "paint16: " << (recorder->error().empty() ? "cannot write the recording" : recorder->error()) << '\n';
     status = kStatusBadUsage;
   }
   set_device(nullptr);  // closes the window and the script
@@ -129,6 +130,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
+  // Before anything is written: a closed pipe or the file size limit fails a write, not the program.
+  install_signal_handlers();
   CommandLine line;
   try {
     line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));

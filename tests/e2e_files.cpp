@@ -331,7 +331,7 @@ TEST(FilesE2E, AFullDiskKeepsTheEarlierFile) {
                                                     "stderr.txt"}));
 }
 
-TEST(FilesE2E, SymbolicLinksAreReplacedNotFollowed) {
+TEST(FilesE2E, SaveWritesThroughALinkAndLeavesLinksNamedLikeScratchFiles) {
   const std::string dir = test::make_temp_dir();
   const std::string outside = test::make_temp_dir();
   write_file(outside + "/work", Bytes{9});
@@ -341,10 +341,23 @@ TEST(FilesE2E, SymbolicLinksAreReplacedNotFollowed) {
   const ReplayResult r = test::run_replay(kNew + kSave + name("pic"), dir);
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   EXPECT_EQ(test::read_file(outside + "/work"), Bytes{9});
-  EXPECT_EQ(test::read_file(outside + "/picture"), Bytes{9});
   EXPECT_FALSE(is_regular_file(dir + "/tra")) << "a link named tra is none of the program's business";
-  EXPECT_TRUE(is_regular_file(dir + "/pic"));
-  EXPECT_EQ(test::read_file(dir + "/pic"), Bytes(kPicturePixels, kWhite));
+  EXPECT_FALSE(is_regular_file(dir + "/pic")) << "the link stays";
+  EXPECT_EQ(test::read_file(outside + "/picture"), Bytes(kPicturePixels, kWhite));
+  EXPECT_EQ(entries(outside), (std::vector<std::string>{"picture", "work"}));
+}
+
+TEST(FilesE2E, APictureOpenedThroughALinkIsSavedBackToItsTarget) {
+  // paint16 desk/house, where house -> ../real/house.
+  const std::string top = test::make_temp_dir();
+  ASSERT_EQ(mkdir((top + "/desk").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((top + "/real").c_str(), 0755), 0);
+  write_file(top + "/real/house", Bytes(kPicturePixels, kLightGreen));
+  ASSERT_EQ(symlink("../real/house", (top + "/desk/house").c_str()), 0);
+  const ReplayResult r = test::run_replay(kClear + kSave, top, {top + "/desk/house"});
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  EXPECT_FALSE(is_regular_file(top + "/desk/house")) << "the link stays";
+  EXPECT_EQ(test::read_file(top + "/real/house"), Bytes(kPicturePixels, kWhite));
 }
 
 TEST(FilesE2E, LongNamesKeepTheirFirstSevenKeys) {

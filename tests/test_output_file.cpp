@@ -211,10 +211,7 @@ TEST_F(OutputFileTest, NothingReplacesTheEarlierFileBeforeTheCommit) {
     ASSERT_TRUE(out.open(dir_ + "notes", &error)) << error;
     EXPECT_TRUE(out.write(kNew));
     EXPECT_EQ(test::read_file(dir_ + "notes"), (Bytes{5, 5})) << "replaced before the commit";
-    // What was written so far is on the disk beside it.
-    const auto names = entries(dir_);
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(test::read_file(dir_ + names[0]), kNew);
+    EXPECT_EQ(entries(dir_), std::vector<std::string>{"notes"}) << "the new file has no name until complete";
   }
   EXPECT_EQ(test::read_file(dir_ + "notes"), (Bytes{5, 5})) << "no commit, no change";
   EXPECT_EQ(entries(dir_), std::vector<std::string>{"notes"});

@@ -54,15 +54,18 @@ TEST_F(FileIoTest, BareNames) {
   for (const char* bad : {"", ".", "..", "a/b", "/x", "x/"}) EXPECT_FALSE(is_bare_name(bad)) << bad;
 }
 
-TEST_F(FileIoTest, ReplacesALinkInsteadOfWritingThroughIt) {
+TEST_F(FileIoTest, WritesThroughALinkAsTheOutputsDo) {
   const std::string outside = test::make_temp_dir() + "/target";
   test::write_file(outside, {7, 7, 7});
   ASSERT_EQ(symlink(outside.c_str(), "pic"), 0);
   std::string error;
   ASSERT_TRUE(replace_file("pic", Bytes{1, 2}, true, &error)) << error;
-  EXPECT_EQ(test::read_file(outside), (Bytes{7, 7, 7}));
-  EXPECT_TRUE(is_regular_file("pic"));
-  EXPECT_EQ(test::read_file("pic"), (Bytes{1, 2}));
+  EXPECT_EQ(test::read_file(outside), (Bytes{1, 2}));
+  EXPECT_FALSE(is_regular_file("pic")) << "the link stays";
+  EXPECT_EQ(test::entries("."), std::vector<std::string>{"pic"});
+  // "-" is a file of that name for Save, not standard output.
+  ASSERT_TRUE(replace_file("-", Bytes{3}, false, &error)) << error;
+  EXPECT_EQ(test::read_file("-"), Bytes{3});
 }
 
 TEST_F(FileIoTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary) {

@@ -1,12 +1,22 @@
-// The one way the program writes a file the user named on the command line
-// or in a script: --export, --import, --screenshot, `shot` and --record.
+// The one way the program writes a file: Save, --export, --import,
+// --screenshot, `shot` and --record.
+//
+// The kernel resolves the path once; everything after works from what it
+// opened and from the directory that holds the file, so a link swapped in
+// meanwhile is never followed, and a link the kernel would refuse to follow
+// (fs.protected_symlinks) is refused here too.
 //
 // - A regular file, or a name that does not exist yet: the data goes to a
-//   new file beside it, renamed into place when complete, so a failure
-//   leaves the earlier file as it was.
-// - A symbolic link: the file it points at, by the same rule.
+//   new unnamed file in the same directory, which is given a random name
+//   and renamed over the target only when complete. A failure, a full disk
+//   or a signal leaves the earlier file as it was and no temporary file.
+//   The new file keeps the earlier one's owner (where the user may give
+//   files away) and mode; setuid and setgid go when the owner could not be
+//   kept. An earlier file the user may not open for writing stays.
+// - A symbolic link: the file it points at, by the same rule; the link stays.
 // - "-" (standard output), a pipe, a FIFO, a terminal or another character
-//   device: written directly, never replaced.
+//   device: written directly, never replaced. A FIFO that no program reads
+//   is refused at once rather than waited on.
 // - A directory or anything else: refused with a message.
 #pragma once
 
@@ -17,11 +27,20 @@
 
 namespace paint16 {
 
+// With kInPlace, an earlier regular file the user may write, in a directory
+// where no new file can be made (EACCES, EPERM, EROFS), is written over in
+// place instead: not atomic, as a failure half way leaves it damaged. Any
+// other failure to make the new file (a full disk) fails the write.
+enum class Fallback { kNone, kInPlace };
+
+// kNamedWhileWritten gives the new file its random name, `.p16-...`, from
+// the start, so that what was written survives a killed program there.
+enum class Naming { kUnnamed, kNamedWhileWritten };
+
 class OutputFile {
  public:
   OutputFile() = default;
-  // Without commit, a file written beside its place is removed and the
-  // earlier file stays.
+  // Without commit, the new file is removed and the earlier file stays.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -29,7 +48,8 @@ class OutputFile {
   // Decides how `path` is written and opens what is written to. False with
   // a message in *error when it is a directory or anything else that takes
   // no data, or cannot be written.
-  bool open(const std::string& path, std::string* error);
+  bool open(const std::string& path, std::string* error, Fallback fallback = Fallback::kNone,
+            Naming naming = Naming::kUnnamed);
   // Writes all of `bytes` at once; false once any write has failed.
   bool write(std::span<const std::uint8_t> bytes);
   bool write(const std::string& text);
@@ -43,25 +63,51 @@ class OutputFile {
   const std::string& path() const { return path_; }
 
  private:
+  enum class Kind { kStream, kReplace, kInPlace };
+
+  bool open_regular(int parent, const std::string& base, int target, bool created, Fallback fallback,
+                    Naming naming, std::string* error);
+  bool create_new(Naming naming, unsigned mode, int* err);
+  bool put_in_place(bool sync, int* err);
   void discard();
 
-  std::string path_;    // as the user gave it, for messages
-  std::string target_;  // the file replaced: the path, or the end of its links
-  std::string temp_;    // the new file beside target_; empty for a stream
-  int fd_ = -1;
-  bool owns_fd_ = false;  // false for standard output
-  int write_errno_ = 0;   // the first failed write's errno
-  bool committed_ = false;
-  std::string error_;     // why the commit failed
-  bool keep_mode_ = false;
+  std::string path_;  // as the user gave it, for messages
+  Kind kind_ = Kind::kStream;
+  int fd_ = -1;          // what is written to
+  bool owns_fd_ = false; // false for standard output
+  int dir_ = -1;         // the directory of the file replaced
+  std::string name_;     // its entry there
+  std::string temp_;     // the new file's name there, once it has one
+  int temp_mark_ = -1;   // its leftover mark
+  int in_place_fd_ = -1; // the earlier file opened for writing, for the fallback
+  bool has_earlier_ = false;
+  bool created_ = false;  // the file a dangling link names, made by open
+  std::uint64_t target_dev_ = 0;
+  std::uint64_t target_ino_ = 0;
   unsigned earlier_mode_ = 0;
   unsigned earlier_uid_ = 0;
   unsigned earlier_gid_ = 0;
+  std::uint64_t written_ = 0;
+  int write_errno_ = 0;  // the first failed write's errno
+  bool committed_ = false;
+  std::string error_;    // why the commit failed
 };
 
 // Writes `bytes` to `path` by the rules above. False with a message in
 // *error; nothing is then replaced.
 bool write_output_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
-                       std::string* error);
+                       std::string* error, Fallback fallback = Fallback::kNone);
+
+// Writes `bytes` over the entry `name` of the private directory open as
+// `dirfd`, or a new file there of mode 0600, and cuts it to their length;
+// a link there is not followed.
+bool write_private_file_at(int dirfd, const char* name, std::span<const std::uint8_t> bytes,
+                           std::string* error);
+
+#ifdef PAINT16_TEST_HOOKS
+// Test builds: called with the path between its resolving and its opening,
+// so that a test can swap what the path names at that moment.
+extern void (*g_output_file_resolved)(const std::string& path);
+#endif
 
 }  // namespace paint16

@@ -1,20 +1,27 @@
 #include "platform/recording_device.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace paint16 {
 namespace {
 // The longest run one script line may hold; longer runs take several lines.
 constexpr long kMaxRun = 1'000'000'000;
+constexpr std::string_view kScriptHeader = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
 }  // namespace
 
 RecordingDevice::RecordingDevice(const std::string& path,
                                  const std::function<std::unique_ptr<Device>()>& open_inner)
     : path_(path) {
   std::string error;
-  if (!out_.open(path, &error)) throw RecordingError(error);
-  write_line("# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n");
+  if (!out_.open(path, &error, Fallback::kNone, Naming::kNamedWhileWritten)) throw RecordingError(error);
+  // A script that cannot take its first line (a full disk, /dev/full, a
+  // closed pipe) fails here, before any window opens.
+  if (!out_.write(std::string(kScriptHeader))) {
+    out_.commit(/*sync=*/false, &error);
+    throw RecordingError(error);
+  }
   inner_ = open_inner();
 }
 
@@ -74,8 +81,7 @@ bool RecordingDevice::finish() {
   if (finished_) return written_;
   finished_ = true;
   write_held_mouse();
-  std::string error;
-  written_ = out_.commit(/*sync=*/false, &error) && written_;
+  written_ = out_.commit(/*sync=*/false, &error_) && written_;
   return written_;
 }
 

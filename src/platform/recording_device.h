@@ -1,9 +1,9 @@
 // A device that passes everything on to another one and writes down every
 // mouse read and key read as a replay script, so the session can be played
 // back headless with the same result. The script is written as output_file.h
-// says: line by line into a new file beside its place (so a killed session
-// keeps what it had recorded there), which replaces the earlier script when
-// the session ends.
+// says: line by line into a new file beside its place, named `.p16-...` from
+// the start and of its final mode (so a killed session keeps what it had
+// recorded there), which replaces the earlier script when the session ends.
 #pragma once
 
 #include <functional>
@@ -24,8 +24,9 @@ struct RecordingError : std::runtime_error {
 
 class RecordingDevice : public Device {
  public:
-  // Opens the script at `path` for writing, then opens the device it
-  // records with `open_inner`, so a bad path fails before any window opens.
+  // Opens the script at `path` for writing and writes its first line, then
+  // opens the device it records with `open_inner`, so a bad path, or a file
+  // that takes no data, fails before any window opens.
   // An earlier file at `path` stays as it was until the session ends.
   // Throws RecordingError, or what `open_inner` throws.
   RecordingDevice(const std::string& path, const std::function<std::unique_ptr<Device>()>& open_inner);
@@ -51,6 +52,8 @@ class RecordingDevice : public Device {
   // when a write or that failed. Only the first call does anything.
   bool finish();
   const std::string& path() const { return path_; }
+  // Why finish failed: "cannot write NAME: reason"; empty before.
+  const std::string& error() const { return error_; }
 
  private:
   void note_mouse(const MouseSample& sample);
@@ -63,6 +66,7 @@ class RecordingDevice : public Device {
   OutputFile out_;
   bool finished_ = false;
   bool written_ = true;  // every write and the commit succeeded
+  std::string error_;
   MouseSample held_;
   long held_count_ = 0;  // reads of held_ not yet written
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/quoted_text.h"
 #include "platform/png_io.h"
 
 namespace paint16 {
@@ -47,26 +48,6 @@ bool parse_int(std::string_view s, long lo, long hi, long* out) {
   return true;
 }
 
-// A quotation of untrusted text for a message: at most kQuoteBytes bytes,
-// each byte that is not printable ASCII as \xHH, and "..." when cut.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t kQuoteBytes = 32;
-  std::string out = "'";
-  for (std::size_t i = 0; i < text.size() && i < kQuoteBytes; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  out += '\'';
-  if (text.size() > kQuoteBytes) out += "...";
-  return out;
-}
-
 }  // namespace
 
 // Checks one line at a time and queues what it asks for, so a script is
@@ -82,68 +63,87 @@ class ReplayDevice::Parser {
   // The bytes of one line, without its newline.
   void line(std::string_view line) {
     ++line_no_;
-    if (line.size() > kMaxScriptLine) fail("the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
+    // A CR before the newline is no part of the line, nor of its length.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > kMaxScriptLine) fail("the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
 
     std::string_view body = trim(line);
     if (body.empty() || body.front() == '#') return;
-
-    // `type` takes the rest of the line after one blank literally, a '#'
-    // included.
     if (body == "type" || (body.substr(0, 4) == "type" && (body[4] == ' ' || body[4] == '\t'))) {
-      std::string_view rest = line.substr(line.find("type") + 4);
-      if (!rest.empty()) rest.remove_prefix(1);
-      for (unsigned char c : rest) dev_->keys_.push_back(c);
-      keys_total_ += rest.size();
+      type_line(line);
       return;
     }
-
     // Elsewhere a '#' starts a trailing comment.
-    std::size_t hash = body.find('#');
+    const std::size_t hash = body.find('#');
     if (hash != std::string_view::npos) body = trim(body.substr(0, hash));
-    auto f = fields_of(body);
+    const auto f = fields_of(body);
     const std::string_view cmd = f[0];
-
     if (cmd == "mouse") {
-      if (f.size() != 4 && f.size() != 5) fail("mouse takes X Y BUTTONS [COUNT]");
-      MouseRun run{};
-      run.x = static_cast<unsigned>(number(f[1], "X", 0, 639));
-      run.y = static_cast<unsigned>(number(f[2], "Y", 0, 479));
-      run.buttons = static_cast<unsigned>(number(f[3], "BUTTONS", 0, 3));
-      run.count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
-      mouse_total_ += run.count;
-      // Equal lines in a row are one run, as a recording merges equal reads.
-      auto& queue = dev_->mouse_;
-      if (!queue.empty() && queue.back().request() == Request::kNone && queue.back().x == run.x && queue.back().y == run.y &&
-          queue.back().buttons == run.buttons &&
-          static_cast<std::uint64_t>(queue.back().count) + run.count <= kMaxRun) {
-        queue.back().count += run.count;
-      } else {
-        queue.push_back(run);
-      }
+      mouse_line(f);
     } else if (cmd == "key") {
-      if (f.size() < 2) fail("key takes at least one CODE");
-      for (std::size_t i = 1; i < f.size(); ++i) {
-        dev_->keys_.push_back(static_cast<std::uint8_t>(number(f[i], "CODE", 0, 255)));
-      }
-      keys_total_ += f.size() - 1;
+      key_line(f);
     } else if (cmd == "undo" || cmd == "redo") {
-      if (f.size() != 1) fail(std::string(cmd) + " takes nothing");
-      MouseRun run{};
-      run.count = 1;
-      run.request_code = static_cast<unsigned>(cmd == "undo" ? Request::kUndo : Request::kRedo);
-      ++mouse_total_;
-      dev_->mouse_.push_back(run);
+      request_line(f);
     } else if (cmd == "shot") {
-      std::string_view file = trim(body.substr(4));
-      if (file.empty()) fail("shot takes a FILE");
-      dev_->shots_.push_back(Shot{std::string(file), mouse_total_, keys_total_});
+      shot_line(body);
     } else {
       fail("unknown command " + quoted(cmd) + " (expected mouse, key, type, shot, undo or redo)");
     }
   }
 
  private:
+  // `type` takes the rest of the line after one blank literally, a '#'
+  // included.
+  void type_line(std::string_view line) {
+    std::string_view rest = line.substr(line.find("type") + 4);
+    if (!rest.empty()) rest.remove_prefix(1);
+    for (unsigned char c : rest) dev_->keys_.push_back(c);
+    keys_total_ += rest.size();
+  }
+
+  void mouse_line(const std::vector<std::string_view>& f) {
+    if (f.size() != 4 && f.size() != 5) fail("mouse takes X Y BUTTONS [COUNT]");
+    MouseRun run{};
+    run.x = static_cast<unsigned>(number(f[1], "X", 0, 639));
+    run.y = static_cast<unsigned>(number(f[2], "Y", 0, 479));
+    run.buttons = static_cast<unsigned>(number(f[3], "BUTTONS", 0, 3));
+    run.count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
+    mouse_total_ += run.count;
+    // Equal lines in a row are one run, as a recording merges equal reads.
+    auto& queue = dev_->mouse_;
+    if (!queue.empty() && queue.back().request() == Request::kNone && queue.back().x == run.x &&
+        queue.back().y == run.y && queue.back().buttons == run.buttons &&
+        static_cast<std::uint64_t>(queue.back().count) + run.count <= kMaxRun) {
+      queue.back().count += run.count;
+    } else {
+      queue.push_back(run);
+    }
+  }
+
+  void key_line(const std::vector<std::string_view>& f) {
+    if (f.size() < 2) fail("key takes at least one CODE");
+    for (std::size_t i = 1; i < f.size(); ++i) {
+      dev_->keys_.push_back(static_cast<std::uint8_t>(number(f[i], "CODE", 0, 255)));
+    }
+    keys_total_ += f.size() - 1;
+  }
+
+  // An undo or redo line.
+  void request_line(const std::vector<std::string_view>& f) {
+    if (f.size() != 1) fail(std::string(f[0]) + " takes nothing");
+    MouseRun run{};
+    run.count = 1;
+    run.request_code = static_cast<unsigned>(f[0] == "undo" ? Request::kUndo : Request::kRedo);
+    ++mouse_total_;
+    dev_->mouse_.push_back(run);
+  }
+
+  void shot_line(std::string_view body) {
+    std::string_view file = trim(body.substr(4));
+    if (file.empty()) fail("shot takes a FILE");
+    dev_->shots_.push_back(Shot{std::string(file), mouse_total_, keys_total_});
+  }
+
   long number(std::string_view field, const char* what, long lo, long hi) const {
     long v = 0;
     if (!parse_int(field, lo, hi, &v)) {

@@ -20,6 +20,7 @@
 
 #include "platform/graphics.h"
 #include "platform/letterbox.h"
+#include "platform/signals.h"
 #include "platform/utf8.h"
 #include "platform/window_keys.h"
 #include "platform/window_x11.h"
@@ -59,13 +60,9 @@ void install_end_signals() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction action {};
-  action.sa_handler = on_end_signal;
-  sigemptyset(&action.sa_mask);
-  for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
-  // A display that goes away breaks the connection under Xlib's next write;
-  // that write must fail and let the session end, not kill the program.
-  signal(SIGPIPE, SIG_IGN);
+  // SIGPIPE is ignored there too: a display that goes away breaks the
+  // connection under Xlib's next write, which must fail, not kill the program.
+  handle_ending_signals(on_end_signal);
 }
 
 int button_bit(Uint8 button) {

@@ -1,13 +1,16 @@
 #include "storage/scratch_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "storage/file_io.h"
-#include "storage/leftovers.h"
+#include "platform/output_file.h"
+#include "platform/signals.h"
 #include "storage/pixel_stream.h"
 
 namespace paint16 {
@@ -17,10 +20,15 @@ namespace {
 constexpr const char* kScratchNames[] = {kWorkFile, kRegionFile, kPromptBackgroundFile};
 constexpr std::size_t kScratchCount = std::size(kScratchNames);
 
-// The scratch directory and what would remove it should a signal end the
-// program; `owner` tells a forked child that the directory is not its own.
+// The scratch directory, open as `fd` inside the directory open as
+// `parent_fd` under `name`, and what would remove it should a signal end
+// the program; `owner` tells a forked child that the directory is not its
+// own.
 struct ScratchDirectory {
   std::string path;
+  std::string name;
+  int parent_fd = -1;
+  int fd = -1;
   pid_t owner = 0;
   Leftover directory_mark = kNoLeftover;
   Leftover file_marks[kScratchCount] = {kNoLeftover, kNoLeftover, kNoLeftover};
@@ -28,12 +36,52 @@ struct ScratchDirectory {
 
 ScratchDirectory scratch;
 
-// A new private directory under `base`; empty when it cannot be made there.
-std::string make_private_directory(const std::string& base) {
-  if (base.empty() || base.front() != '/') return "";
-  std::string templ = base + "/paint16-XXXXXX";
-  if (::mkdtemp(templ.data()) == nullptr) return "";
-  return templ;
+// `base` when it is a directory that belongs to this user alone (mode
+// 0700), as $XDG_RUNTIME_DIR must be; -1 otherwise.
+int open_private_base(const char* base) {
+  if (base == nullptr || base[0] != '/') return -1;
+  const int fd = ::open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// Six letters and digits no neighbour can guess.
+std::string random_letters() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6] = {};
+  if (::getentropy(bytes, sizeof bytes) != 0) {
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(std::rand());
+  }
+  std::string out;
+  for (const unsigned char b : bytes) out += kLetters[b % (sizeof kLetters - 1)];
+  return out;
+}
+
+// A new private directory in the directory `parent`, opened without
+// following a link; false when none can be made there.
+bool make_private_directory(int parent, const std::string& base, ScratchDirectory* made) {
+  if (parent < 0) return false;
+  std::string name;
+  for (int attempt = 0;; ++attempt) {
+    name = "paint16-" + random_letters();
+    if (::mkdirat(parent, name.c_str(), 0700) == 0) break;
+    if (errno != EEXIST || attempt == 16) return false;
+  }
+  // What is opened now must be the directory just made,
+  // this user's, with mode 0700, not something a neighbour put there since.
+  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  made->path = base + "/" + name;
+  made->name = name;
+  made->parent_fd = parent;
+  made->fd = fd;
+  return true;
 }
 
 std::string system_temp_directory() {
@@ -48,19 +96,26 @@ void remove_at_exit() { remove_scratch_directory(); }
 
 const std::string& scratch_directory() {
   if (!scratch.path.empty() && scratch.owner == ::getpid()) return scratch.path;
+  scratch = {};
+  ScratchDirectory made;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = make_private_directory(runtime != nullptr ? runtime : "");
-  if (dir.empty()) dir = make_private_directory(system_temp_directory());
-  if (dir.empty()) {
-    scratch = {};
-    return scratch.path;
+  const int runtime_fd = open_private_base(runtime);
+  if (!make_private_directory(runtime_fd, runtime_fd >= 0 ? runtime : "", &made)) {
+    if (runtime_fd >= 0) ::close(runtime_fd);
+    const std::string temp = system_temp_directory();
+    const int temp_fd = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!make_private_directory(temp_fd, temp, &made)) {
+      if (temp_fd >= 0) ::close(temp_fd);
+      return scratch.path;
+    }
   }
   static const bool at_exit_registered = std::atexit(remove_at_exit) == 0;
   (void)at_exit_registered;
-  scratch = {dir, ::getpid()};
-  scratch.directory_mark = mark_leftover(dir, LeftoverKind::kDirectory);
+  scratch = made;
+  scratch.owner = ::getpid();
+  scratch.directory_mark = mark_leftover(scratch.parent_fd, scratch.name.c_str(), LeftoverKind::kDirectory);
   for (std::size_t i = 0; i < kScratchCount; ++i) {
-    scratch.file_marks[i] = mark_leftover(dir + "/" + kScratchNames[i], LeftoverKind::kFile);
+    scratch.file_marks[i] = mark_leftover(scratch.fd, kScratchNames[i], LeftoverKind::kFile);
   }
   return scratch.path;
 }
@@ -68,11 +123,13 @@ const std::string& scratch_directory() {
 void remove_scratch_directory() {
   if (scratch.path.empty() || scratch.owner != ::getpid()) return;
   for (std::size_t i = 0; i < kScratchCount; ++i) {
-    ::unlink((scratch.path + "/" + kScratchNames[i]).c_str());
+    ::unlinkat(scratch.fd, kScratchNames[i], 0);
     unmark_leftover(scratch.file_marks[i]);
   }
-  ::rmdir(scratch.path.c_str());
+  ::unlinkat(scratch.parent_fd, scratch.name.c_str(), AT_REMOVEDIR);
   unmark_leftover(scratch.directory_mark);
+  ::close(scratch.fd);
+  ::close(scratch.parent_fd);
   scratch = {};
 }
 
@@ -82,7 +139,7 @@ SavedRect save_rect(const char* name, const Rect& r) {
   if (!dir.empty()) {
     saved.file = dir + "/" + name;
     std::string error;
-    saved.written = write_private_file(saved.file, encode_pixels(saved.colours), &error);
+    saved.written = write_private_file_at(scratch.fd, name, encode_pixels(saved.colours), &error);
   }
   return saved;
 }

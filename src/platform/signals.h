@@ -1,0 +1,44 @@
+// The signals the program handles, all in one place.
+//
+// - SIGPIPE and SIGXFSZ are ignored, so that a write into a closed pipe or
+//   past the file size limit fails with EPIPE or EFBIG and takes the normal
+//   error path instead of killing the program.
+// - SIGTERM, SIGINT and SIGHUP end the program. Files and directories
+//   marked as leftovers are removed first, and the signal then ends the
+//   process as it would have without a handler. A session that ends in its
+//   own time (the window) registers a handler of its own instead: it is
+//   called, the process goes on, and the session's own code removes what
+//   it made.
+//
+// A signal already ignored or handled when the program starts (nohup, a
+// parent's choice, a test's handler) is left as it is, except where a
+// session registers its own.
+#pragma once
+
+namespace paint16 {
+
+// Takes over the signals above where their action is still the default;
+// done again on every call, so that it may be called wherever a file is
+// about to be written.
+void install_signal_handlers();
+
+// From now on SIGTERM, SIGINT and SIGHUP call `handler` (async-signal-safe
+// work only) and no longer end the process.
+void handle_ending_signals(void (*handler)(int));
+
+// An entry marked for removal; kNoLeftover when the mark could not be made
+// (the name is too long, or every slot is taken).
+using Leftover = int;
+inline constexpr Leftover kNoLeftover = -1;
+
+enum class LeftoverKind { kFile, kDirectory };
+
+// Marks the entry `name` of the directory open as `dirfd` for removal,
+// should an ending signal end this process before unmark_leftover; files
+// go before directories. `dirfd` must stay open while marked.
+Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind);
+
+// Takes the mark off again, once the entry is gone or kept for good.
+void unmark_leftover(Leftover mark);
+
+}  // namespace paint16

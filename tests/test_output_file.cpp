@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +27,11 @@ using Bytes = std::vector<std::uint8_t>;
 using test::entries;
 using test::write_file;
 const Bytes kNew{1, 2, 3, 4};
+
+// A symbolic link at `path` to `target`; a link that cannot be made fails the test.
+void link_to(const std::string& target, const std::string& path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
 
 mode_t kind_of(const std::string& path) {
   struct stat st {};
@@ -70,18 +76,18 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
   const Case cases[] = {
       {"a new file", [](const std::string&) {}, "new", "new", nullptr},
       {"a regular file", [](const std::string& d) { write_file(d + "old", {9, 9}); }, "old", "old", nullptr},
-      {"a link to a file", [](const std::string& d) { write_file(d + "target", {9}); symlink("target", (d + "link").c_str()); },
+      {"a link to a file", [](const std::string& d) { write_file(d + "target", {9}); link_to("target", d + "link"); },
        "link", "target", "link"},
       {"a link into another directory",
-       [](const std::string& d) { mkdir((d + "sub").c_str(), 0755); write_file(d + "sub/t", {9}); symlink("sub/t", (d + "ln").c_str()); },
+       [](const std::string& d) { mkdir((d + "sub").c_str(), 0755); write_file(d + "sub/t", {9}); link_to("sub/t", d + "ln"); },
        "ln", "sub/t", "ln"},
       {"a link to a link", [](const std::string& d) {
          write_file(d + "end", {9});
-         symlink("end", (d + "mid").c_str());
-         symlink((d + "mid").c_str(), (d + "first").c_str());
+         link_to("end", d + "mid");
+         link_to(d + "mid", d + "first");
        }, "first", "end", "mid"},
       {"a link to a name that does not exist yet",
-       [](const std::string& d) { symlink("made", (d + "dangling").c_str()); }, "dangling", "made", "dangling"},
+       [](const std::string& d) { link_to("made", d + "dangling"); }, "dangling", "made", "dangling"},
       {"a name at the length limit", [](const std::string&) {}, nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -171,7 +177,7 @@ TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {
 
 TEST_F(OutputFileTest, ADirectoryIsRefusedWithAReason) {
   ASSERT_EQ(mkdir((dir_ + "dir").c_str(), 0755), 0);
-  symlink("dir", (dir_ + "to-dir").c_str());
+  link_to("dir", dir_ + "to-dir");
   for (const std::string name : {"dir", "to-dir", "dir/"}) {
     std::string error;
     EXPECT_FALSE(write_output_file(dir_ + name, kNew, false, &error)) << name;
@@ -183,7 +189,7 @@ TEST_F(OutputFileTest, ADirectoryIsRefusedWithAReason) {
 
 TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   write_file(dir_ + "pic", {5, 5});
-  symlink("pic", (dir_ + "link").c_str());
+  link_to("pic", dir_ + "link");
   // A full disk: the file size limit stops the write half way.
   struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -215,6 +221,172 @@ TEST_F(OutputFileTest, NothingReplacesTheEarlierFileBeforeTheCommit) {
   }
   EXPECT_EQ(test::read_file(dir_ + "notes"), (Bytes{5, 5})) << "no commit, no change";
   EXPECT_EQ(entries(dir_), std::vector<std::string>{"notes"});
+}
+
+#ifdef PAINT16_TEST_HOOKS
+// What the race test does at the writer's hook, between the resolving of
+// the path and its opening.
+std::function<void()> on_resolved;
+void run_on_resolved(const std::string&) {
+  if (on_resolved) on_resolved();
+}
+
+TEST_F(OutputFileTest, ALinkSwappedInWhileThePathIsOpenedIsNeverFollowed) {
+  // A neighbour puts a link to someone else's file where the output goes,
+  // just after the writer has looked the name up.
+  struct Case {
+    const char* what;
+    bool earlier_file;  // a regular file "out" is there before
+    bool written;       // the write goes through, to a file "out" of its own
+  };
+  const Case cases[] = {
+      {"a regular file swapped for a link", true, false},
+      {"a link put where no file was", false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = test::make_temp_dir() + "/";
+    const std::string victim = test::make_temp_dir() + "/victim";
+    write_file(victim, {7, 7});
+    if (c.earlier_file) write_file(dir + "out", {5});
+    on_resolved = [&] {
+      link_to(victim, dir + "swap");
+      ASSERT_EQ(rename((dir + "swap").c_str(), (dir + "out").c_str()), 0);
+    };
+    g_output_file_resolved = run_on_resolved;
+    std::string error;
+    const bool ok = write_output_file(dir + "out", kNew, false, &error);
+    g_output_file_resolved = nullptr;
+    on_resolved = nullptr;
+    EXPECT_EQ(test::read_file(victim), (Bytes{7, 7})) << c.what << ": written through the link";
+    EXPECT_EQ(ok, c.written) << c.what << ": " << error;
+    if (c.written) {
+      EXPECT_EQ(kind_of(dir + "out"), S_IFREG) << c.what;
+      EXPECT_EQ(test::read_file(dir + "out"), kNew) << c.what;
+    } else {
+      EXPECT_NE(error.find("it changed while it was opened"), std::string::npos) << c.what << ": " << error;
+    }
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"out"}) << c.what;
+  }
+}
+#endif
+
+TEST_F(OutputFileTest, ALinkTheKernelProtectsIsRefused) {
+  // fs.protected_symlinks: in a sticky world-writable directory, a link of
+  // another user is followed by no one else, root included.
+  if (test::read_file("/proc/sys/fs/protected_symlinks") != Bytes{'1', '\n'}) {
+    GTEST_SKIP() << "fs.protected_symlinks is off here";
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "the link of another user needs root to make";
+  const std::string shared = dir_ + "shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  write_file(dir_ + "victim", {7});
+  link_to(dir_ + "victim", shared + "/out");
+  ASSERT_EQ(lchown((shared + "/out").c_str(), 12345, 12345), 0);
+  std::string error;
+  EXPECT_FALSE(write_output_file(shared + "/out", kNew, false, &error));
+  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  EXPECT_EQ(test::read_file(dir_ + "victim"), Bytes{7});
+}
+
+TEST_F(OutputFileTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {
+  const std::string fifo = dir_ + "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(write_output_file(fifo, kNew, false, &error));
+  EXPECT_NE(error.find("no program reads from the FIFO"), std::string::npos) << error;
+  EXPECT_EQ(kind_of(fifo), S_IFIFO);
+}
+
+// Runs `body` in a forked child; its exit status, or 128 + the signal that ended it.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(OutputFileTest, TheFileSizeLimitAndAClosedPipeFailTheWriteNotTheProgram) {
+  write_file(dir_ + "pic", {5, 5});
+  // SIGXFSZ and SIGPIPE at their default, which ends a program.
+  const int limited = in_child([&] {
+    signal(SIGXFSZ, SIG_DFL);
+    struct rlimit small {};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    if (write_output_file(dir_ + "pic", Bytes(5000, 3), false, &error)) return 1;
+    return error.find("File too large") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(limited, 0) << "1: written, 2: another message, 153: killed by SIGXFSZ";
+  EXPECT_EQ(test::read_file(dir_ + "pic"), (Bytes{5, 5}));
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"pic"});
+
+  const int piped = in_child([] {
+    signal(SIGPIPE, SIG_DFL);
+    int fds[2];
+    if (pipe(fds) != 0) return 3;
+    ::close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    std::string error;
+    if (write_output_file("-", kNew, false, &error)) return 1;
+    return error.find("Broken pipe") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(piped, 0) << "1: written, 2: another message, 141: killed by SIGPIPE";
+}
+
+TEST_F(OutputFileTest, TheOwnerAndModeAreKeptAndSetuidGoesWithAnOwnerNotKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  // Root keeps another user's owner, group and mode, setuid included.
+  write_file(dir_ + "theirs", {5});
+  ASSERT_EQ(chown((dir_ + "theirs").c_str(), 12345, 12346), 0);
+  ASSERT_EQ(chmod((dir_ + "theirs").c_str(), 04640), 0);
+  std::string error;
+  ASSERT_TRUE(write_output_file(dir_ + "theirs", kNew, false, &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + "theirs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 12345u);
+  EXPECT_EQ(st.st_gid, 12346u);
+  EXPECT_EQ(st.st_mode & 07777, 04640u);
+
+  // Another user who may write a setuid file but not give it away: the new
+  // file is theirs, without setuid and setgid.
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  write_file(dir_ + "tool", {5});
+  ASSERT_EQ(chown((dir_ + "tool").c_str(), 12345, 12345), 0);
+  ASSERT_EQ(chmod((dir_ + "tool").c_str(), 06777), 0);
+  const int status = in_child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+    std::string e;
+    return write_output_file(dir_ + "tool", kNew, false, &e) ? 0 : 1;
+  });
+  ASSERT_EQ(status, 0) << "1: not written, 3: no other user";
+  ASSERT_EQ(stat((dir_ + "tool").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0777u) << std::oct << (st.st_mode & 07777);
+  EXPECT_EQ(test::read_file(dir_ + "tool"), kNew);
+}
+
+TEST_F(OutputFileTest, ANewFileHasItsFinalModeWhileItIsWritten) {
+  write_file(dir_ + "private", {5});
+  ASSERT_EQ(chmod((dir_ + "private").c_str(), 0600), 0);
+  OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.open(dir_ + "private", &error, Fallback::kNone, Naming::kNamedWhileWritten)) << error;
+  ASSERT_TRUE(out.write(kNew));
+  const auto names = entries(dir_);
+  ASSERT_EQ(names.size(), 2u);
+  const std::string beside = names[0] == "private" ? names[1] : names[0];
+  EXPECT_EQ(beside.rfind(".p16-", 0), 0u) << beside;
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + beside).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by others while written";
+  EXPECT_TRUE(out.commit(false, &error)) << error;
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"private"});
 }
 
 }  // namespace

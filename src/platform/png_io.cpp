@@ -58,6 +58,9 @@ struct PngRead {
   std::string refusal;     // why the header was refused, to follow the file name
   bool started = false;    // some bytes were given to libpng
   std::string libpng_message;
+  // The last warning: libpng only warns of a wrong Adler-32 check of the
+  // image data, and then gives no more rows.
+  std::string libpng_warning;
   int width = 0;
   int height = 0;
   bool interlaced = false;
@@ -70,7 +73,9 @@ struct PngRead {
   png_longjmp(png, 1);
 }
 
-void on_png_warning(png_structp, png_const_charp) {}
+void on_png_warning(png_structp png, png_const_charp message) {
+  static_cast<PngRead*>(png_get_error_ptr(png))->libpng_warning = message;
+}
 
 // The header: the size is checked before any pixel is decoded.
 void on_png_info(png_structp png, png_infop info) {
@@ -172,8 +177,11 @@ bool read_png(const std::string& path, RgbImage* out, std::string* error, int wi
       *error = path + ": not a readable PNG file (" +
                (read.libpng_message.empty() ? std::string(read.started ? "it ends early" : "it is empty") : read.libpng_message) + ")";
     } else {
-      *error = path + ": damaged PNG file (" +
-               (read.libpng_message.empty() ? std::string("it ends early") : read.libpng_message) + ")";
+      const bool bad_check = read.libpng_warning.find("ADLER32") != std::string::npos;
+      const std::string why = !read.libpng_message.empty() ? read.libpng_message
+                              : bad_check                  ? "its image data fails the Adler-32 check"
+                                                           : "it ends early";
+      *error = path + ": damaged PNG file (" + why + ")";
     }
   }
   return false;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -168,6 +169,63 @@ TEST_F(FileIoTest, AWritableFileInADirectoryThatIsNotIsSavedInPlace) {
   EXPECT_EQ(test::entries("."), (std::vector<std::string>{"other", "pic", "twin"}));
 }
 
+TEST_F(FileIoTest, AnyOtherFailureToMakeTheNewFileKeepsTheEarlierOneWhole) {
+  // Only a directory the user may not write leads to the write in place;
+  // out of descriptors (as out of inodes) Save fails and a hard link still
+  // sees the earlier picture.
+  test::write_file("pic", {5, 5, 5});
+  ASSERT_EQ(link("pic", "twin"), 0);
+  struct Case {
+    int free_descriptors;
+    const char* message;  // what the failure says
+  };
+  for (const Case c : {Case{1, "cannot write"}, Case{3, "cannot create a file beside"}}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      test::start_memory_screen();
+      // Every descriptor below the limit taken but the free ones.
+      int highest = 0;
+      for (int fd = 0; fd < 1024; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) highest = fd;
+      }
+      for (int fd = 0; fd < highest; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) dup2(0, fd);
+      }
+      struct rlimit few {};
+      getrlimit(RLIMIT_NOFILE, &few);
+      few.rlim_cur = static_cast<rlim_t>(highest + 1 + c.free_descriptors);
+      if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(3);
+      std::string error;
+      if (write_picture_file("pic", &error)) _exit(1);
+      _exit(error.find(c.message) != std::string::npos && error.find("Too many open files") != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.free_descriptors << ": 1: written, 2: another reason, 3: no limit";
+    EXPECT_EQ(test::read_file("pic"), (Bytes{5, 5, 5}));
+    EXPECT_EQ(test::read_file("twin"), (Bytes{5, 5, 5}));
+    EXPECT_EQ(test::entries("."), (std::vector<std::string>{"pic", "twin"}));
+  }
+}
+
+TEST_F(FileIoTest, SaveAsRootKeepsThePictureItsOwnersAndItsMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  test::write_file("pic", {5});
+  ASSERT_EQ(chown("pic", 12345, 12345), 0);
+  ASSERT_EQ(chmod("pic", 0600), 0);
+  test::start_memory_screen();
+  std::string error;
+  ASSERT_TRUE(write_picture_file("pic", &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(stat("pic", &st), 0);
+  EXPECT_EQ(st.st_uid, 12345u) << "the owner could no longer read it";
+  EXPECT_EQ(st.st_gid, 12345u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(test::read_file("pic"), encode_rect(kPictureRect));
+}
+
 // The signal a child raises when its write passes the file size limit.
 volatile sig_atomic_t signal_to_raise = 0;
 extern "C" void raise_signal_to_raise(int) { raise(signal_to_raise); }
@@ -294,6 +352,50 @@ TEST_F(ScratchDirectoryTest, APrivateDirectoryMadeOnFirstUseAndRemoved) {
   }
   EXPECT_TRUE(test::entries(temp_).empty());
   EXPECT_TRUE(test::entries(".").empty());
+}
+
+TEST_F(ScratchDirectoryTest, ARuntimeDirectoryOthersMayUseIsPassedOver) {
+  // $XDG_RUNTIME_DIR must belong to the user and be theirs alone.
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;  // 0: this user
+  };
+  const Case cases[] = {{"world-writable", 0777, 0}, {"readable by the group", 0750, 0}, {"another user's", 0700, 12345}};
+  for (const Case& c : cases) {
+    if (c.owner != 0 && geteuid() != 0) continue;
+    const std::string runtime = test::make_temp_dir();
+    ASSERT_EQ(chmod(runtime.c_str(), c.mode), 0);
+    if (c.owner != 0) {
+      ASSERT_EQ(chown(runtime.c_str(), c.owner, c.owner), 0);
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(scratch_directory().rfind(temp_ + "/paint16-", 0), 0u) << c.what << ": " << scratch_directory();
+    remove_scratch_directory();
+    EXPECT_TRUE(test::entries(runtime).empty()) << c.what;
+  }
+}
+
+TEST_F(ScratchDirectoryTest, TheDirectoryIsWorkedInThroughWhatWasOpened) {
+  // Another user who may write the directory above swaps the scratch
+  // directory for a link to a directory of the user's own files.
+  test::start_memory_screen();
+  const std::string dir = scratch_directory();
+  ASSERT_FALSE(dir.empty());
+  const std::string victim = test::make_temp_dir();
+  for (const char* name : {kWorkFile, kRegionFile, kPromptBackgroundFile}) test::write_file(victim + "/" + name, {7});
+  ASSERT_EQ(rename(dir.c_str(), (runtime_ + "/moved").c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), dir.c_str()), 0);
+  const SavedRect saved = save_rect(kWorkFile, Rect{0, 0, 1, 1});
+  EXPECT_TRUE(saved.written);
+  EXPECT_EQ(test::entries(runtime_ + "/moved"), std::vector<std::string>{kWorkFile}) << "written where it was made";
+  remove_scratch_directory();
+  for (const char* name : {kWorkFile, kRegionFile, kPromptBackgroundFile}) {
+    EXPECT_EQ(test::read_file(victim + "/" + name), Bytes{7}) << name << " written or removed through the link";
+  }
+  unlink(dir.c_str());
+  unlink((runtime_ + "/moved/" + kWorkFile).c_str());
+  rmdir((runtime_ + "/moved").c_str());
 }
 
 TEST_F(ScratchDirectoryTest, RemovedWhenTheProcessEnds) {

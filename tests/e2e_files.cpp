@@ -308,27 +308,43 @@ TEST(FilesE2E, ASaveThatCannotBeWrittenSaysSoAndKeepsTheName) {
 }
 
 TEST(FilesE2E, AFullDiskKeepsTheEarlierFile) {
-  const std::string dir = test::make_temp_dir();
-  write_file(dir + "/NONAME", Bytes{1, 2, 3});
-  // The limit is inherited by the program: the picture does not fit, the
-  // work file, the script and the screenshots do.
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 100000;
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  const ReplayResult r = test::run_replay(kSave + "shot message.png\n" + keys("q"), dir);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_handler);
-  ASSERT_EQ(r.status, 0) << r.stderr_text;
-  EXPECT_EQ(test::read_file(dir + "/NONAME"), (Bytes{1, 2, 3}));
-  const Screen message = test::read_screen_png(dir + "/message.png");
-  EXPECT_EQ(message.at(250, 220), kYellow);
-  EXPECT_GT(count_of_colour(message, 278, 260, 325, 267, kBlack), 0) << "the name in the field";
-  EXPECT_TRUE(r.screen.pixels == startup_screen().pixels);
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"NONAME", "final.png", "message.png", "script.txt",
-                                                    "stderr.txt"}));
+  // The file size limit, with SIGXFSZ ignored and at its default, which
+  // would end the program: either way the write fails and Save says so.
+  for (const auto handler : {SIG_IGN, SIG_DFL}) {
+    const std::string dir = test::make_temp_dir();
+    const std::string runtime = test::make_temp_dir();
+    write_file(dir + "/NONAME", Bytes{1, 2, 3});
+    // The limit is inherited by the program: the picture does not fit, the
+    // work file, the script and the screenshots do.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    auto old_handler = signal(SIGXFSZ, handler);
+    const char* old_runtime = getenv("XDG_RUNTIME_DIR");
+    const std::string kept_runtime = old_runtime != nullptr ? old_runtime : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const ReplayResult r = test::run_replay(kSave + "shot message.png\n" + keys("q"), dir);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, old_handler);
+    if (old_runtime != nullptr) {
+      setenv("XDG_RUNTIME_DIR", kept_runtime.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    const char* how = handler == SIG_IGN ? "ignored" : "default";
+    ASSERT_EQ(r.status, 0) << how << ": " << r.stderr_text;
+    EXPECT_EQ(test::read_file(dir + "/NONAME"), (Bytes{1, 2, 3})) << how;
+    const Screen message = test::read_screen_png(dir + "/message.png");
+    EXPECT_EQ(message.at(250, 220), kYellow) << how;
+    EXPECT_GT(count_of_colour(message, 278, 260, 325, 267, kBlack), 0) << how << ": the name in the field";
+    EXPECT_TRUE(r.screen.pixels == startup_screen().pixels) << how;
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"NONAME", "final.png", "message.png", "script.txt",
+                                                      "stderr.txt"}))
+        << how;
+    EXPECT_TRUE(entries(runtime).empty()) << how << ": the scratch directory was left";
+  }
 }
 
 TEST(FilesE2E, SaveWritesThroughALinkAndLeavesLinksNamedLikeScratchFiles) {
@@ -426,6 +442,38 @@ TEST(FilesE2E, ImportTakesTheNearestPaletteColour) {
   ASSERT_EQ(test::run_paint16({"--export", "pic", "out.png"}, dir, &err), 0) << err;
   ASSERT_EQ(test::run_paint16({"--import", "out.png", "again"}, dir, &err), 0) << err;
   EXPECT_EQ(test::read_file(dir + "/again"), picture_file_bytes(picture));
+}
+
+// The PNG at `path` with its image data's Adler-32 check made wrong: the
+// last byte of the last IDAT chunk flipped, and that chunk's CRC made right.
+void spoil_adler32(const std::string& path) {
+  Bytes png = test::read_file(path);
+  const std::string text(png.begin(), png.end());
+  const std::size_t type = text.rfind("IDAT");
+  ASSERT_NE(type, std::string::npos);
+  const std::size_t length = (std::size_t{png[type - 4]} << 24) | (std::size_t{png[type - 3]} << 16) |
+                             (std::size_t{png[type - 2]} << 8) | png[type - 1];
+  const std::size_t end = type + 4 + length;
+  png[end - 1] ^= 0xFF;
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = type; i < end; ++i) {
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  for (int k = 0; k < 4; ++k) png[end + k] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+  write_file(path, png);
+}
+
+TEST(FilesE2E, ImportNamesAWrongAdlerCheck) {
+  const std::string dir = test::make_temp_dir();
+  write_rgb_png(dir + "/in.png", kPictureWidth, kPictureHeight, std::vector<Rgb>(kPicturePixels, Rgb{0, 0, 0}));
+  spoil_adler32(dir + "/in.png");
+  write_file(dir + "/keep", Bytes{4, 4});
+  std::string err;
+  EXPECT_EQ(test::run_paint16({"--import", "in.png", "keep"}, dir, &err), 2);
+  EXPECT_NE(err.find("in.png: damaged PNG file (its image data fails the Adler-32 check)"), std::string::npos) << err;
+  EXPECT_EQ(test::read_file(dir + "/keep"), (Bytes{4, 4}));
 }
 
 TEST(FilesE2E, BadInputForExportAndImport) {

@@ -1,10 +1,14 @@
 // The files the user names for output, through the real program: --export,
 // --import, --screenshot, `shot` and --record each write through a link to
 // its target, refuse a directory with status 2, and leave the earlier file
-// until the new one is complete.
+// until the new one is complete; a closed pipe or a file that takes no data
+// is a failed write with a message and status 2.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -126,6 +130,86 @@ TEST(OutputsE2E, ARecordingLeavesTheEarlierFileWhenNoWindowOpens) {
   // And a recording that cannot be written still fails before any window.
   EXPECT_EQ(test::run_paint16({"--record", "no/such/dir/notes.txt"}, dir, &err), 2);
   EXPECT_NE(err.find("no/such/dir/notes.txt"), std::string::npos) << err;
+}
+
+// Runs paint16 in `dir` as run_paint16 does, with standard output a pipe
+// whose reader is gone, SIGPIPE at its default, and `runtime` as
+// $XDG_RUNTIME_DIR for the scratch directory.
+int run_into_closed_pipe(const std::vector<std::string>& args, const std::string& dir, const std::string& runtime,
+                         std::string* err) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(126);
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    const int e = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(e, STDERR_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    signal(SIGPIPE, SIG_DFL);
+    alarm(60);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{const_cast<char*>(PAINT16_BINARY)};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(PAINT16_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const Bytes text = test::read_file(dir + "/stderr.txt");
+  *err = std::string(text.begin(), text.end());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(OutputsE2E, AClosedPipeIsAFailedWriteWithStatusTwo) {
+  // The Save prompt makes the scratch directory first, which must go too.
+  const std::string open_prompt = test::press_release(220, 30);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"--screenshot -", {"--replay", "s.replay", "--screenshot", "-"}, open_prompt},
+      {"shot -", {"--replay", "s.replay"}, open_prompt + "shot -\n" + test::key_codes("q")},
+      {"--record -", {"--record", "-"}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = test::make_temp_dir();
+    const std::string runtime = test::make_temp_dir();
+    test::write_file(dir + "/s.replay", Bytes(c.script.begin(), c.script.end()));
+    std::string err;
+    EXPECT_EQ(run_into_closed_pipe(c.args, dir, runtime, &err), 2) << c.what << ": 141 is death by SIGPIPE";
+    EXPECT_NE(err.find("cannot write -: Broken pipe"), std::string::npos) << c.what << ": " << err;
+    EXPECT_TRUE(test::entries(runtime).empty()) << c.what << ": the scratch directory was left";
+  }
+}
+
+TEST(OutputsE2E, ARecordingThatTakesNoDataFailsBeforeTheWindowOpens) {
+  const std::string dir = test::make_temp_dir();
+  // Were the window tried, this driver would fail it with another message.
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  std::string err;
+  const int status = test::run_paint16({"--record", "/dev/full"}, dir, &err);
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("cannot write /dev/full: No space left on device"), std::string::npos) << err;
+  EXPECT_EQ(err.find("window"), std::string::npos) << err;
+}
+
+TEST(OutputsE2E, AnUntrustedNameIsQuotedInItsMessage) {
+  // A terminal's title escape and 4 KB of name, from a script.
+  const std::string name = "no/such/\x1b]0;owned\x07" + std::string(4000, 'a');
+  const std::string script = "shot " + name + "\n";
+  const std::string dir = test::make_temp_dir();
+  test::write_file(dir + "/s.replay", Bytes(script.begin(), script.end()));
+  std::string err;
+  EXPECT_EQ(test::run_paint16({"--replay", "s.replay"}, dir, &err), 2);
+  EXPECT_NE(err.find("cannot write 'no/such/\\x1B]0;owned\\x07aaa"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << "the escape reached the terminal";
+  EXPECT_LT(err.size(), 200u) << err;
 }
 
 }  // namespace

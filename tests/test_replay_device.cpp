@@ -95,6 +95,18 @@ TEST(ReplayScript, AFileThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
   EXPECT_THROW(dev->read_mouse(), SessionEnd);
 }
 
+TEST(ReplayScript, TheLongestLineMayEndInCrLf) {
+  // 4096 bytes and CR LF: the CR is no part of the line.
+  const std::string longest = "type " + std::string(4091, 'a') + "\r\nkey 7\r\n";
+  const std::string path = test::make_temp_dir() + "/crlf.txt";
+  test::write_file(path, std::vector<std::uint8_t>(longest.begin(), longest.end()));
+  std::unique_ptr<ReplayDevice> devices[] = {ReplayDevice::from_text(longest, "t"), ReplayDevice::from_file(path)};
+  for (const auto& dev : devices) {
+    for (int i = 0; i < 4091; ++i) ASSERT_EQ(dev->read_key(), 'a') << i;
+    EXPECT_EQ(dev->read_key(), 7);
+  }
+}
+
 TEST(ReplayScript, AFileIsTakenLineByLineAcrossItsReads) {
   // Lines of every length up to the longest, so that many fall across the
   // reads of the file.

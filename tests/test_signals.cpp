@@ -1,0 +1,76 @@
+// The signal module: ending signals remove what was marked and end the
+// process, unless a session handles them; the write signals are ignored
+// where nothing else handles them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/signals.h"
+#include "support/replay_run.h"
+
+namespace paint16 {
+namespace {
+
+// Runs `body` in a forked child; its exit status, or 128 + the signal that ended it.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+volatile sig_atomic_t session_saw = 0;
+extern "C" void note_signal(int sig) { session_saw = sig; }
+
+TEST(Signals, AnEndingSignalRemovesWhatIsMarkedUnlessASessionHandlesIt) {
+  const std::string dir = test::make_temp_dir();
+  struct Case {
+    const char* what;
+    bool session;
+    int status;         // of the child
+    bool file_remains;
+  };
+  const Case cases[] = {
+      {"no session", false, 128 + SIGTERM, false},
+      {"a session's handler", true, 0, true},
+  };
+  for (const Case& c : cases) {
+    test::write_file(dir + "/left", {1});
+    const int status = in_child([&] {
+      signal(SIGTERM, SIG_DFL);
+      const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+      const Leftover mark = mark_leftover(dirfd, "left", LeftoverKind::kFile);
+      if (mark == kNoLeftover) return 3;
+      if (c.session) handle_ending_signals(note_signal);
+      raise(SIGTERM);
+      return session_saw == SIGTERM ? 0 : 4;
+    });
+    EXPECT_EQ(status, c.status) << c.what;
+    EXPECT_EQ(test::exists(dir + "/left"), c.file_remains) << c.what;
+  }
+}
+
+TEST(Signals, WriteSignalsAreIgnoredOnlyWhereNothingHandlesThem) {
+  const int status = in_child([] {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, note_signal);
+    install_signal_handlers();
+    struct sigaction pipe_action {}, size_action {};
+    sigaction(SIGPIPE, nullptr, &pipe_action);
+    sigaction(SIGXFSZ, nullptr, &size_action);
+    if (pipe_action.sa_handler != SIG_IGN) return 1;
+    if (size_action.sa_handler != note_signal) return 2;
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "1: SIGPIPE not ignored, 2: a handler of the program's replaced";
+}
+
+}  // namespace
+}  // namespace paint16

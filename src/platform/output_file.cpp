@@ -61,8 +61,10 @@ std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // path up again: through /proc, or where there is none, as `name` of `dir`
 // when that is still the same file.
 int reopen(int fd, int dir, const std::string& name, int flags) {
+#ifndef __EMSCRIPTEN__  // the browser's /proc only names descriptors
   const int again = ::open(proc_path(fd).c_str(), flags | O_CLOEXEC);
   if (again >= 0 || errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return again;
+#endif
   Fd other{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC)};
   struct stat a {}, b {};
   if (other.fd < 0) return -1;

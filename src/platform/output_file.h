@@ -79,7 +79,6 @@ class OutputFile {
   std::string name_;     // its entry there
   std::string temp_;     // the new file's name there, once it has one
   int temp_mark_ = -1;   // its leftover mark
-  int in_place_fd_ = -1; // the earlier file opened for writing, for the fallback
   bool has_earlier_ = false;
   bool created_ = false;  // the file a dangling link names, made by open
   std::uint64_t target_dev_ = 0;

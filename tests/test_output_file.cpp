@@ -197,16 +197,19 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   small.rlim_cur = 1000;
   const auto old_handler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  std::string error_direct, error_link;
+  link_to("made", dir_ + "dangling");
+  std::string error_direct, error_link, error_dangling;
   const bool direct = write_output_file(dir_ + "pic", Bytes(5000, 3), true, &error_direct);
   const bool linked = write_output_file(dir_ + "link", Bytes(5000, 3), true, &error_link);
+  const bool dangling = write_output_file(dir_ + "dangling", Bytes(5000, 3), true, &error_dangling);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(direct);
   EXPECT_FALSE(linked);
+  EXPECT_FALSE(dangling);
   EXPECT_NE(error_direct.find("cannot write"), std::string::npos) << error_direct;
   EXPECT_EQ(test::read_file(dir_ + "pic"), (Bytes{5, 5}));
-  EXPECT_EQ(entries(dir_), (std::vector<std::string>{"link", "pic"}));
+  EXPECT_EQ(entries(dir_), (std::vector<std::string>{"dangling", "link", "pic"})) << "the file a link names is left";
 }
 
 TEST_F(OutputFileTest, NothingReplacesTheEarlierFileBeforeTheCommit) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <optional>
@@ -208,6 +209,28 @@ TEST_F(FileIoTest, AnyOtherFailureToMakeTheNewFileKeepsTheEarlierOneWhole) {
     EXPECT_EQ(test::read_file("twin"), (Bytes{5, 5, 5}));
     EXPECT_EQ(test::entries("."), (std::vector<std::string>{"pic", "twin"}));
   }
+}
+
+TEST_F(FileIoTest, ANeighbourCannotTakeTheNamesOfTheNewFile) {
+  // Every name a writer of this process could guess from its pid, taken
+  // beforehand: the Save still replaces the picture, and a hard link keeps
+  // the earlier one.
+  test::write_file("NONAME", {5, 5});
+  ASSERT_EQ(link("NONAME", "twin"), 0);
+  for (unsigned i = 0; i < 1000; ++i) {
+    char p16[40];
+    std::snprintf(p16, sizeof p16, ".p16-%x-%x", static_cast<unsigned>(getpid()), i);
+    for (const std::string& name : {".NONAME.tmp-" + std::to_string(getpid()) + "-" + std::to_string(i), std::string(p16)}) {
+      test::write_file(name, {});
+    }
+  }
+  const std::size_t taken = test::entries(".").size();
+  test::start_memory_screen();
+  std::string error;
+  ASSERT_TRUE(write_picture_file("NONAME", &error)) << error;
+  EXPECT_EQ(test::read_file("NONAME"), encode_rect(kPictureRect));
+  EXPECT_EQ(test::read_file("twin"), (Bytes{5, 5})) << "written in place";
+  EXPECT_EQ(test::entries(".").size(), taken);
 }
 
 TEST_F(FileIoTest, SaveAsRootKeepsThePictureItsOwnersAndItsMode) {

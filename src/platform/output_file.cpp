@@ -256,6 +256,8 @@ bool OutputFile::open_regular(int parent_fd, const std::string& base, int target
   created_ = created;
   target_dev_ = st.st_dev;
   target_ino_ = st.st_ino;
+  // The empty file made for a dangling link goes again unless replaced.
+  if (created) created_mark_ = mark_leftover(dir_, name_.c_str(), LeftoverKind::kFile);
   earlier_mode_ = st.st_mode & 07777;
   earlier_uid_ = st.st_uid;
   earlier_gid_ = st.st_gid;
@@ -271,7 +273,6 @@ bool OutputFile::open_regular(int parent_fd, const std::string& base, int target
     kind_ = Kind::kInPlace;
     return true;
   }
-  if (created) ::unlinkat(dir_, name_.c_str(), 0);
   *error = describe("cannot create a file beside", path_, err);
   return false;
 }
@@ -362,11 +363,15 @@ bool OutputFile::put_in_place(bool sync, int* err) {
     *err = errno;
     return false;
   }
+  // Unmarked first: a signal now may leave the empty file, never take the new one.
+  unmark_leftover(created_mark_);
+  created_mark_ = -1;
   if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
     *err = errno;
     return false;
   }
   temp_.clear();
+  created_ = false;
   return true;
 }
 
@@ -393,11 +398,6 @@ bool OutputFile::commit(bool sync, std::string* error) {
     }
     case Kind::kReplace: {
       if (err == 0) put_in_place(sync, &err);
-      struct stat now {};
-      if (err != 0 && created_ && ::fstatat(dir_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-          now.st_dev == target_dev_ && now.st_ino == target_ino_) {
-        ::unlinkat(dir_, name_.c_str(), 0);
-      }
       break;
     }
   }
@@ -408,7 +408,8 @@ bool OutputFile::commit(bool sync, std::string* error) {
   return false;
 }
 
-// Closes what is open and removes a new file that did not take its place.
+// Closes what is open and removes a new file that did not take its place,
+// and the empty file made for a dangling link.
 void OutputFile::discard() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = -1;
@@ -416,6 +417,14 @@ void OutputFile::discard() {
   temp_.clear();
   unmark_leftover(temp_mark_);
   temp_mark_ = -1;
+  struct stat now {};
+  if (created_ && ::fstatat(dir_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == target_dev_ &&
+      now.st_ino == target_ino_ && now.st_size == 0) {
+    ::unlinkat(dir_, name_.c_str(), 0);
+  }
+  created_ = false;
+  unmark_leftover(created_mark_);
+  created_mark_ = -1;
   if (dir_ >= 0) ::close(dir_);
   dir_ = -1;
 }

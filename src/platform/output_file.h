@@ -79,6 +79,7 @@ class OutputFile {
   std::string name_;     // its entry there
   std::string temp_;     // the new file's name there, once it has one
   int temp_mark_ = -1;   // its leftover mark
+  int created_mark_ = -1;  // the leftover mark of a file made for a dangling link
   bool has_earlier_ = false;
   bool created_ = false;  // the file a dangling link names, made by open
   std::uint64_t target_dev_ = 0;

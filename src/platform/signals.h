@@ -23,7 +23,8 @@ namespace paint16 {
 void install_signal_handlers();
 
 // From now on SIGTERM, SIGINT and SIGHUP call `handler` (async-signal-safe
-// work only) and no longer end the process.
+// work only) and no longer end the process; nullptr goes back to removing
+// the leftovers and ending it.
 void handle_ending_signals(void (*handler)(int));
 
 // An entry marked for removal; kNoLeftover when the mark could not be made

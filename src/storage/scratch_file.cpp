@@ -126,7 +126,13 @@ void remove_scratch_directory() {
     ::unlinkat(scratch.fd, kScratchNames[i], 0);
     unmark_leftover(scratch.file_marks[i]);
   }
-  ::unlinkat(scratch.parent_fd, scratch.name.c_str(), AT_REMOVEDIR);
+  // Only the directory made: not another one a neighbour put under its name.
+  struct stat made {}, now {};
+  if (::fstat(scratch.fd, &made) == 0 &&
+      ::fstatat(scratch.parent_fd, scratch.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      made.st_dev == now.st_dev && made.st_ino == now.st_ino) {
+    ::unlinkat(scratch.parent_fd, scratch.name.c_str(), AT_REMOVEDIR);
+  }
   unmark_leftover(scratch.directory_mark);
   ::close(scratch.fd);
   ::close(scratch.parent_fd);

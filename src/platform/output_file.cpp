@@ -327,12 +327,13 @@ bool OutputFile::write(const std::string& text) {
 bool OutputFile::put_in_place(bool sync, int* err) {
   if (has_earlier_) {
     // Only root may give a file away; others may still keep its group.
-    if (::fchown(fd_, earlier_uid_, earlier_gid_) != 0) ::fchown(fd_, static_cast<uid_t>(-1), earlier_gid_);
-    struct stat now {};
-    unsigned mode = earlier_mode_;
-    if (::fstat(fd_, &now) != 0 || now.st_uid != earlier_uid_ || now.st_gid != earlier_gid_) {
-      mode &= ~static_cast<unsigned>(S_ISUID | S_ISGID);
+    // setuid and setgid stay only where owner and group both were kept.
+    const bool kept = ::fchown(fd_, earlier_uid_, earlier_gid_) == 0;
+    if (!kept && ::fchown(fd_, static_cast<uid_t>(-1), earlier_gid_) != 0) {
+      // Not a group of the user's either: the new file is wholly the user's.
     }
+    unsigned mode = earlier_mode_;
+    if (!kept) mode &= ~static_cast<unsigned>(S_ISUID | S_ISGID);
     if (::fchmod(fd_, mode) != 0) {
       *err = errno;
       return false;

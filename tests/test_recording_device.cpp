@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <filesystem>
@@ -138,6 +139,44 @@ TEST(RecordingDevice, WritesAsItGoesBesideTheEarlierScriptAndReplacesItAtTheEnd)
   EXPECT_TRUE(recorder.finish());
   EXPECT_EQ(file_text(path).substr(0, 9), "# paint16");
   EXPECT_FALSE(std::filesystem::exists(beside));
+}
+
+TEST(RecordingDevice, TheScriptBesideHasTheEarlierScriptsModeFromTheStart) {
+  // Over a private script, the recording is never readable by others.
+  const std::string dir = test::make_temp_dir();
+  const std::string path = dir + "/private.txt";
+  { std::ofstream(path) << "mine\n"; }
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  bool closed = false;
+  RecordingDevice recorder(path, [&] { return std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed); });
+  recorder.read_mouse();
+  std::string beside;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path() != path) beside = entry.path();
+  }
+  ASSERT_FALSE(beside.empty());
+  struct stat st {};
+  ASSERT_EQ(stat(beside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
+  EXPECT_TRUE(recorder.finish());
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(RecordingDevice, AScriptThatTakesNoDataFailsBeforeTheDeviceOpens) {
+  bool opened = false;
+  bool closed = false;
+  const auto open_inner = [&] {
+    opened = true;
+    return std::make_unique<ScriptedDevice>(std::deque<MouseSample>{}, std::deque<int>{}, &closed);
+  };
+  try {
+    RecordingDevice recorder("/dev/full", open_inner);
+    ADD_FAILURE() << "a recording into /dev/full was taken";
+  } catch (const RecordingError& e) {
+    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(opened);
 }
 
 }  // namespace

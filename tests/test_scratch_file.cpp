@@ -255,27 +255,35 @@ extern "C" void raise_signal_to_raise(int) { raise(signal_to_raise); }
 
 TEST_F(FileIoTest, ASignalThatEndsTheProgramDuringAWriteTakesTheTemporaryAlong) {
   test::write_file("pic", {5, 5});
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // The write stops at the limit with SIGXFSZ, while the temporary
-      // file exists; its handler sends the signal under test.
-      signal_to_raise = sig;
-      signal(SIGXFSZ, raise_signal_to_raise);
-      struct rlimit small {};
-      getrlimit(RLIMIT_FSIZE, &small);
-      small.rlim_cur = 1000;
-      setrlimit(RLIMIT_FSIZE, &small);
-      std::string error;
-      replace_file("pic", Bytes(5000, 3), false, &error);
-      _exit(0);
+  // The new file unnamed while written, and named, as on a file system
+  // without unnamed files: marked for removal before it is made.
+  for (const bool named : {false, true}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+#ifdef PAINT16_TEST_HOOKS
+        g_output_file_named_only = named;
+#endif
+        // The write stops at the limit with SIGXFSZ, while the temporary
+        // file exists; its handler sends the signal under test.
+        signal_to_raise = sig;
+        signal(SIGXFSZ, raise_signal_to_raise);
+        struct rlimit small {};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string error;
+        replace_file("pic", Bytes(5000, 3), false, &error);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      const std::string what = std::to_string(sig) + (named ? ", named" : ", unnamed");
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what << ": the signal still ends it";
+      EXPECT_EQ(test::entries("."), (std::vector<std::string>{"pic"})) << what;
+      EXPECT_EQ(test::read_file("pic"), (Bytes{5, 5})) << what;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": the signal still ends it";
-    EXPECT_EQ(test::entries("."), (std::vector<std::string>{"pic"})) << sig;
-    EXPECT_EQ(test::read_file("pic"), (Bytes{5, 5}));
   }
 }
 

@@ -17,6 +17,7 @@ namespace paint16 {
 
 #ifdef PAINT16_TEST_HOOKS
 void (*g_output_file_resolved)(const std::string& path) = nullptr;
+bool g_output_file_named_only = false;
 #endif
 
 namespace {
@@ -281,8 +282,12 @@ bool OutputFile::open_regular(int parent_fd, const std::string& base, int target
 // file system allows it, else under a random name marked for removal
 // before it exists (unless asked to stay named while written).
 bool OutputFile::create_new(Naming naming, unsigned mode, int* err) {
+  [[maybe_unused]] bool unnamed = naming == Naming::kUnnamed;
+#ifdef PAINT16_TEST_HOOKS
+  if (g_output_file_named_only) unnamed = false;
+#endif
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
-  if (naming == Naming::kUnnamed) {
+  if (unnamed) {
     fd_ = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       owns_fd_ = true;

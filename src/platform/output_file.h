@@ -108,6 +108,9 @@ bool write_private_file_at(int dirfd, const char* name, std::span<const std::uin
 // Test builds: called with the path between its resolving and its opening,
 // so that a test can swap what the path names at that moment.
 extern void (*g_output_file_resolved)(const std::string& path);
+// Test builds: true makes every new file a named one, as on a file system
+// without unnamed files.
+extern bool g_output_file_named_only;
 #endif
 
 }  // namespace paint16

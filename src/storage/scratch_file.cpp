@@ -69,8 +69,8 @@ bool make_private_directory(int parent, const std::string& base, ScratchDirector
     if (::mkdirat(parent, name.c_str(), 0700) == 0) break;
     if (errno != EEXIST || attempt == 16) return false;
   }
-  // What is opened now must be the directory just made,
-  // this user's, with mode 0700, not something a neighbour put there since.
+  // What is opened now must be the directory just made, this user's, with
+  // mode 0700, not something a neighbour put there since.
   const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {

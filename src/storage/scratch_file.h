@@ -2,8 +2,10 @@
 // over it or the rectangle is cleared, and put back afterwards. The pixels
 // come back from a copy in memory; each is also written, in pixel stream
 // form, to a fixed-name file of the session's own scratch directory, where
-// it can be inspected. The directory (mode 0700, under $XDG_RUNTIME_DIR or
-// else the temporary directory) is made on first use and removed at exit.
+// it can be inspected. The directory (mode 0700, under $XDG_RUNTIME_DIR when
+// that is the user's own with mode 0700, or else the temporary directory) is
+// made on first use, worked in through the descriptor opened at its making,
+// and removed at exit.
 #pragma once
 
 #include <cstdint>

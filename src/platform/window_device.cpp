@@ -60,7 +60,7 @@ void install_end_signals() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  // SIGPIPE is ignored there too: a display that goes away breaks the
+  // SIGPIPE is ignored along with it: a display that goes away breaks the
   // connection under Xlib's next write, which must fail, not kill the program.
   handle_ending_signals(on_end_signal);
 }

@@ -49,7 +49,7 @@ set_target_properties(paint16_web PROPERTIES
 # Beside the program: the page's own files, the icons the install draws, the
 # service worker that keeps them all for offline use, named after what they
 # hold, and a gzipped copy of each file for servers that send those.
-set(PAINT16_WEB_FILES page.css page_controls.js manifest.webmanifest)
+set(PAINT16_WEB_FILES page_controls.js manifest.webmanifest)
 set(PAINT16_WEB_ICON_SIZES 32 192 480)
 set(web_sources "")
 foreach(file ${PAINT16_WEB_FILES} sw.js)

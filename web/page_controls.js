@@ -141,7 +141,16 @@ var PageControls = (function () {
     attachKeyboardField(p);
     attachHelp($('screen'));
     attachUnder(p);
-    registerServiceWorker();
+    // Keeping the files for offline use waits until the screen is up.
+    if (p.frames > 0) {
+      registerServiceWorker();
+    } else {
+      let registered = false;
+      p.on('frame', () => {
+        if (!registered) registerServiceWorker();
+        registered = true;
+      });
+    }
   }
 
   return { attach, visibleName, nameAt };

@@ -572,10 +572,12 @@ var Paint16Page = (function () {
     const room = canvas.parentElement;
     const header = document.querySelector('header');
     const under = document.getElementById('under');
-    const above = header ? header.offsetHeight : 0;
-    const below = under ? under.offsetHeight : 0;
+    // In full screen the room is all there is.
+    const full = document.fullscreenElement === room;
+    const above = header && !full ? header.offsetHeight : 0;
+    const below = under && !full ? under.offsetHeight : 0;
     const width = Math.max(1, room.clientWidth - 2 * kRing);
-    const height = Math.max(1, window.innerHeight - above - below - 2 * kRing);
+    const height = Math.max(1, (full ? room.clientHeight : window.innerHeight - above - below) - 2 * kRing);
     const wholeScale = Math.floor(Math.min(width / kWidth, height / kHeight));
     const cssScale = wholeScale >= 1 ? wholeScale : Math.min(width / kWidth, height / kHeight);
     const w = kWidth * cssScale;
@@ -583,12 +585,12 @@ var Paint16Page = (function () {
     // Centred on CSS pixels that fall on whole device pixels.
     let step = 1;
     while (step < 16 && !whole(step * ratio)) ++step;
-    const left = kRing + Math.max(0, Math.floor((width - w) / 2 / step) * step);
-    canvas.style.left = left + 'px';
-    canvas.style.top = kRing + 'px';
+    const place = (space, size) => kRing + Math.max(0, Math.floor((space - size) / 2 / step) * step);
+    canvas.style.left = place(width, w) + 'px';
+    canvas.style.top = (full ? place(height, h) : kRing) + 'px';
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    room.style.height = h + 2 * kRing + 'px';
+    room.style.height = full ? '' : h + 2 * kRing + 'px';
     canvas.dataset.scale = String(cssScale * ratio);
     const turn = document.getElementById('turn');
     // Only a phone or a tablet can be turned.
@@ -604,6 +606,7 @@ var Paint16Page = (function () {
     fit();
     new ResizeObserver(fit).observe(canvas.parentElement);
     window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
     listen();
     canvas.focus({ preventScroll: true });
   }
@@ -661,43 +664,17 @@ var Paint16Page = (function () {
   };
 })();
 
-// The wasm compiles while it downloads, and the page shows how much has come.
+// The page starts compiling the wasm as it downloads, before this script has
+// come (paint16CompileWasm in index.html); the instance is made here.
 function paint16LoadWasm(imports, receive) {
-  const text = document.getElementById('loading-text');
-  const bar = document.getElementById('loading-bar');
-  const show = (loaded, total) => {
-    if (text) text.textContent = 'Loading paint16: ' + Math.round(loaded / 1024) + ' KB' + (total ? ' of ' + Math.round(total / 1024) + ' KB' : '');
-    if (bar && total) {
-      bar.max = total;
-      bar.value = loaded;
-    }
-  };
-  const failed = (e) => {
-    if (text) text.textContent = 'paint16 could not be loaded: ' + e + '. Reload the page to try again.';
-    console.error('paint16: the wasm did not load', e);
-  };
-  fetch(locateFile('index.wasm'), { credentials: 'same-origin' })
-    .then((response) => {
-      if (!response.ok) throw new Error('status ' + response.status);
-      // A compressed answer's length is not that of what it gives.
-      const total = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
-      const reader = response.body.getReader();
-      let loaded = 0;
-      const counted = new ReadableStream({
-        async pull(controller) {
-          const { done, value } = await reader.read();
-          if (done) {
-            controller.close();
-            return;
-          }
-          loaded += value.length;
-          show(loaded, total);
-          controller.enqueue(value);
-        },
-      });
-      return WebAssembly.instantiateStreaming(new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
-    })
-    .then((r) => receive(r.instance, r.module), failed);
+  const compiled = typeof paint16Wasm !== 'undefined' ? paint16Wasm : paint16CompileWasm(locateFile('index.wasm'));
+  compiled
+    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    .catch((e) => {
+      const text = document.getElementById('loading-text');
+      if (text) text.textContent = 'paint16 could not be loaded: ' + e + '. Reload the page to try again.';
+      console.error('paint16: the wasm did not load', e);
+    });
   return {};
 }
 

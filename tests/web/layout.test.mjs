@@ -115,7 +115,7 @@ test('a first visitor reads what the page is, and a help that names every tool a
   // Esc closes the help and the keyboard is the screen's again.
   await page.keyboard.press('Escape');
   assert.equal(await page.isVisible('#help'), false);
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.waitForFunction(() => document.activeElement.id === 'screen');
   await settled(page);
   assert.doesNotMatch(await page.evaluate(() => window.paint16.recording()), /^key/m);
   await context.close();

@@ -17,17 +17,22 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${PAINT16_NODE_P
 # The font generator runs on the build machine, so it is built by the
 # machine's own compiler in a project of its own.
 include(ExternalProject)
+string(REPLACE ";" "|" PAINT16_FALLBACK_FONTS_ARG "${PAINT16_FALLBACK_FONTS}")
 set(PAINT16_HOST_TOOLS ${CMAKE_BINARY_DIR}/host_tools)
 ExternalProject_Add(paint16_host_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/host_tools
   BINARY_DIR ${PAINT16_HOST_TOOLS}
+  LIST_SEPARATOR |
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DPAINT16_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+             -DPAINT16_CONSOLE_FONT=${PAINT16_CONSOLE_FONT} -DPAINT16_FALLBACK_FONTS=${PAINT16_FALLBACK_FONTS_ARG}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${PAINT16_HOST_TOOLS}/fontgen)
-add_executable(fontgen IMPORTED)
-set_target_properties(fontgen PROPERTIES IMPORTED_LOCATION ${PAINT16_HOST_TOOLS}/fontgen)
-add_dependencies(fontgen paint16_host_tools)
+  BUILD_BYPRODUCTS ${PAINT16_HOST_TOOLS}/fontgen ${PAINT16_HOST_TOOLS}/icongen)
+foreach(tool fontgen icongen)
+  add_executable(${tool} IMPORTED)
+  set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${PAINT16_HOST_TOOLS}/${tool})
+  add_dependencies(${tool} paint16_host_tools)
+endforeach()
 
 add_subdirectory(src)
 
@@ -40,6 +45,27 @@ set_target_properties(paint16_web PROPERTIES
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
   LINK_DEPENDS "${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js")
+
+# Beside the program: the page's own files, the icons the install draws, the
+# service worker that keeps them all for offline use, named after what they
+# hold, and a gzipped copy of each file for servers that send those.
+set(PAINT16_WEB_FILES page_controls.js manifest.webmanifest)
+set(PAINT16_WEB_ICON_SIZES 32 192 480)
+set(web_sources "")
+foreach(file ${PAINT16_WEB_FILES} sw.js)
+  list(APPEND web_sources ${PAINT16_WEB_DIR}/${file})
+endforeach()
+add_custom_command(
+  OUTPUT ${PAINT16_WEB_OUTPUT}/sw.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PAINT16_WEB_OUTPUT}/icons
+  COMMAND icongen ${PAINT16_WEB_OUTPUT}/icons ${PAINT16_WEB_ICON_SIZES}
+  COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${PAINT16_WEB_DIR} -DOUT=${PAINT16_WEB_OUTPUT}
+          "-DFILES=${PAINT16_WEB_FILES}" "-DICON_SIZES=${PAINT16_WEB_ICON_SIZES}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
+  DEPENDS paint16_web icongen ${web_sources} ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
+  COMMENT "The page's files, icons, service worker and their gzipped copies"
+  VERBATIM)
+add_custom_target(paint16_web_files ALL DEPENDS ${PAINT16_WEB_OUTPUT}/sw.js)
 target_link_options(paint16_web PRIVATE
   -sASYNCIFY
   # Room for the frames of the calls that wait, from main down to the page.

@@ -489,5 +489,49 @@ TEST_F(WindowTest, CtrlZUndoesAndCtrlYRedoesWhileThePressIsAwaited) {
   expect_replay_matches(script, shown);
 }
 
+// Ctrl+S saves and Ctrl+O loads while the program waits for a press, as a
+// click on Save or Load that the recording holds as mouse lines; while the
+// text tool reads the keyboard they are the key codes 19 and 15.
+TEST_F(WindowTest, CtrlSSavesAndCtrlOLoadsAsAClickOnTheirMenuEntry) {
+  const std::string script = workdir_ + "/menu_keys.txt";
+  WindowSession session(display_, workdir_, {"--record", script});
+  expect_started(session);
+
+  EXPECT_TRUE(session.xdotool(pencil_stroke()));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(session.xdotool({"key", "ctrl+s"}));
+  const std::string saved = workdir_ + "/NONAME";
+  for (int i = 0; i < 100 && file_text(saved).size() == 0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(file_text(saved).empty()) << "Ctrl+S did not save NONAME";
+  EXPECT_TRUE(session.click(kNewX, kNewY));
+  EXPECT_EQ(test::title_once(display_, session, "noname - paint16"), "noname - paint16");
+  EXPECT_TRUE(session.xdotool({"key", "ctrl+o"}));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(session.xdotool({"type", "--delay", "20", "NONAME"}));
+  EXPECT_TRUE(session.xdotool({"key", "Return"}));
+  EXPECT_EQ(test::title_once(display_, session, "NONAME - paint16"), "NONAME - paint16") << "Ctrl+O did not load";
+
+  EXPECT_TRUE(session.click(kTextToolX, kTextToolY));
+  EXPECT_TRUE(session.click(300, 100));
+  EXPECT_TRUE(session.xdotool({"key", "--delay", "20", "ctrl+s", "ctrl+o", "Return"}));
+  std::this_thread::sleep_for(500ms);
+  const Capture shown = session.capture();
+  ASSERT_TRUE(shown.error.empty()) << shown.error;
+  EXPECT_TRUE(session.click(kExitX, kExitY));
+  EXPECT_EQ(session.wait_for_exit(), 1);
+
+  const std::string recorded = file_text(script);
+  std::string keys;
+  std::istringstream lines(recorded);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("key ", 0) == 0) keys += line.substr(4) + " ";
+  }
+  EXPECT_EQ(keys, "78 79 78 65 77 69 13 19 15 13 ");
+  EXPECT_TRUE(std::regex_search(recorded, std::regex("mouse 220 30 1( \\d+)?\nmouse 220 30 0"))) << recorded;
+  // Load reads the name before the program reads the mouse again, and so the release.
+  EXPECT_TRUE(std::regex_search(recorded, std::regex("mouse 160 30 1( \\d+)?\n(key \\d+\n)+mouse 160 30 0"))) << recorded;
+  expect_replay_matches(script, shown);
+}
+
 }  // namespace
 }  // namespace paint16

@@ -79,6 +79,47 @@ TEST(WindowKeys, CtrlZAndCtrlYAskForUndoAndRedoAltEnterSwitchesFullScreen) {
   }
 }
 
+TEST(WindowKeys, CtrlSAndCtrlOClickSaveAndLoadThenGiveThePointerBack) {
+  const struct {
+    KeyDown key;
+    MenuKey menu;
+  } cases[] = {
+      {down(Key::kLetter, 's', false, true), MenuKey::kSave},
+      {down(Key::kLetter, 'o', false, true), MenuKey::kLoad},
+      {down(Key::kLetter, 's'), MenuKey::kNone},
+      {down(Key::kLetter, 's', true, true), MenuKey::kNone},
+      {down(Key::kLetter, 'o', false, true, true), MenuKey::kNone},  // AltGr+O
+      {down(Key::kLetter, 'z', false, true), MenuKey::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(menu_key_for(c.key), c.menu) << "'" << c.key.letter << "'";
+
+  const MouseSample pointer{0, 400, 300};
+  const struct {
+    MenuKey key;
+    int x;
+  } clicks[] = {{MenuKey::kSave, 220}, {MenuKey::kLoad, 160}};
+  for (const auto& c : clicks) {
+    MenuClick click;
+    EXPECT_FALSE(click.pending());
+    click.start(c.key);
+    EXPECT_TRUE(click.pending());
+    click.start(MenuKey::kLoad);  // one click at a time
+    EXPECT_TRUE(click.pressing());
+    const MouseSample press = click.next(pointer);
+    EXPECT_FALSE(click.pressing());
+    EXPECT_TRUE(click.pending());
+    const MouseSample release = click.next(pointer);
+    const MouseSample after = click.next(pointer);
+    EXPECT_EQ((std::array{press.buttons, press.x, press.y}), (std::array{1, c.x, 30}));
+    EXPECT_EQ((std::array{release.buttons, release.x, release.y}), (std::array{0, c.x, 30}));
+    EXPECT_EQ((std::array{after.buttons, after.x, after.y}), (std::array{0, 400, 300}));
+    EXPECT_FALSE(click.pending());
+  }
+  MenuClick none;
+  none.start(MenuKey::kNone);
+  EXPECT_FALSE(none.pending());
+}
+
 TEST(WindowText, TextGivesLatin1CodesOnly) {
   const struct {
     std::string utf8;

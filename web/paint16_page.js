@@ -32,7 +32,11 @@ var Paint16Page = (function () {
   let syncing = false;
   let syncAgain = false;
   let syncWaiters = [];
-  const listeners = { frame: [], files: [], session: [] };
+  // Until the stored pictures are read, the program sees no input and no
+  // request, so nothing it does can touch a file that is not there yet; the
+  // screen is drawn meanwhile.
+  let storageReady = false;
+  const listeners = { frame: [], files: [], session: [], pointer: [] };
 
   function emit(kind, value) {
     for (const f of listeners[kind]) f(value);
@@ -46,6 +50,7 @@ var Paint16Page = (function () {
   // --- the browser device's calls ---------------------------------------
 
   function takeEvent(fields, text, size) {
+    if (!storageReady) return 0;
     const e = events.shift();
     if (!e) return 0;
     HEAP32[fields >> 2] = e.a | 0;
@@ -57,7 +62,7 @@ var Paint16Page = (function () {
   }
 
   function takeRequest(text, size, lengthOut) {
-    while (requests.length) {
+    while (storageReady && requests.length) {
       const r = requests.shift();
       const bytes = new TextEncoder().encode(r.words.join('\0'));
       if (bytes.length > size) {
@@ -86,7 +91,11 @@ var Paint16Page = (function () {
     context.putImageData(new ImageData(pixels, w, h), x, y);
     lastPresent = { x, y, width: w, height: h };
     ++frames;
-    if (firstFrameMs === null) firstFrameMs = performance.now();
+    if (firstFrameMs === null) {
+      firstFrameMs = performance.now();
+      const loading = document.getElementById('loading');
+      if (loading) loading.remove();
+    }
     emit('frame', frames);
   }
 
@@ -105,7 +114,7 @@ var Paint16Page = (function () {
   }
 
   function wait(timeoutMs) {
-    if (events.length || requests.length) return Promise.resolve();
+    if (storageReady && (events.length || requests.length)) return Promise.resolve();
     const done = new Promise((resolve) => {
       let timer = 0;
       wake = () => {
@@ -130,7 +139,7 @@ var Paint16Page = (function () {
     for (let i = 0; i < 2; ++i) await new Promise((r) => requestAnimationFrame(r));
     if (waiting && !events.length && !requests.length) return;
     await new Promise((resolve) => idleWaiters.push(resolve));
-    if (events.length || requests.length) return idle();
+    if (!storageReady || events.length || requests.length) return idle();
   }
 
   async function encodePng(rgba, width, height) {
@@ -248,11 +257,11 @@ var Paint16Page = (function () {
   function mountPictures() {
     FS.mkdir(kPictures);
     FS.mount(IDBFS, {}, kPictures);
-    addRunDependency('paint16-pictures');
     FS.syncfs(true, (err) => {
       if (err) console.error('paint16: cannot read the stored pictures', err);
       watchPictures();
-      removeRunDependency('paint16-pictures');
+      storageReady = true;
+      if (wake) wake();
     });
   }
 
@@ -359,75 +368,234 @@ var Paint16Page = (function () {
     return button === 0 ? 1 : button === 2 ? 2 : 0;
   }
 
-  function listen() {
-    canvas.addEventListener('pointermove', (e) => {
-      const p = screenPoint(e);
+  function pushButton(p, bit, down) {
+    push({ kind: kEvent.button, a: p.x, b: p.y, c: bit, d: down ? 1 : 0 });
+  }
+
+  // --- touch and pen -------------------------------------------------------
+  //
+  // Only the first pointer down draws; others are ignored until it is up. A
+  // mouse or a pen presses at once. A finger's press waits until it moves,
+  // is held for kTouchHoldMs or is lifted: a second finger down meanwhile
+  // makes the touch a two-finger tap, the right button, which is what ends
+  // Clip. A two-finger tap that moves or lasts long (a pinch) gives nothing.
+
+  const kTouchHoldMs = 150;
+  const kTouchSlop = 10;  // CSS pixels a finger may wander and still tap
+  const kTapMs = 600;
+  let pointer = null;  // the pointer that draws: {id, bit, pressed, start, p, ...}
+  let touchTimer = 0;
+
+  function startTouchPress() {
+    clearTimeout(touchTimer);
+    if (pointer && !pointer.pressed && !pointer.twoFinger) {
+      pointer.pressed = true;
+      pushButton(pointer.p, pointer.bit, true);
+    }
+  }
+
+  function onPointerDown(e) {
+    canvas.focus({ preventScroll: true });
+    e.preventDefault();
+    if (pointer) {
+      // A second finger while the first has not pressed yet: a two-finger tap, perhaps.
+      if (e.pointerType === 'touch' && pointer.touch && !pointer.pressed && !pointer.twoFinger) {
+        pointer.twoFinger = { id: e.pointerId, x: e.clientX, y: e.clientY };
+        clearTimeout(touchTimer);
+      }
+      return;
+    }
+    const bit = buttonBit(e.button);
+    if (!bit) return;
+    // The drag goes on outside the canvas, as in a window.
+    canvas.setPointerCapture(e.pointerId);
+    const p = screenPoint(e);
+    const touch = e.pointerType === 'touch';
+    pointer = { id: e.pointerId, bit, touch, pressed: false, twoFinger: null, p, x: e.clientX, y: e.clientY,
+      time: performance.now(), moved: false };
+    emit('pointer', p);
+    if (touch) {
+      // A finger has not been anywhere before it touches.
       push({ kind: kEvent.move, a: p.x, b: p.y });
+      touchTimer = setTimeout(startTouchPress, kTouchHoldMs);
+    } else {
+      startTouchPress();
+    }
+  }
+
+  function wandered(e, x, y) {
+    return Math.hypot(e.clientX - x, e.clientY - y) > kTouchSlop;
+  }
+
+  function onPointerMove(e) {
+    const p = screenPoint(e);
+    if (pointer && e.pointerId !== pointer.id) {
+      if (pointer.twoFinger && e.pointerId === pointer.twoFinger.id && wandered(e, pointer.twoFinger.x, pointer.twoFinger.y)) {
+        pointer.moved = true;
+      }
+      return;
+    }
+    if (!pointer && e.pointerType === 'touch') return;
+    if (pointer && pointer.touch && !pointer.pressed) {
+      if (pointer.twoFinger) {
+        if (wandered(e, pointer.x, pointer.y)) pointer.moved = true;
+        return;
+      }
+      if (!wandered(e, pointer.x, pointer.y)) return;
+      startTouchPress();
+    }
+    push({ kind: kEvent.move, a: p.x, b: p.y });
+    emit('pointer', p);
+  }
+
+  function onPointerUp(e) {
+    if (!pointer) return;
+    if (e.pointerId !== pointer.id) {
+      if (pointer.twoFinger && e.pointerId === pointer.twoFinger.id) pointer.twoFinger.up = true;
+      else return;
+    } else {
+      pointer.up = true;
+    }
+    if (pointer.twoFinger) {
+      // The tap is done once both fingers are up.
+      if (!pointer.up || !pointer.twoFinger.up) return;
+      if (!pointer.moved && performance.now() - pointer.time < kTapMs) {
+        pushButton(pointer.p, 2, true);
+        pushButton(pointer.p, 2, false);
+      }
+      pointer = null;
+      return;
+    }
+    startTouchPress();
+    const p = e.type === 'pointercancel' ? pointer.p : screenPoint(e);
+    pushButton(p, pointer.bit, false);
+    pointer = null;
+  }
+
+  function listenToPointers() {
+    canvas.addEventListener('pointermove', onPointerMove);
+    canvas.addEventListener('pointerdown', onPointerDown);
+    canvas.addEventListener('pointerup', onPointerUp);
+    canvas.addEventListener('pointercancel', (e) => {
+      if (pointer && e.pointerId === pointer.id && pointer.pressed) push({ kind: kEvent.focusLost });
+      if (pointer && (e.pointerId === pointer.id || (pointer.twoFinger && e.pointerId === pointer.twoFinger.id))) {
+        clearTimeout(touchTimer);
+        pointer = null;
+      }
     });
-    canvas.addEventListener('pointerdown', (e) => {
-      canvas.focus();
-      const bit = buttonBit(e.button);
-      if (!bit) return;
-      // The drag goes on outside the canvas, as in a window.
-      canvas.setPointerCapture(e.pointerId);
-      const p = screenPoint(e);
-      push({ kind: kEvent.button, a: p.x, b: p.y, c: bit, d: 1 });
-      e.preventDefault();
-    });
-    canvas.addEventListener('pointerup', (e) => {
-      const bit = buttonBit(e.button);
-      if (!bit) return;
-      const p = screenPoint(e);
-      push({ kind: kEvent.button, a: p.x, b: p.y, c: bit, d: 0 });
-    });
-    canvas.addEventListener('pointercancel', () => push({ kind: kEvent.focusLost }));
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-    canvas.addEventListener('keydown', (e) => {
-      // The program takes the keyboard while the canvas has it; the system's
-      // own shortcuts (with the Meta key) stay the system's.
-      if (e.metaKey) return;
-      e.preventDefault();
-      const flags =
-        (e.ctrlKey ? kFlag.ctrl : 0) |
-        (e.altKey ? kFlag.alt : 0) |
-        (e.shiftKey ? kFlag.shift : 0) |
-        (e.getModifierState('NumLock') ? kFlag.numLock : 0);
-      push({ kind: kEvent.key, a: flags, key: e.key, code: e.code });
+    // A press on the black margin keeps the keyboard on the screen.
+    canvas.parentElement.addEventListener('mousedown', (e) => {
+      if (e.target !== canvas) {
+        e.preventDefault();
+        canvas.focus({ preventScroll: true });
+      }
     });
+  }
+
+  // --- the keyboard --------------------------------------------------------
+
+  // The browser's own keys, which the page passes on: reload, the address
+  // bar and history, zoom, find, print, tabs and windows, full screen and
+  // the developer tools. Each is [key or code, modifiers]; "c" Ctrl, "s"
+  // Shift, "a" Alt. The window build has none of these and keeps every key.
+  const kBrowserKeys = [
+    ['F5', ''], ['F5', 'c'], ['F5', 's'], ['r', 'c'], ['r', 'cs'], // reload
+    ['l', 'c'], ['d', 'a'], ['F6', ''], ['F6', 's'], ['ArrowLeft', 'a'], ['ArrowRight', 'a'], ['Home', 'a'], // address bar, history
+    ['+', 'c'], ['=', 'c'], ['-', 'c'], ['0', 'c'], ['+', 'cs'], ['_', 'cs'], // zoom
+    ['f', 'c'], ['g', 'c'], ['g', 'cs'], ['F3', ''], ['F3', 's'], // find
+    ['p', 'c'], // print
+    ['t', 'c'], ['t', 'cs'], ['n', 'c'], ['n', 'cs'], ['w', 'c'], ['w', 'cs'], ['Tab', 'c'], ['Tab', 'cs'],
+    ['PageUp', 'c'], ['PageDown', 'c'], ['F4', 'c'], ['F4', 'a'], // tabs and windows
+    ['1', 'c'], ['2', 'c'], ['3', 'c'], ['4', 'c'], ['5', 'c'], ['6', 'c'], ['7', 'c'], ['8', 'c'], ['9', 'c'],
+    ['F11', ''], // full screen
+    ['F12', ''], ['i', 'cs'], ['j', 'cs'], ['c', 'cs'], ['u', 'c'], // developer tools, source
+  ];
+
+  function isBrowserKey(e) {
+    const mods = (e.ctrlKey ? 'c' : '') + (e.shiftKey ? 's' : '') + (e.altKey ? 'a' : '');
+    const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+    // Ctrl+Shift+letter names the letter in upper case; the digit row's own keys name Ctrl+digit.
+    const digit = /^Digit\d$/.test(e.code) ? e.code.slice(5) : null;
+    return kBrowserKeys.some(([k, m]) => m === mods && (k === key || k === digit));
+  }
+
+  let escapePressed = false;  // Esc then Tab moves the focus out of the screen
+
+  function keyFlags(e) {
+    return (
+      (e.ctrlKey ? kFlag.ctrl : 0) |
+      (e.altKey ? kFlag.alt : 0) |
+      (e.shiftKey ? kFlag.shift : 0) |
+      (e.getModifierState('NumLock') ? kFlag.numLock : 0)
+    );
+  }
+
+  function onKeyDown(e) {
+    // The system's own shortcuts (with the Meta key) stay the system's, and
+    // the browser's its own.
+    if (e.metaKey || isBrowserKey(e)) return;
+    const leaving = escapePressed && e.key === 'Tab' && !e.ctrlKey && !e.altKey;
+    if (!['Shift', 'Control', 'Alt'].includes(e.key)) escapePressed = e.key === 'Escape';
+    if (leaving) return;
+    e.preventDefault();
+    push({ kind: kEvent.key, a: keyFlags(e), key: e.key, code: e.code });
+  }
+
+  // A key as the keyboard would give it, from the page's own controls.
+  function sendKey(key, code = '', flags = 0) {
+    push({ kind: kEvent.key, a: flags | kFlag.numLock, key, code });
+  }
+
+  function listen() {
+    listenToPointers();
+    canvas.addEventListener('keydown', onKeyDown);
     window.addEventListener('blur', () => push({ kind: kEvent.focusLost }));
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) push({ kind: kEvent.focusLost });
     });
   }
 
-  // The largest whole scale of the screen, in device pixels, that fits the
-  // room the page leaves it. The browser resamples a canvas whose CSS size or
-  // place is not a whole number of CSS pixels, so a scale that gives whole
-  // ones is taken first; at a ratio such as 1.5 none may, and the largest is taken.
+  // --- the screen's size ---------------------------------------------------
+  //
+  // The screen takes the largest whole number of CSS pixels per screen pixel
+  // that fits the window's width and its height less the page's first lines,
+  // so that zooming the page in enlarges it. Where not even one fits (a
+  // phone, a narrow window), it fills the width or the height and the
+  // browser scales it by nearest neighbour. The room then takes the
+  // screen's height, and the page's controls follow below.
+  const kRing = 3;  // room for the focus ring around the screen
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6;
     const room = canvas.parentElement;
-    const largest = Math.max(
-      1,
-      Math.floor(Math.min((room.clientWidth * ratio) / kWidth, (room.clientHeight * ratio) / kHeight)),
-    );
-    let scale = largest;
-    for (let s = largest; s >= 1; --s) {
-      if (whole((kWidth * s) / ratio) && whole((kHeight * s) / ratio)) {
-        scale = s;
-        break;
-      }
-    }
+    const header = document.querySelector('header');
+    const under = document.getElementById('under');
+    // In full screen the room is all there is.
+    const full = document.fullscreenElement === room;
+    const above = header && !full ? header.offsetHeight : 0;
+    const below = under && !full ? under.offsetHeight : 0;
+    const width = Math.max(1, room.clientWidth - 2 * kRing);
+    const height = Math.max(1, (full ? room.clientHeight : window.innerHeight - above - below) - 2 * kRing);
+    const wholeScale = Math.floor(Math.min(width / kWidth, height / kHeight));
+    const cssScale = wholeScale >= 1 ? wholeScale : Math.min(width / kWidth, height / kHeight);
+    const w = kWidth * cssScale;
+    const h = kHeight * cssScale;
     // Centred on CSS pixels that fall on whole device pixels.
     let step = 1;
     while (step < 16 && !whole(step * ratio)) ++step;
-    const place = (space, size) => Math.max(0, Math.floor((space - size) / 2 / step) * step);
-    canvas.style.left = place(room.clientWidth, (kWidth * scale) / ratio) + 'px';
-    canvas.style.top = place(room.clientHeight, (kHeight * scale) / ratio) + 'px';
-    canvas.style.width = (kWidth * scale) / ratio + 'px';
-    canvas.style.height = (kHeight * scale) / ratio + 'px';
-    canvas.dataset.scale = String(scale);
+    const place = (space, size) => kRing + Math.max(0, Math.floor((space - size) / 2 / step) * step);
+    canvas.style.left = place(width, w) + 'px';
+    canvas.style.top = (full ? place(height, h) : kRing) + 'px';
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+    room.style.height = full ? '' : h + 2 * kRing + 'px';
+    canvas.dataset.scale = String(cssScale * ratio);
+    const turn = document.getElementById('turn');
+    // Only a phone or a tablet can be turned.
+    const turnable = window.matchMedia('(pointer: coarse)').matches;
+    if (turn) turn.hidden = !(turnable && wholeScale < 1 && window.innerHeight > window.innerWidth);
   }
 
   function attach(element) {
@@ -438,8 +606,9 @@ var Paint16Page = (function () {
     fit();
     new ResizeObserver(fit).observe(canvas.parentElement);
     window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
     listen();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   }
 
   // What the page's own script and the tests use.
@@ -463,6 +632,7 @@ var Paint16Page = (function () {
       listeners[kind].push(f);
     },
     attach,
+    sendKey,
     request,
     files,
     flushed,
@@ -494,6 +664,21 @@ var Paint16Page = (function () {
   };
 })();
 
+// The page starts compiling the wasm as it downloads, before this script has
+// come (paint16CompileWasm in index.html); the instance is made here.
+function paint16LoadWasm(imports, receive) {
+  const compiled = typeof paint16Wasm !== 'undefined' ? paint16Wasm : paint16CompileWasm(locateFile('index.wasm'));
+  compiled
+    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    .catch((e) => {
+      const text = document.getElementById('loading-text');
+      if (text) text.textContent = 'paint16 could not be loaded: ' + e + '. Reload the page to try again.';
+      console.error('paint16: the wasm did not load', e);
+    });
+  return {};
+}
+
+Module['instantiateWasm'] = paint16LoadWasm;
 Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures()]);
 Module['paint16'] = Paint16Page.api;
 Paint16Page.api.attach(Module['canvas']);

@@ -67,7 +67,7 @@ MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
   if (closed_) throw SessionEnd{1};
   reading_ = reading;
   serve_requests();
-  if (!handle_queued_events()) {
+  if (!handle_queued_events() && !menu_click_.pending()) {
     present_and_wait(kIdleWaitMs);
     handle_queued_events();
   }
@@ -78,8 +78,9 @@ MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
       return mouse_;
     }
   }
-  record_mouse(mouse_);
-  return mouse_;
+  const MouseSample sample = menu_click_.next(mouse_);
+  record_mouse(sample);
+  return sample;
 }
 
 int WebDevice::read_key() {
@@ -148,7 +149,7 @@ bool WebDevice::handle_queued_events() {
   bool any = false;
   int fields[4];
   char text[kTextSize];
-  while (request_ == Request::kNone) {
+  while (request_ == Request::kNone && !menu_click_.pressing()) {
     const int kind = page_take_event(fields, text, kTextSize);
     if (kind == kNoEvent) return any;
     any = true;
@@ -199,6 +200,11 @@ void WebDevice::handle_key(const WebKeyEvent& event) {
   // the program reads keys, and nothing while a tool reads the mouse.
   if (const Request request = edit_request_for(down); request != Request::kNone && reading_ != Reading::kKey) {
     if (reading_ == Reading::kWaiting && request_ == Request::kNone) request_ = request;
+    return;
+  }
+  // Ctrl+S and Ctrl+O alike, as a click on Save or Load.
+  if (const MenuKey menu = menu_key_for(down); menu != MenuKey::kNone && reading_ != Reading::kKey) {
+    if (reading_ == Reading::kWaiting && request_ == Request::kNone && mouse_.buttons == 0) menu_click_.start(menu);
     return;
   }
   // A key with a code of its own types no character, as in the window.

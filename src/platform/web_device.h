@@ -41,7 +41,8 @@ class WebDevice : public Device {
   // and release is seen by at least one read. With nothing new it presents
   // what changed and waits for the next event, at most kIdleWaitMs.
   MouseSample read_mouse() override { return read_pointer(Reading::kMouse, nullptr); }
-  // As read_mouse, or an undo or redo asked for with Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z.
+  // As read_mouse, or an undo or redo asked for with Ctrl+Z, Ctrl+Y or
+  // Ctrl+Shift+Z; Ctrl+S and Ctrl+O give a click on Save or Load.
   MouseSample read_mouse_waiting(Request* request) override { return read_pointer(Reading::kWaiting, request); }
   // Presents what changed, then waits for a key unless one is typed ahead.
   int read_key() override;
@@ -83,6 +84,7 @@ class WebDevice : public Device {
   bool closed_ = false;
   Reading reading_ = Reading::kMouse;
   Request request_ = Request::kNone;
+  MenuClick menu_click_;  // Ctrl+S or Ctrl+O
   MouseSample mouse_;
   std::deque<KeyPress> keys_;
   int pending_scan_code_ = -1;  // second half of an extended key already read

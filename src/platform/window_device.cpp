@@ -173,6 +173,7 @@ class WindowDevice final : public Device {
 
   Reading reading_ = Reading::kMouse;
   Request request_ = Request::kNone;
+  MenuClick menu_click_;
   MouseSample mouse_;
   std::deque<KeyPress> keys_;
   int pending_scan_code_ = -1;      // second half of an extended key already read
@@ -275,7 +276,7 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   if (closed_) throw SessionEnd{1};
   ++stats_->mouse_reads;
   start_read(reading);
-  if (!fetch_and_handle()) {
+  if (!fetch_and_handle() && !menu_click_.pending()) {
     present_if_due();
     const Clock::time_point start = Clock::now();
     for (;;) {
@@ -288,7 +289,7 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   }
   present_if_due();
   if (request != nullptr) *request = std::exchange(request_, Request::kNone);
-  return mouse_;
+  return menu_click_.next(mouse_);
 }
 
 int WindowDevice::read_key() {
@@ -336,7 +337,7 @@ bool WindowDevice::fetch_and_handle() {
 bool WindowDevice::handle_queued_events() {
   bool any = false;
   SDL_Event event;
-  while (request_ == Request::kNone &&
+  while (request_ == Request::kNone && !menu_click_.pressing() &&
          SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     any = true;
     // Stop at a press or release so that the program sees it even when the
@@ -447,9 +448,14 @@ void WindowDevice::handle_key_down(const SDL_KeyboardEvent& key) {
   // Some systems also send the letter of a Ctrl+letter as text.
   if (down.key == Key::kLetter && key_press_for(down).kind != KeyPress::kNone) swallow_text_ = true;
   // Undo and redo are requests while the main loop waits, key codes while
-  // the program reads keys, and nothing while a tool reads the mouse.
+  // the program reads keys, and nothing while a tool reads the mouse; so are
+  // Save and Load, as a click.
   if (const Request request = edit_request_for(down); request != Request::kNone && reading_ != Reading::kKey) {
     if (reading_ == Reading::kWaiting && request_ == Request::kNone) request_ = request;
+    return;
+  }
+  if (const MenuKey menu = menu_key_for(down); menu != MenuKey::kNone && reading_ != Reading::kKey) {
+    if (reading_ == Reading::kWaiting && request_ == Request::kNone && mouse_.buttons == 0) menu_click_.start(menu);
     return;
   }
   const KeyPress press = key_press_for(down);

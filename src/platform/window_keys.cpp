@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/layout.h"
+
 namespace paint16 {
 namespace {
 
@@ -71,6 +73,33 @@ Request edit_request_for(const KeyDown& down) {
 
 bool toggles_fullscreen(const KeyDown& down) {
   return (down.key == Key::kReturn || down.key == Key::kKeypadEnter) && down.alt;
+}
+
+MenuKey menu_key_for(const KeyDown& down) {
+  if (down.shift) return MenuKey::kNone;
+  if (ctrl_letter(down, 's')) return MenuKey::kSave;
+  if (ctrl_letter(down, 'o')) return MenuKey::kLoad;
+  return MenuKey::kNone;
+}
+
+void MenuClick::start(MenuKey key) {
+  if (key == MenuKey::kNone || pending()) return;
+  const Rect& entry = key == MenuKey::kSave ? kSaveEntry : kLoadEntry;
+  at_ = MouseSample{1, (entry.x1 + entry.x2) / 2, (entry.y1 + entry.y2) / 2};
+  step_ = Step::kPress;
+}
+
+MouseSample MenuClick::next(const MouseSample& pointer) {
+  switch (step_) {
+    case Step::kPress:
+      step_ = Step::kRelease;
+      return at_;
+    case Step::kRelease:
+      step_ = Step::kNone;
+      return MouseSample{0, at_.x, at_.y};
+    case Step::kNone: break;
+  }
+  return pointer;
 }
 
 }  // namespace paint16

@@ -40,4 +40,28 @@ Request edit_request_for(const KeyDown& down);
 // Alt+Enter switches between the window and full screen.
 bool toggles_fullscreen(const KeyDown& down);
 
+// Ctrl+S is Save and Ctrl+O is Load while the main loop waits for a press;
+// any other key names no menu entry.
+enum class MenuKey { kNone, kSave, kLoad };
+MenuKey menu_key_for(const KeyDown& down);
+
+// The click a menu key makes on its entry: the reads that follow give its
+// press, then its release, then the pointer as it is. A recording holds it
+// as the mouse lines of a click, so it replays anywhere.
+class MenuClick {
+ public:
+  // Starts a click on the entry of `key`, unless one is under way.
+  void start(MenuKey key);
+  // Its press or its release has yet to be read.
+  bool pending() const { return step_ != Step::kNone; }
+  // Its press has yet to be read: input waits until it is.
+  bool pressing() const { return step_ == Step::kPress; }
+  // What the next read gives.
+  MouseSample next(const MouseSample& pointer);
+
+ private:
+  enum class Step { kNone, kPress, kRelease } step_ = Step::kNone;
+  MouseSample at_;
+};
+
 }  // namespace paint16

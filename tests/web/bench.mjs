@@ -1,6 +1,8 @@
 // The browser build's figures, measured in Debian's Chromium on localhost:
-//   navigation to the first frame, the page's idle main-thread CPU, frames
-//   presented during a line drag per input event, and the gzipped wasm.
+//   navigation to the first frame and to the first paint, the bytes of a
+//   first visit, the same on a slow network, the page's idle main-thread
+//   CPU, frames presented during a line drag per input event, and the
+//   gzipped wasm.
 // Usage: node bench.mjs [RUNS]. Figures, not pass or fail: see the README.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -20,12 +22,37 @@ const server = await startServer();
 const browser = await launchBrowser();
 try {
   const firstFrames = [];
+  const firstPaints = [];
+  const visitBytes = [];
   for (let i = 0; i < runs; ++i) {
     const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
-    const page = await openPaint16(context, server.url);
+    const page = await context.newPage();
+    const network = await context.newCDPSession(page);
+    await network.send('Network.enable');
+    let bytes = 0;
+    network.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
     firstFrames.push(await page.evaluate(() => window.paint16.firstFrameMs));
+    firstPaints.push(await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN));
+    await settled(page);
+    visitBytes.push(bytes);
     await context.close();
   }
+
+  // Slow 3G as Chromium's tools name it: 400 ms round trips, 400 kbit/s down.
+  const slowContext = await browser.newContext({ viewport: { width: 900, height: 620 } });
+  const slowPage = await slowContext.newPage();
+  const slow = await slowContext.newCDPSession(slowPage);
+  await slow.send('Network.enable');
+  await slow.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 400, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
+  });
+  await slowPage.goto(server.url);
+  await slowPage.waitForFunction(() => window.paint16 && window.paint16.frames >= 1, null, { timeout: 120000 });
+  const slowPaint = await slowPage.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime);
+  const slowFrame = await slowPage.evaluate(() => window.paint16.firstFrameMs);
+  await slowContext.close();
 
   const context = await browser.newContext({ viewport: { width: 900, height: 620 } });
   const page = await openPaint16(context, server.url);
@@ -72,7 +99,11 @@ try {
   const gz = gzipSync(wasm, { level: 9 }).length;
   console.log('| figure | measured | target |');
   console.log('|---|---|---|');
-  console.log(`| navigation to the first frame (median of ${runs}) | ${median(firstFrames).toFixed(0)} ms (${Math.min(...firstFrames).toFixed(0)} to ${Math.max(...firstFrames).toFixed(0)}) | <= 300 ms |`);
+  const range = (xs) => `${median(xs).toFixed(0)} ms (${Math.min(...xs).toFixed(0)} to ${Math.max(...xs).toFixed(0)})`;
+  console.log(`| navigation to the first frame (median of ${runs}) | ${range(firstFrames)} | <= 120 ms (and <= 300 ms) |`);
+  console.log(`| navigation to the first paint, the loading line | ${range(firstPaints)} | — |`);
+  console.log(`| bytes over the network, first visit | ${(median(visitBytes) / 1024).toFixed(0)} KB | — |`);
+  console.log(`| slow 3G: first paint, the loading line / first frame | ${(slowPaint / 1000).toFixed(1)} s / ${(slowFrame / 1000).toFixed(1)} s | — |`);
   console.log(`| idle main-thread CPU, 3 x 5 s | ${(median(idle) * 100).toFixed(2)} % of a core (${idle.map((x) => (x * 100).toFixed(2)).join(', ')}) | <= 1 % |`);
   console.log(`| frames during a line drag | ${frames} for ${moves} pointer moves in ${seconds.toFixed(2)} s (${(frames / seconds).toFixed(0)}/s; display ${rate.toFixed(0)} Hz) | one per event, up to the display rate |`);
   console.log(`| index.wasm gzipped | ${(gz / 1024).toFixed(1)} KB (${(wasm.length / 1024).toFixed(1)} KB plain) | <= 200 KB |`);

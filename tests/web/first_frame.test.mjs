@@ -3,7 +3,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { PNG } from 'pngjs';
-import { firstDifference, Input, openPaint16, replayNatively, serverAndBrowser, shownScreen } from './support.mjs';
+import {
+  firstDifference, Input, openPaint16, replayNatively, serverAndBrowser, settled, shownScreen,
+} from './support.mjs';
 
 const web = serverAndBrowser();
 
@@ -67,5 +69,43 @@ test('a still screen is not presented again, and a change presents only its rect
   await input.click(217, 450);
   assert.equal(await page.evaluate(() => window.paint16.frames), still + 1);
   assert.deepEqual(await page.evaluate(() => window.paint16.lastPresent), { x: 31, y: 421, width: 49, height: 29 });
+  await context.close();
+});
+
+// IndexedDB made slow: its open succeeds only after kDelayMs.
+const kDelayMs = 1500;
+function slowIndexedDb(delay) {
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (...args) {
+    const request = open.apply(this, args);
+    let handler = null;
+    Object.defineProperty(request, 'onsuccess', { set: (h) => { handler = h; }, get: () => handler });
+    request.addEventListener('success', (e) => setTimeout(() => handler && handler.call(request, e), delay));
+    return request;
+  };
+}
+
+test('the first frame waits for no storage, and input given meanwhile is taken once the pictures are read', async () => {
+  const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
+  await context.addInitScript(slowIndexedDb, kDelayMs);
+  const start = Date.now();
+  const page = await openPaint16(context, web.server.url);
+  assert.ok(Date.now() - start < kDelayMs, `the first frame came after ${Date.now() - start} ms`);
+  const box = await page.locator('#screen').boundingBox();
+  const click = async (x, y) => {
+    await page.mouse.move(box.x + x + 0.5, box.y + y + 0.5);
+    await page.mouse.down();
+    await page.mouse.up();
+  };
+  // Line tool, a line, and Save: all before the storage is read.
+  await click(55, 55);
+  await click(120, 60);
+  await click(300, 200);
+  await click(220, 30);
+  assert.equal(await page.evaluate(() => window.paint16.frames), 1, 'nothing was taken before the storage was read');
+  assert.ok(Date.now() - start < kDelayMs, 'the clicks were given before the storage was read');
+  await settled(page);
+  await page.evaluate(() => window.paint16.flushed());
+  assert.ok((await page.evaluate(() => window.paint16.allFiles())).NONAME, 'the Save was done');
   await context.close();
 });

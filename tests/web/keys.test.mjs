@@ -2,7 +2,9 @@
 // read through real key presses and checked in the session's recording.
 import assert from 'node:assert/strict';
 import { beforeEach, test } from 'node:test';
-import { Input, openPaint16, serverAndBrowser, settled } from './support.mjs';
+import {
+  firstDifference, Input, openPaint16, pageFiles, replayNatively, serverAndBrowser, settled, shownScreen,
+} from './support.mjs';
 
 const web = serverAndBrowser();
 let page;
@@ -27,11 +29,11 @@ test('letters, Enter, Backspace, Esc, function and cursor keys and Ctrl+letter g
   const input = new Input(page);
   await startText(input);
   const cases = [
-    ['a', [97]], ['Shift+B', [66]], ['Backspace', [8]], ['Escape', [27]], ['Tab', [9]], ['F1', [0, 59]],
-    ['F10', [0, 68]], ['F11', [0, 133]], ['F12', [0, 134]], ['Home', [0, 71]], ['ArrowUp', [0, 72]],
+    ['a', [97]], ['Shift+B', [66]], ['Backspace', [8]], ['Tab', [9]], ['Escape', [27]], ['F1', [0, 59]],
+    ['F10', [0, 68]], ['Home', [0, 71]], ['ArrowUp', [0, 72]],
     ['PageUp', [0, 73]], ['ArrowLeft', [0, 75]], ['ArrowRight', [0, 77]], ['End', [0, 79]],
     ['ArrowDown', [0, 80]], ['PageDown', [0, 81]], ['Insert', [0, 82]], ['Delete', [0, 83]],
-    ['Control+a', [1]], ['Control+Shift+Z', [26]],
+    ['Control+a', [1]], ['Control+Shift+Z', [26]], ['Control+s', [19]], ['Control+o', [15]],
     // A modifier alone gives nothing; Ctrl+M is 13, which ends the line.
     ['Shift', []], ['Control', []], ['Alt', []], ['Control+m', [13]],
   ];
@@ -62,4 +64,92 @@ test('a held button is released when the page loses the focus', async () => {
   const script = await page.evaluate(() => window.paint16.recording());
   const states = [...script.matchAll(/^mouse (\d+) (\d+) (\d+)/gm)].map((m) => m.slice(1).map(Number));
   assert.deepEqual(states.slice(-2), [[300, 300, 1], [300, 300, 0]]);
+});
+
+// Whether the page let the browser have a key: the default action of its
+// keydown, the modifiers' aside, was not prevented.
+async function passedOn(key) {
+  await page.evaluate(() => {
+    window.lastKeyPassed = null;
+    const modifiers = ['Control', 'Shift', 'Alt'];
+    window.addEventListener('keydown', (e) => {
+      if (!modifiers.includes(e.key)) window.lastKeyPassed = !e.defaultPrevented;
+    });
+  });
+  await page.keyboard.press(key);
+  return page.evaluate(() => window.lastKeyPassed);
+}
+
+test("the browser's keys go to the browser, and the program reads none of them", async () => {
+  const input = new Input(page);
+  await startText(input);
+  const browserKeys = [
+    'F5', 'Control+r', 'Control+Shift+R', 'Control+l', 'Alt+d', 'F6', 'Alt+ArrowLeft', 'Alt+ArrowRight',
+    'Control+f', 'F3', 'Control+g', 'Control+p', 'Control+=', 'Control+Shift+Equal', 'Control+-', 'Control+0',
+    'Control+t', 'Control+w', 'Control+n', 'Control+Tab', 'Control+Shift+Tab', 'Control+PageDown',
+    'Control+1', 'F11', 'F12', 'Control+Shift+I', 'Control+Shift+J', 'Control+u',
+  ];
+  for (const key of browserKeys) assert.equal(await passedOn(key), true, key);
+  for (const key of ['x', 'Control+s', 'Tab', 'F1', 'Control+h']) assert.equal(await passedOn(key), false, key);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual(await keysRead(), [120, 19, 9, 0, 59, 8, 13]);
+});
+
+test('Tab stays on the screen, Esc then Tab moves the focus out, and the screen shows when it has the focus', async () => {
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  assert.equal(await focused(), 'screen');
+  const ring = () => page.evaluate(() => getComputedStyle(document.getElementById('screen')).boxShadow);
+  assert.notEqual(await ring(), 'none');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'screen');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await focused(), 'screen');
+  assert.equal(await ring(), 'none');
+  // A press on the black margin beside the screen gives it the focus back.
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x - 2, box.y + 100);
+  assert.equal(await focused(), 'screen');
+  await settled(page);
+  assert.deepEqual(await keysRead(), []);
+});
+
+test('Ctrl+S saves and Ctrl+O loads as a click on Save and Load, recorded as mouse lines that replay natively', async () => {
+  const input = new Input(page);
+  await input.click(55, 55);
+  await input.drag([[120, 60], [500, 300]]);
+  await page.keyboard.press('Control+s');
+  await settled(page);
+  await page.evaluate(() => window.paint16.flushed());
+  assert.ok((await pageFiles(page)).NONAME, 'Ctrl+S saved NONAME');
+  await input.drag([[120, 300], [500, 80]]);
+  await page.keyboard.press('Control+o');
+  await settled(page);
+  for (const c of 'NONAME') await page.keyboard.press(c);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const script = await page.evaluate(() => window.paint16.recording());
+  assert.match(script, /^mouse 220 30 1( \d+)?\nmouse 220 30 0/m);
+  assert.match(script, /^mouse 160 30 1( \d+)?\n(key \d+\n)+mouse 160 30 0/m);
+  assert.deepEqual(await keysRead(), [78, 79, 78, 65, 77, 69, 13]);
+  const native = replayNatively(script);
+  assert.equal(native.status, 0, native.stderr);
+  assert.equal(firstDifference(await shownScreen(page), native.screen.rgb), null);
+  // Loaded back: the second line is gone.
+  const saved = replayNatively(script.slice(0, script.indexOf('mouse 220 30 0')));
+  assert.equal(firstDifference(await shownScreen(page), saved.screen.rgb), null);
+});
+
+test('a control character in a picture name is listed visibly', async () => {
+  const input = new Input(page);
+  await input.click(290, 30);
+  await page.keyboard.press('Control+s');
+  for (const c of 'PIC') await page.keyboard.press(c);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  await page.evaluate(() => window.paint16.flushed());
+  await page.waitForSelector('#files a[data-picture="\x13PIC"]');
+  assert.equal(await page.textContent('#files a[data-picture="\x13PIC"]'), '^SPIC');
+  assert.ok((await pageFiles(page))['\x13PIC']);
 });

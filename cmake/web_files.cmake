@@ -1,0 +1,36 @@
+# Run as cmake -DWEB_DIR=... -DOUT=... -DFILES=a;b -DICON_SIZES=32;192 -P web_files.cmake
+# after the browser build is linked: copies the page's files into OUT, writes
+# the service worker with the list of every file and a version drawn from
+# their contents, and gzips each file beside itself for servers that send
+# the compressed copy.
+find_program(GZIP gzip REQUIRED)
+
+foreach(file ${FILES})
+  configure_file(${WEB_DIR}/${file} ${OUT}/${file} COPYONLY)
+endforeach()
+
+set(offline index.html index.js index.wasm ${FILES})
+foreach(size ${ICON_SIZES})
+  list(APPEND offline icons/paint16-${size}.png)
+endforeach()
+
+set(contents "")
+set(listed "")
+foreach(file ${offline})
+  file(SHA256 ${OUT}/${file} hash)
+  string(APPEND contents "${hash}")
+  string(APPEND listed "  '${file}',\n")
+endforeach()
+string(SHA256 version "${contents}")
+string(SUBSTRING "${version}" 0 16 PAINT16_VERSION)
+set(PAINT16_FILES "${listed}")
+configure_file(${WEB_DIR}/sw.js ${OUT}/sw.js @ONLY)
+
+# PNG files are compressed already.
+list(FILTER offline EXCLUDE REGEX "\\.png$")
+foreach(file ${offline} sw.js)
+  execute_process(COMMAND ${GZIP} -9 -n -k -f ${OUT}/${file} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot gzip ${OUT}/${file}")
+  endif()
+endforeach()

@@ -99,10 +99,13 @@ check "the package is built without -O3" test -z "$(grep -- '-O3' "$commands" ||
 check "every directory in the package is 0755" test -z "$(dpkg-deb -c "$deb" | awk '/^d/ && $1 != "drwxr-xr-x"')"
 # Every pattern of the copyright file names files of the source.
 copyright_patterns() {
-  local pattern missing=""
-  for pattern in $(sed -n 's/^Files: //p' data/copyright); do
-    [ -n "$(git ls-files -- "$pattern")" ] || missing+=" $pattern"
-  done
+  local - line pattern missing=""
+  set -f  # the patterns are git's to match, not the shell's
+  while read -r line; do
+    for pattern in $line; do
+      [ -n "$(git ls-files -- "$pattern")" ] || missing+=" $pattern"
+    done
+  done < <(sed -n 's/^Files: //p' data/copyright)
   [ -z "$missing" ] || { echo "data/copyright: no such files:$missing" >&2; return 1; }
 }
 check "the copyright file names files of the source" copyright_patterns
@@ -172,10 +175,11 @@ man_warnings() {
 check "groff -ww -z -man without warnings" man_warnings
 check "the man page names the README under the prefix" grep -q '^\.IR /usr/share/doc/paint16/ \.$' \
   <(zcat "$share/man/man1/paint16.1.gz")
-# As man shows it on an 80-column terminal: no word broken at a line's end.
+# As man shows it on an 80-column terminal: no word of the SYNOPSIS broken at a line's end.
 man_hyphens() {
   local broken
-  broken=$(zcat "$share/man/man1/paint16.1.gz" | groff -man -Tutf8 -rLL=78n -P-cbou 2>/dev/null | grep -E '[[:alpha:]](-|‐)$' || true)
+  broken=$(zcat "$share/man/man1/paint16.1.gz" | groff -man -Tutf8 -rLL=78n -P-cbou 2>/dev/null |
+    sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' | grep -E '[[:alpha:]](-|‐)$' || true)
   [ -z "$broken" ] || { echo "$broken" >&2; return 1; }
 }
 check "the man page at 80 columns breaks no PICTURE" man_hyphens

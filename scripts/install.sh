@@ -33,7 +33,7 @@ fail() {
 }
 
 configured_prefix() {
-  sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null
+  [ ! -f "$build/CMakeCache.txt" ] || sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt"
 }
 
 # recorded FIELD: the value of a "FIELD VALUE" line of the record.

@@ -98,7 +98,8 @@ uninstall:
 # of its hardening, and no build type's own: build/package/paint16_VERSION_amd64.deb.
 # Two builds of one commit give the same bytes: every time in the package is
 # SOURCE_DATE_EPOCH, the last commit's time, or without git the newest
-# CHANGELOG entry's.
+# CHANGELOG entry's; and CPack, which gives the directories it stages and the
+# archive's members the modes the umask leaves, runs under a umask of 0022.
 DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 SOURCE_DATE_EPOCH ?= $(shell \
   if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; then git log -1 --format=%ct; \
@@ -111,7 +112,7 @@ package:
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
 	cmake --build build/package -j $(JOBS)
-	cd build/package && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
+	cd build/package && umask 0022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
 	@ls build/package/paint16_*.deb
 
 clean:

@@ -13,6 +13,8 @@ include(GNUInstallDirs)
 
 # The modes of what is installed do not follow the installer's umask: under
 # umask 0002 the directories would be group-writable, in the package too.
+# A umask that takes more away still does, as CMake makes the directories
+# with these modes less the umask: make install and make package set 0022.
 set(PAINT16_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${PAINT16_DIRECTORY_PERMISSIONS})

@@ -90,6 +90,9 @@ version=$("$work/a/build/package/paint16" --version | awk '{print $2}')
 deb=$work/a/build/package/paint16_${version}_amd64.deb
 check "make package gives paint16_${version}_amd64.deb" test -f "$deb"
 check "two builds give the same bytes" cmp "$deb" "$work/b/build/package/paint16_${version}_amd64.deb"
+# And the same again under a umask that takes the group's and the world's access away.
+(cd "$work/b" && umask 0077 && make package >/dev/null)
+check "a build under umask 0077 gives the same bytes" cmp "$deb" "$work/b/build/package/paint16_${version}_amd64.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 check "dpkg-shlibdeps found the libraries" grep -q 'libsdl2' <<<"$depends"
 # Debian's -O2 alone: no build type adds -O3 after it.
@@ -136,12 +139,15 @@ not_the_builders() { find "$tree" ! -user "$builder" -print -quit; }
 
 as_user_in_tree build >/dev/null
 find /usr/local | sort >"$work/usr-local-before"
-"${as_root[@]}" make -C "$tree" --no-print-directory install >/dev/null
+# Under root's strictest umask, which the install must not pass on.
+(umask 0077 && "${as_root[@]}" make -C "$tree" --no-print-directory install >/dev/null)
 usr_local_installed=yes
 check "make install as root builds nothing and leaves no file of root's in the tree" test -z "$(not_the_builders)"
-check "/usr/local/bin/paint16 runs" test "$(/usr/local/bin/paint16 --version)" = "paint16 $version"
+check "/usr/local/bin/paint16 runs for the user" \
+  test "$("${as_builder[@]}" /usr/local/bin/paint16 --version)" = "paint16 $version"
 check "the man page names the README under /usr/local" \
-  grep -q '/usr/local/share/doc/paint16/' <(zcat /usr/local/share/man/man1/paint16.1.gz)
+  grep -q '/usr/local/share/doc/paint16/' <("${as_builder[@]}" zcat /usr/local/share/man/man1/paint16.1.gz)
+check "the user reads the installed README" "${as_builder[@]}" test -r /usr/local/share/doc/paint16/README.md.gz
 # make run after it, as the README's quick start has it.
 cp docs/screenshot.replay "$user/session.replay"
 printf 'mouse 560 30 1\n' >>"$user/session.replay"  # Exit

@@ -51,6 +51,9 @@ check_place() {
 }
 
 install() {
+  # What is installed is for every user, whatever the installer's umask: the
+  # directories that CMake makes get the modes the umask leaves.
+  umask 0022
   local configured
   configured=$(configured_prefix)
   if [ ! -x "$build/paint16" ] || { [ -n "$prefix" ] && [ "$prefix" != "$configured" ]; }; then

@@ -7,10 +7,14 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
+# Where `make install` puts the program; the build keeps it, as the man page
+# names the installed README. Unset, the build's own (/usr/local at first).
+PREFIX ?=
+
 # The program alone: needs only the build packages.
 build:
 	@scripts/install-deps.sh build
-	cmake --preset app $(CMAKE_ARGS) >/dev/null
+	cmake --preset app $(if $(PREFIX),-DCMAKE_INSTALL_PREFIX="$(PREFIX)") $(CMAKE_ARGS) >/dev/null
 	cmake --build --preset app -j $(JOBS)
 
 # Runs in pictures/ (git ignores it), so pictures and relative paths in ARGS
@@ -77,32 +81,38 @@ bench-web: web
 
 .PHONY: install uninstall package
 
-# Installing: `make install PREFIX=/usr DESTDIR=/tmp/stage`; uninstall removes
-# what the last install from build/app put there.
-PREFIX ?= /usr/local
+# Installing: `make && sudo make install`, or staged for packaging with
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`. Install uses the build that
+# is there and builds only for the tree's owner, so root never leaves files of
+# its own in the tree. build/app/installed.txt records what went where, and
+# uninstall removes exactly that, with the directories the install made.
 DESTDIR ?=
-MANIFEST := build/app/install_manifest.txt
 
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install build/app --prefix "$(PREFIX)"
+install:
+	@DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" scripts/install.sh install
 
 uninstall:
-	@test -f $(MANIFEST) || { echo "Nothing to uninstall: no $(MANIFEST)" >&2; exit 1; }
-	sed 's|^|$(DESTDIR)|' $(MANIFEST) | xargs -r -d '\n' rm -f --
-	-sed -n 's|^\(.*/doc/paint16\)/.*|$(DESTDIR)\1|p' $(MANIFEST) | sort -u | \
-	  xargs -r -d '\n' -I{} rmdir --ignore-fail-on-non-empty {}/docs {}
+	@DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" scripts/install.sh uninstall
 
-# The Debian package, built with all of Debian's hardening flags:
-# build/package/paint16_VERSION_amd64.deb.
+# The Debian package, built as dh builds one: Debian's flags alone, with all
+# of its hardening, and no build type's own: build/package/paint16_VERSION_amd64.deb.
+# Two builds of one commit give the same bytes: every time in the package is
+# SOURCE_DATE_EPOCH, the last commit's time, or without git the newest
+# CHANGELOG entry's; and CPack, which gives the directories it stages and the
+# archive's members the modes the umask leaves, runs under a umask of 0022.
 DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+SOURCE_DATE_EPOCH ?= $(shell \
+  if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; then git log -1 --format=%ct; \
+  else date -u -d "$$(sed -n 's/^\#\# [0-9.]* (\(.*\))$$/\1/p' CHANGELOG.md | head -n 1)" +%s; fi)
 
 package:
 	@scripts/install-deps.sh install
-	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DPAINT16_TESTS=OFF -DPAINT16_BENCH=OFF \
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DPAINT16_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
 	cmake --build build/package -j $(JOBS)
-	cd build/package && cpack -G DEB
+	cd build/package && umask 0022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
 	@ls build/package/paint16_*.deb
 
 clean:

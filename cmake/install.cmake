@@ -11,16 +11,22 @@ endif()
 
 include(GNUInstallDirs)
 
+# The modes of what is installed do not follow the installer's umask: under
+# umask 0002 the directories would be group-writable, in the package too.
+# A umask that takes more away still does, as CMake makes the directories
+# with these modes less the umask: make install and make package set 0022.
+set(PAINT16_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${PAINT16_DIRECTORY_PERMISSIONS})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${PAINT16_DIRECTORY_PERMISSIONS})
+
 set(PAINT16_MAINTAINER "the paint16 developers <paint16@users.noreply.github.com>"
     CACHE STRING "Maintainer of the Debian package, as Name <address>")
 set(PAINT16_ICON_SIZES 16 32 48 64 128 256)
 set(PAINT16_DATA ${CMAKE_SOURCE_DIR}/data)
 set(PAINT16_GENERATED ${CMAKE_BINARY_DIR}/generated)
 
-# The icon, drawn by the program's own graphics layer at each size.
-add_executable(icongen ${CMAKE_SOURCE_DIR}/tools/icongen.cpp)
-target_link_libraries(icongen PRIVATE paint16_platform)
-paint16_warnings(icongen)
+# The icon at each size, drawn by icongen (cmake/icon.cmake).
 set(icon_files "")
 foreach(size ${PAINT16_ICON_SIZES})
   list(APPEND icon_files ${PAINT16_GENERATED}/icons/paint16-${size}.png)
@@ -33,9 +39,11 @@ add_custom_command(
   COMMENT "Drawing the icon"
   VERBATIM)
 
-# Debian wants the man page and the changelog compressed, without a time stamp.
+# Debian wants the man page, the changelog and the README compressed, without a time stamp.
 find_program(PAINT16_GZIP gzip REQUIRED)
-# The man page's header names the version.
+# The man page's header names the version, and SEE ALSO the directory the
+# README is installed in under this build's prefix.
+set(PAINT16_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 configure_file(${PAINT16_DATA}/paint16.1 ${PAINT16_GENERATED}/man/paint16.1 @ONLY)
 set(man_page ${PAINT16_GENERATED}/paint16.1.gz)
 add_custom_command(
@@ -55,7 +63,15 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/cmake/debian_changelog.cmake
   COMMENT "Writing the changelog in Debian's form"
   VERBATIM)
-add_custom_target(paint16_install_data ALL DEPENDS ${icon_files} ${man_page} ${changelog})
+set(readme ${PAINT16_GENERATED}/README.md.gz)
+add_custom_command(
+  OUTPUT ${readme}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${PAINT16_GENERATED}/README.md
+  COMMAND ${PAINT16_GZIP} -9nf ${PAINT16_GENERATED}/README.md
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md
+  COMMENT "Compressing the README"
+  VERBATIM)
+add_custom_target(paint16_install_data ALL DEPENDS ${icon_files} ${man_page} ${changelog} ${readme})
 
 install(TARGETS paint16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PAINT16_DATA}/paint16.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -67,7 +83,7 @@ endforeach()
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README with its screenshot and the replay that makes it, as the
 # source tree has them, so the README's links hold.
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${changelog} ${PAINT16_DATA}/copyright
+install(FILES ${readme} ${changelog} ${PAINT16_DATA}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_SOURCE_DIR}/docs/screenshot.replay
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

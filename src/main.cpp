@@ -18,6 +18,7 @@
 #include "files/picture_file.h"
 #include "files/png_exchange.h"
 #include "platform/device.h"
+#include "platform/message_box.h"
 #include "platform/recording_device.h"
 #include "platform/replay_device.h"
 #include "platform/signals.h"
@@ -71,6 +72,7 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
     }
   } catch (const WindowError& error) {
     std::cerr << "paint16: " << error.what() << '\n';
+    show_message_box(error.what());
     return kStatusBadUsage;
   } catch (const RecordingError& error) {
     std::cerr << "paint16: " << error.what() << '\n';
@@ -145,6 +147,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!read_picture_path(*line.picture, &picture.emplace(), &error)) {
       std::cerr << "paint16: " << error << '\n';
+      // Only the window is opened from a launcher; a replay is automation.
+      if (line.mode == Mode::kWindow) show_message_box(error);
       return kStatusBadUsage;
     }
   }

@@ -2,8 +2,11 @@
 // palette, and writes it as PNG files at the sizes the desktop asks for.
 //
 //   icongen OUTDIR SIZE...
+//   icongen --source FILE SIZE
 //
-// writes OUTDIR/paint16-SIZE.png for each SIZE from 16 to 256 pixels. The icon
+// writes OUTDIR/paint16-SIZE.png for each SIZE from 16 to 256 pixels; with
+// --source, FILE is a C++ source of the icon's pixels at SIZE for the window
+// (platform/window_icon.h), so that the window shows the installed icon. The icon
 // is the program's screen in miniature: the blue title band, the grey menu
 // bar, the tool column, the white canvas with a pencil zigzag, a hatched
 // rectangle and a filled circle, and the row of colours along the bottom.
@@ -114,19 +117,53 @@ std::vector<std::uint8_t> draw_icon(int size) {
   return pixels;
 }
 
+// Writes the pixels of the icon of `size` pixels as the array window_icon.h declares.
+bool write_source(const std::string& path, int size) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) return false;
+  std::fprintf(out,
+               "// Written by tools/icongen.cpp: the installed icon at %d pixels, palette indices row by row.\n"
+               "#include \"platform/window_icon.h\"\n\n"
+               "namespace paint16 {\n\n"
+               "static_assert(kWindowIconSize == %d, \"icongen draws the window's icon at another size\");\n\n"
+               "const std::uint8_t kWindowIconPixels[kWindowIconSize * kWindowIconSize] = {\n",
+               size, size);
+  const std::vector<std::uint8_t> pixels = draw_icon(size);
+  for (int y = 0; y < size; ++y) {
+    std::fputs("   ", out);
+    for (int x = 0; x < size; ++x) std::fprintf(out, " %d,", pixels[static_cast<std::size_t>(y) * size + x]);
+    std::fputs("\n", out);
+  }
+  std::fputs("};\n\n}  // namespace paint16\n", out);
+  const bool written = std::ferror(out) == 0;
+  return std::fclose(out) == 0 && written;
+}
+
+// A size given on the command line, or 0 when it is out of range.
+int icon_size(const char* arg) {
+  const int size = std::atoi(arg);
+  if (size >= kMinSize && size <= kMaxSize) return size;
+  std::fprintf(stderr, "icongen: a size from %d to %d, not %s\n", kMinSize, kMaxSize, arg);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: icongen OUTDIR SIZE...\n");
+  if (argc < 3 || (std::string(argv[1]) == "--source" && argc != 4)) {
+    std::fprintf(stderr, "usage: icongen OUTDIR SIZE...\n       icongen --source FILE SIZE\n");
     return 2;
   }
+  if (std::string(argv[1]) == "--source") {
+    const int size = icon_size(argv[3]);
+    if (size == 0) return 2;
+    if (write_source(argv[2], size)) return 0;
+    std::fprintf(stderr, "icongen: cannot write %s\n", argv[2]);
+    return 1;
+  }
   for (int i = 2; i < argc; ++i) {
-    const int size = std::atoi(argv[i]);
-    if (size < kMinSize || size > kMaxSize) {
-      std::fprintf(stderr, "icongen: a size from %d to %d, not %s\n", kMinSize, kMaxSize, argv[i]);
-      return 2;
-    }
+    const int size = icon_size(argv[i]);
+    if (size == 0) return 2;
     const std::string path = std::string(argv[1]) + "/paint16-" + std::to_string(size) + ".png";
     std::string error;
     if (!write_palette_png(path, size, size, draw_icon(size).data(), &error)) {

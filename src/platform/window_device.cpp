@@ -22,6 +22,7 @@
 #include "platform/letterbox.h"
 #include "platform/signals.h"
 #include "platform/utf8.h"
+#include "platform/window_icon.h"
 #include "platform/window_keys.h"
 #include "platform/window_x11.h"
 
@@ -234,6 +235,7 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
   if (device->window_ == nullptr) {
     throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
   }
+  set_window_icon(device->window_);
   // Smaller windows show the whole screen scaled down.
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth / 8, kScreenHeight / 8);
   const SDL_Surface* surface = SDL_GetWindowSurface(device->window_);

@@ -94,6 +94,9 @@ int run_paint16(const std::vector<std::string>& args, const std::string& workdir
     // A sanitizer report must not pass for the status 1 of Exit.
     setenv("ASAN_OPTIONS", "exitcode=99:detect_leaks=1", 0);
     setenv("UBSAN_OPTIONS", "exitcode=98:print_stacktrace=1", 0);
+    // No display: a window run that gives up would wait on its dialog.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     alarm(kChildTimeoutSeconds);
     std::vector<char*> argv;
     std::string binary = PAINT16_BINARY;

@@ -111,4 +111,13 @@ void unmark_leftover(Leftover mark) {
   if (mark >= 0 && mark < static_cast<Leftover>(std::size(slots))) slots[mark].marked = 0;
 }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int sig : kEndingSignals) sigaddset(&ending, sig);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 }  // namespace paint16

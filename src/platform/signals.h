@@ -15,6 +15,8 @@
 // session registers its own.
 #pragma once
 
+#include <signal.h>
+
 namespace paint16 {
 
 // Takes over the signals above where their action is still the default;
@@ -41,5 +43,19 @@ Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind);
 
 // Takes the mark off again, once the entry is gone or kept for good.
 void unmark_leftover(Leftover mark);
+
+// Holds SIGTERM, SIGINT and SIGHUP back for its lifetime, for work that
+// makes an entry and marks it only afterwards: a signal in between would
+// leave the entry behind. A signal that came meanwhile arrives at the end.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace paint16

@@ -97,6 +97,8 @@ void remove_at_exit() { remove_scratch_directory(); }
 const std::string& scratch_directory() {
   if (!scratch.path.empty() && scratch.owner == ::getpid()) return scratch.path;
   scratch = {};
+  // Made and marked as one: a signal between the two would leave it behind.
+  const EndingSignalsHeld held;
   ScratchDirectory made;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const int runtime_fd = open_private_base(runtime);

@@ -1,5 +1,5 @@
 // The page's side of paint16 in the browser. It is prepended to the
-// program's JavaScript, so it shares its scope (FS, IDBFS, HEAPU8, ...).
+// program's JavaScript, so it shares its scope (FS, HEAPU8, ...).
 //
 // The program runs as one long call that Asyncify suspends while it waits.
 // Everything the page has for it (input events, requests) is queued here and
@@ -29,9 +29,6 @@ var Paint16Page = (function () {
   let firstFrameMs = null;
   let sessionStatus = null;
   let result = null;  // the last PNG encoded or decoded, until taken
-  let syncing = false;
-  let syncAgain = false;
-  let syncWaiters = [];
   const listeners = { frame: [], files: [], session: [] };
 
   function emit(kind, value) {
@@ -199,63 +196,6 @@ var Paint16Page = (function () {
     result = null;
   }
 
-  // --- storage -----------------------------------------------------------
-
-  // Writes the pictures directory to IndexedDB; one write at a time, and
-  // one more when something changed while it ran.
-  function persist() {
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) console.error('paint16: cannot store the pictures', err);
-      if (syncAgain) {
-        syncAgain = false;
-        persist();
-        return;
-      }
-      const waiters = syncWaiters;
-      syncWaiters = [];
-      for (const w of waiters) w();
-      refreshFiles();
-    });
-  }
-
-  // The program names files relative to its current directory.
-  function inPictures(path) {
-    if (typeof path !== 'string') return false;
-    const absolute = path.startsWith('/') ? path : FS.cwd() + '/' + path;
-    return absolute === kPictures || absolute.startsWith(kPictures + '/');
-  }
-
-  // Every change in the pictures directory ends with a rename (a file
-  // written beside its place and moved into it) or an unlink: storing it
-  // right then means a Save is kept even when the tab closes at once.
-  function watchPictures() {
-    for (const name of ['rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function (...paths) {
-        const value = original.apply(this, paths);
-        if (paths.some(inPictures)) persist();
-        return value;
-      };
-    }
-  }
-
-  function mountPictures() {
-    FS.mkdir(kPictures);
-    FS.mount(IDBFS, {}, kPictures);
-    addRunDependency('paint16-pictures');
-    FS.syncfs(true, (err) => {
-      if (err) console.error('paint16: cannot read the stored pictures', err);
-      watchPictures();
-      removeRunDependency('paint16-pictures');
-    });
-  }
-
   // --- requests ----------------------------------------------------------
 
   // Asks the program; resolves to {ok, text} once it has answered.
@@ -276,12 +216,6 @@ var Paint16Page = (function () {
     emit('files', await files());
   }
 
-  // Resolves once everything written so far is in IndexedDB.
-  function flushed() {
-    if (!syncing) return Promise.resolve();
-    return new Promise((resolve) => syncWaiters.push(resolve));
-  }
-
   let scratchCounter = 0;
   function scratchPath(suffix) {
     try {
@@ -297,22 +231,33 @@ var Paint16Page = (function () {
     return bytes;
   }
 
-  async function uploadPicture(name, bytes) {
-    const from = scratchPath('.upload');
-    FS.writeFile(from, bytes);
-    const r = await request('upload', from, name);
-    FS.unlink(from);
-    if (r.ok) await flushed();
-    return r;
+  // The program's answer once the picture is stored; its messages name
+  // `fileName`, the user's file, rather than the scratch file.
+  async function uploadPicture(name, bytes, fileName = name) {
+    return storeScratch('upload', '.upload', name, bytes, fileName);
   }
 
-  async function importPng(name, bytes) {
-    const from = scratchPath('.png');
+  async function importPng(name, bytes, fileName = name) {
+    return storeScratch('import', '.png', name, bytes, fileName);
+  }
+
+  async function storeScratch(verb, suffix, name, bytes, fileName) {
+    const problem = PictureStore.nameProblem(name);
+    if (problem) return { ok: false, text: problem };
+    const from = scratchPath(suffix);
     FS.writeFile(from, bytes);
-    const r = await request('import', from, name);
+    const r = await request(verb, from, name);
     FS.unlink(from);
-    if (r.ok) await flushed();
-    return r;
+    return { ok: r.ok, text: r.text.split(from).join(fileName) };
+  }
+
+  // The File `file` uploaded or imported (`png`) as the picture `name`;
+  // refused from its name and size before it is read.
+  async function storeFile(file, name, png) {
+    const problem = PictureStore.fileProblem(file, name, png);
+    if (problem) return { ok: false, text: problem };
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    return (png ? importPng : uploadPicture)(name, bytes, file.name);
   }
 
   async function exportPng(name) {
@@ -465,9 +410,10 @@ var Paint16Page = (function () {
     attach,
     request,
     files,
-    flushed,
     uploadPicture,
     importPng,
+    uploadFile: (file, name) => storeFile(file, name, false),
+    importFile: (file, name) => storeFile(file, name, true),
     exportPng,
     screenshotPng,
     readPicture,
@@ -489,11 +435,23 @@ var Paint16Page = (function () {
     encodePng,
     decodePng,
     takeResult,
-    mountPictures,
+    refreshFiles,
     api,
   };
 })();
 
-Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures()]);
+// The stored pictures are in /pictures before the program starts.
+Module['preRun'] = [].concat(Module['preRun'] || [], [
+  () => {
+    addRunDependency('paint16-pictures');
+    PictureStore.start().then(() => removeRunDependency('paint16-pictures'));
+  },
+]);
+PictureStore.onChange(() => Paint16Page.refreshFiles());
+window.addEventListener('beforeunload', (e) => {
+  if (!PictureStore.pictureChanged()) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
 Module['paint16'] = Paint16Page.api;
 Paint16Page.api.attach(Module['canvas']);

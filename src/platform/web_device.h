@@ -81,6 +81,7 @@ class WebDevice : public Device {
   void record_request(Request request);
 
   bool closed_ = false;
+  bool presented_ = false;
   Reading reading_ = Reading::kMouse;
   Request request_ = Request::kNone;
   MouseSample mouse_;

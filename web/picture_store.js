@@ -128,7 +128,7 @@ var PictureStore = (function () {
   }
 
   // The latest record of `name`, saved perhaps by another tab, becomes the file.
-  async function fetch(name) {
+  async function takeLatest(name) {
     if (!isPicturePath(name) || !db) return;
     try {
       const record = await get(name);
@@ -168,7 +168,7 @@ var PictureStore = (function () {
       channel.onmessage = async (e) => {
         const name = e.data && e.data.saved;
         if (typeof name !== 'string') return;
-        await fetch(name);
+        await takeLatest(name);
         changed(name);
       };
     }
@@ -235,7 +235,7 @@ var PictureStore = (function () {
   return {
     start,
     keep,
-    fetch,
+    takeLatest,
     nameProblem,
     fileProblem,
     pictureKept,

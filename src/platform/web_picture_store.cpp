@@ -20,7 +20,7 @@ EM_ASYNC_JS(int, page_keep_picture, (const char* file_name, char* reason, int re
   return 0;
 });
 EM_ASYNC_JS(void, page_fetch_picture, (const char* file_name), {
-  await PictureStore.fetch(UTF8ToString(file_name));
+  await PictureStore.takeLatest(UTF8ToString(file_name));
 });
 EM_JS(void, page_picture_kept, (const std::uint8_t* screen, int x1, int y1, int x2, int y2), {
   PictureStore.pictureKept(screen, x1, y1, x2, y2);

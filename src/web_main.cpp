@@ -29,7 +29,7 @@ namespace {
 
 using namespace paint16;
 
-// Where the page mounts the browser's storage; the program runs in it.
+// The directory the page fills from the browser's storage; the program runs in it.
 constexpr const char* kPictureDirectory = "/pictures";
 
 // True when Load can open the picture file `file_name` (UTF-8, as the page

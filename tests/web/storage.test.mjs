@@ -258,6 +258,12 @@ test('a Save the storage refuses or aborts is a failed Save: the box says so and
     assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OKPIC'], fails);
   }
 
+  // An upload the storage aborts is refused, and neither it nor a scratch name is listed.
+  const upload = await page.evaluate((b) => window.paint16.uploadPicture('UPL', new Uint8Array(b)), earlier);
+  assert.equal(upload.ok, false);
+  assert.match(upload.text, /cannot keep UPL/);
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OKPIC']);
+
   // Once the storage takes writes again, so does Save.
   await page.evaluate(() => (window.storageFails = ''));
   await input.click(220, 30);
@@ -267,5 +273,41 @@ test('a Save the storage refuses or aborts is a failed Save: the box says so and
   await reopen(page);
   assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OKPIC']);
   assert.deepEqual(Object.keys(await storedPictures(page)), ['OKPIC']);
+  await context.close();
+});
+
+test('the pictures an earlier version kept open, and its stray scratch records are not listed', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const page = await openPaint16(context, web.server.url);
+  const input = new Input(page);
+  await drawSomething(input);
+  await saveAs(input, 'PIC');
+  const drawn = interior(await shownScreen(page));
+  const bytes = await picture(page, 'PIC');
+  // What emscripten's file system wrote for a directory: the directory itself, the picture, a scratch file.
+  await page.evaluate(
+    (b) =>
+      new Promise((resolve, reject) => {
+        const r = indexedDB.open('/pictures');
+        r.onsuccess = () => {
+          const t = r.result.transaction(['FILE_DATA'], 'readwrite');
+          const store = t.objectStore('FILE_DATA');
+          const timestamp = new Date();
+          store.put({ timestamp, mode: 16877 }, '/pictures');
+          store.put({ timestamp, mode: 33188, contents: new Uint8Array(b) }, '/pictures/OLD');
+          store.put({ timestamp, mode: 33188, contents: new Uint8Array(b) }, '/pictures/.OLD.tmp-42-2');
+          t.oncomplete = () => {
+            r.result.close();
+            resolve();
+          };
+          t.onabort = () => reject(t.error);
+        };
+      }),
+    bytes,
+  );
+  await reopen(page);
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OLD', 'PIC']);
+  await load(new Input(page), 'OLD');
+  assert.deepEqual(interior(await shownScreen(page)), drawn);
   await context.close();
 });

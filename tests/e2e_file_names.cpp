@@ -29,7 +29,8 @@ const std::string kSaveAs = click(290, 30);
 // A typed name (Latin-1 codes) ended with Enter.
 std::string name(const std::string& latin1) { return test::key_codes(latin1 + "\r"); }
 // A pencil stroke across the canvas.
-const std::string kStroke = test::mouse_line(200, 200, 1) + test::mouse_line(300, 250, 1) + test::mouse_line(300, 250, 0);
+const std::string kStroke =
+    test::mouse_line(200, 200, 1) + test::mouse_line(300, 250, 1) + test::mouse_line(300, 250, 0);
 
 const std::string kBaerLatin1 = "b\xe4r";      // bär as typed, and as 0.2.0 named its file
 const std::string kBaerUtf8 = "b\xc3\xa4r";    // bär as the file system shows it

@@ -156,7 +156,8 @@ var PictureStore = (function () {
       // (No destructuring here: emscripten's minifier mangles it.)
       for (const entry of records) {
         const path = entry.path;
-        const name = typeof path === 'string' && path.startsWith(kDirectory + '/') ? path.slice(kDirectory.length + 1) : '';
+        const inside = typeof path === 'string' && path.startsWith(kDirectory + '/');
+        const name = inside ? path.slice(kDirectory.length + 1) : '';
         if (name !== '' && !name.includes('/') && isFileRecord(entry.record)) FS.writeFile(path, entry.record.contents);
       }
     } catch (e) {

@@ -248,7 +248,8 @@ test('uploads Load could never open are refused in the page with a message, and 
     ['#import', 16 * 1024 * 1024 + 1, /^big\.pic is larger than any PNG of a picture/],
   ]) {
     await page.evaluate(() => (document.getElementById('status').textContent = ''));
-    await page.setInputFiles(input, { name: 'big.pic', mimeType: 'application/octet-stream', buffer: Buffer.alloc(size, 1) });
+    const file = { name: 'big.pic', mimeType: 'application/octet-stream', buffer: Buffer.alloc(size, 1) };
+    await page.setInputFiles(input, file);
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
     assert.match(await page.textContent('#status'), expected);
   }

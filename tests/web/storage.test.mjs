@@ -137,7 +137,8 @@ class TabInput extends Input {
   }
 }
 
-const picture = async (page, name) => Array.from(Buffer.from(await page.evaluate((n) => Array.from(window.paint16.readPicture(n)), name)));
+// The bytes of the picture file `name` in the page's directory.
+const picture = (page, name) => page.evaluate((n) => Array.from(window.paint16.readPicture(n)), name);
 
 test('two tabs keep each other\'s pictures, list them, load them, and all are there after a reload', async () => {
   const context = await web.browser.newContext({ viewport: kViewport });

@@ -44,7 +44,7 @@ set_target_properties(paint16_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
-  LINK_DEPENDS "${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js")
+  LINK_DEPENDS "${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js")
 
 # Beside the program: the page's own files, the icons the install draws, the
 # service worker that keeps them all for offline use, named after what they
@@ -74,6 +74,6 @@ target_link_options(paint16_web PRIVATE
   -sENVIRONMENT=web
   # Debian has no htmlmin for emscripten to call.
   -sMINIFY_HTML=0
-  -lidbfs.js
+  "SHELL:--pre-js ${PAINT16_WEB_DIR}/picture_store.js"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/paint16_page.js"
   "SHELL:--shell-file ${PAINT16_WEB_DIR}/index.html")

@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/layout.h"
+#include "base/state.h"
 #include "files/picture_file.h"
 #include "files/png_exchange.h"
 #include "platform/device.h"
+#include "platform/file_name.h"
+#include "platform/picture_store.h"
 #include "platform/png_io.h"
 #include "platform/web_device.h"
 #include "shell/main_loop.h"
@@ -25,8 +29,26 @@ namespace {
 
 using namespace paint16;
 
-// Where the page mounts the browser's storage; the program runs in it.
+// The directory the page fills from the browser's storage; the program runs in it.
 constexpr const char* kPictureDirectory = "/pictures";
+
+// True when Load can open the picture file `file_name` (UTF-8, as the page
+// names it): its name is 1 to 7 characters that the keyboard types.
+bool loadable(const std::string& file_name) {
+  const std::optional<std::string> name = name_for_file(file_name);
+  if (!name || name->empty() || name->size() > kNameCapacity || !is_picture_name(*name)) return false;
+  return std::all_of(name->begin(), name->end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return (code >= 0x20 && code < 0x7F) || code >= 0xA0;
+  });
+}
+
+// Why the page may not give a picture this name, or empty when it may.
+std::string name_problem(const std::string& file_name) {
+  if (loadable(file_name)) return "";
+  return "\"" + file_name + "\" cannot be a picture name: Load takes 1 to " + std::to_string(kNameCapacity) +
+         " characters of Latin-1, without \"/\" and not \".\" or \"..\"";
+}
 
 // The picture files of the current directory, by name: what Load can open.
 std::vector<std::string> picture_names() {
@@ -36,7 +58,7 @@ std::vector<std::string> picture_names() {
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st {};
     const std::string name = entry->d_name;
-    if (is_picture_name(name) && ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    if (loadable(name) && ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -46,15 +68,16 @@ std::vector<std::string> picture_names() {
 PageAnswer failed(std::string message) { return {false, std::move(message)}; }
 
 // Copies the file at `from` (outside the current directory) into the
-// picture `name`, replacing an earlier one only when the copy is complete.
+// picture `name`, replacing an earlier one only when the copy is complete
+// and kept in the browser's storage.
 PageAnswer store_upload(const std::string& from, const std::string& name) {
-  if (!is_picture_name(name)) return failed("\"" + name + "\" cannot be a picture name");
+  if (const std::string problem = name_problem(name); !problem.empty()) return failed(problem);
   const std::size_t limit = kPicturePixels * kMaxBytesPerPixel;
   auto bytes = read_file_front(from, limit + 1, Links::refuse);
   if (!bytes) return failed("cannot read the uploaded file");
-  if (bytes->size() > limit) return failed(name + " is larger than any picture file");
+  if (bytes->size() > limit) return failed(from + " is larger than any picture file");
   std::string error;
-  if (!replace_file(name, *bytes, /*sync=*/true, &error)) return failed(error);
+  if (!replace_file(name, *bytes, /*sync=*/true, &error) || !keep_picture_file(name, &error)) return failed(error);
   return {true, name};
 }
 
@@ -71,13 +94,14 @@ PageAnswer answer(const WebDevice& device, const PageRequest& request) {
   if (verb == "recording" && w.size() == 1) return {true, device.recording()};
   if (verb == "upload" && w.size() == 3) return store_upload(w[1], w[2]);
   if (verb == "export" && w.size() == 3) {
-    if (!is_picture_name(w[1])) return failed("\"" + w[1] + "\" cannot be a picture name");
+    if (const std::string problem = name_problem(w[1]); !problem.empty()) return failed(problem);
+    fetch_picture_file(w[1]);
     if (!export_picture_png(w[1], w[2], &error)) return failed(error);
     return {true, w[2]};
   }
   if (verb == "import" && w.size() == 3) {
-    if (!is_picture_name(w[2])) return failed("\"" + w[2] + "\" cannot be a picture name");
-    if (!import_picture_png(w[1], w[2], &error)) return failed(error);
+    if (const std::string problem = name_problem(w[2]); !problem.empty()) return failed(problem);
+    if (!import_picture_png(w[1], w[2], &error) || !keep_picture_file(w[2], &error)) return failed(error);
     return {true, w[2]};
   }
   if (verb == "screenshot" && w.size() == 2) {

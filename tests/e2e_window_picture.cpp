@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/replay_run.h"
 #include "support/x_session.h"
@@ -54,6 +55,26 @@ TEST(WindowPicture, OpensOnThePictureWithItsNameAndRecordsWherePaint16Started) {
   const test::ReplayResult replayed = test::run_replay(test::file_text(dir + "/session.txt"), dir, {"pics/house"});
   EXPECT_EQ(replayed.status, 1) << replayed.stderr_text;
   EXPECT_TRUE(replayed.screen.pixels == opened.screen.pixels);
+}
+
+TEST(WindowPicture, AUtf8FileNameIsTheTitleAsTyped) {
+  const std::string missing = test::missing_tools();
+  if (!missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "not installed: " << missing;
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const std::string dir = test::make_temp_dir();
+  const std::vector<std::uint8_t> picture = test::random_colours(197091, 24);
+  test::write_file(dir + "/h\xc3\xa4us", test::picture_file_bytes(picture));  // häus
+  test::WindowSession session(display, dir, {"h\xc3\xa4us"});
+  test::Capture seen;
+  ASSERT_TRUE(session.wait_for_pixels(test::run_replay("", dir, {"h\xc3\xa4us"}).screen.pixels, &seen))
+      << "the window never showed the picture: " << seen.error << "\n" << session.stderr_text();
+  EXPECT_EQ(test::title_once(display, session, "h\xc3\xa4us - paint16"), "h\xc3\xa4us - paint16");
+  EXPECT_TRUE(session.click(kExitX, kExitY));
+  EXPECT_EQ(session.wait_for_exit(), 1) << session.stderr_text();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The page's side of paint16 in the browser. It is prepended to the
-// program's JavaScript, so it shares its scope (FS, IDBFS, HEAPU8, ...).
+// program's JavaScript, so it shares its scope (FS, HEAPU8, ...).
 //
 // The program runs as one long call that Asyncify suspends while it waits.
 // Everything the page has for it (input events, requests) is queued here and
@@ -29,9 +29,6 @@ var Paint16Page = (function () {
   let firstFrameMs = null;
   let sessionStatus = null;
   let result = null;  // the last PNG encoded or decoded, until taken
-  let syncing = false;
-  let syncAgain = false;
-  let syncWaiters = [];
   // Until the stored pictures are read, the program sees no input and no
   // request, so nothing it does can touch a file that is not there yet; the
   // screen is drawn meanwhile.
@@ -210,56 +207,10 @@ var Paint16Page = (function () {
 
   // --- storage -----------------------------------------------------------
 
-  // Writes the pictures directory to IndexedDB; one write at a time, and
-  // one more when something changed while it ran.
-  function persist() {
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) console.error('paint16: cannot store the pictures', err);
-      if (syncAgain) {
-        syncAgain = false;
-        persist();
-        return;
-      }
-      const waiters = syncWaiters;
-      syncWaiters = [];
-      for (const w of waiters) w();
-      refreshFiles();
-    });
-  }
-
-  // The program names files relative to its current directory.
-  function inPictures(path) {
-    if (typeof path !== 'string') return false;
-    const absolute = path.startsWith('/') ? path : FS.cwd() + '/' + path;
-    return absolute === kPictures || absolute.startsWith(kPictures + '/');
-  }
-
-  // Every change in the pictures directory ends with a rename (a file
-  // written beside its place and moved into it) or an unlink: storing it
-  // right then means a Save is kept even when the tab closes at once.
-  function watchPictures() {
-    for (const name of ['rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function (...paths) {
-        const value = original.apply(this, paths);
-        if (paths.some(inPictures)) persist();
-        return value;
-      };
-    }
-  }
-
+  // The stored pictures come into /pictures while the first frame is drawn;
+  // PictureStore makes the directory at once, so the program can enter it.
   function mountPictures() {
-    FS.mkdir(kPictures);
-    FS.mount(IDBFS, {}, kPictures);
-    FS.syncfs(true, (err) => {
-      if (err) console.error('paint16: cannot read the stored pictures', err);
-      watchPictures();
+    PictureStore.start().then(() => {
       storageReady = true;
       if (wake) wake();
     });
@@ -285,12 +236,6 @@ var Paint16Page = (function () {
     emit('files', await files());
   }
 
-  // Resolves once everything written so far is in IndexedDB.
-  function flushed() {
-    if (!syncing) return Promise.resolve();
-    return new Promise((resolve) => syncWaiters.push(resolve));
-  }
-
   let scratchCounter = 0;
   function scratchPath(suffix) {
     try {
@@ -306,22 +251,33 @@ var Paint16Page = (function () {
     return bytes;
   }
 
-  async function uploadPicture(name, bytes) {
-    const from = scratchPath('.upload');
-    FS.writeFile(from, bytes);
-    const r = await request('upload', from, name);
-    FS.unlink(from);
-    if (r.ok) await flushed();
-    return r;
+  // The program's answer once the picture is stored; its messages name
+  // `fileName`, the user's file, rather than the scratch file.
+  async function uploadPicture(name, bytes, fileName = name) {
+    return storeScratch('upload', '.upload', name, bytes, fileName);
   }
 
-  async function importPng(name, bytes) {
-    const from = scratchPath('.png');
+  async function importPng(name, bytes, fileName = name) {
+    return storeScratch('import', '.png', name, bytes, fileName);
+  }
+
+  async function storeScratch(verb, suffix, name, bytes, fileName) {
+    const problem = PictureStore.nameProblem(name);
+    if (problem) return { ok: false, text: problem };
+    const from = scratchPath(suffix);
     FS.writeFile(from, bytes);
-    const r = await request('import', from, name);
+    const r = await request(verb, from, name);
     FS.unlink(from);
-    if (r.ok) await flushed();
-    return r;
+    return { ok: r.ok, text: r.text.split(from).join(fileName) };
+  }
+
+  // The File `file` uploaded or imported (`png`) as the picture `name`;
+  // refused from its name and size before it is read.
+  async function storeFile(file, name, png) {
+    const problem = PictureStore.fileProblem(file, name, png);
+    if (problem) return { ok: false, text: problem };
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    return (png ? importPng : uploadPicture)(name, bytes, file.name);
   }
 
   async function exportPng(name) {
@@ -635,9 +591,10 @@ var Paint16Page = (function () {
     sendKey,
     request,
     files,
-    flushed,
     uploadPicture,
     importPng,
+    uploadFile: (file, name) => storeFile(file, name, false),
+    importFile: (file, name) => storeFile(file, name, true),
     exportPng,
     screenshotPng,
     readPicture,
@@ -659,6 +616,7 @@ var Paint16Page = (function () {
     encodePng,
     decodePng,
     takeResult,
+    refreshFiles,
     mountPictures,
     api,
   };
@@ -680,5 +638,11 @@ function paint16LoadWasm(imports, receive) {
 
 Module['instantiateWasm'] = paint16LoadWasm;
 Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures()]);
+PictureStore.onChange(() => Paint16Page.refreshFiles());
+window.addEventListener('beforeunload', (e) => {
+  if (!PictureStore.pictureChanged()) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
 Module['paint16'] = Paint16Page.api;
 Paint16Page.api.attach(Module['canvas']);

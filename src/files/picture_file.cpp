@@ -6,12 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "base/layout.h"
 #include "base/state.h"
+#include "platform/file_name.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/picture_store.h"
 #include "storage/file_io.h"
 #include "storage/pixel_stream.h"
 #include "storage/scratch_file.h"
@@ -43,6 +46,15 @@ void report_save_failure(const std::string& name, const std::string& error) {
   restore_rect(under);
 }
 
+// Reads the front of the picture file `file`, the latest kept copy.
+bool read_picture_front(const std::string& file, std::vector<std::uint8_t>* bytes) {
+  fetch_picture_file(file);
+  auto data = read_file_front(file, kPicturePixels * kMaxBytesPerPixel, Links::follow);
+  if (!data) return false;
+  *bytes = std::move(*data);
+  return true;
+}
+
 }  // namespace
 
 void set_filename(std::string_view name) {
@@ -59,23 +71,24 @@ std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes) {
 }
 
 bool write_picture_file(const std::string& name, std::string* error) {
+  const std::string file = file_name_for(name);
   if (!is_picture_name(name)) {
-    *error = "not a picture name: " + name;
+    *error = "not a picture name: " + file;
     return false;
   }
   // The rename keeps an earlier file whole when writing fails; waiting for
   // the disk as well would make Save several times slower than the write.
   // A picture the user may write in a directory the user may not is
   // written in place, as opening it for writing would.
-  return replace_file(name, encode_rect(kPictureRect), /*sync=*/false, error, Fallback::kInPlace);
+  return replace_file(file, encode_rect(kPictureRect), /*sync=*/false, error, Fallback::kInPlace) &&
+         keep_picture_file(file, error);
 }
 
 bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes) {
   if (!is_picture_name(name)) return false;
-  auto data = read_file_front(name, kPicturePixels * kMaxBytesPerPixel, Links::follow);
-  if (!data) return false;
-  *bytes = std::move(*data);
-  return true;
+  if (read_picture_front(file_name_for(name), bytes)) return true;
+  const std::optional<std::string> earlier = earlier_file_name_for(name);
+  return earlier && read_picture_front(*earlier, bytes);
 }
 
 bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixels, std::string* error) {
@@ -106,21 +119,23 @@ bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixe
 
 bool read_picture_path(const std::string& path, PathPicture* picture, std::string* error) {
   const std::filesystem::path p(path);
-  const std::string name = p.filename().string();
+  const std::string file = p.filename().string();
   // The rule of Save: Save writes the current name back, so it must be one Save takes.
-  if (name.size() > kNameCapacity || !is_picture_name(name)) {
-    *error = path + ": \"" + name + "\" is not a name Save takes (at most " + std::to_string(kNameCapacity) +
-             " characters, not \".\" or \"..\")";
+  const std::optional<std::string> name = name_for_file(file);
+  if (!name || name->size() > kNameCapacity || !is_picture_name(*name)) {
+    *error = path + ": \"" + file + "\" is not a name Save takes (at most " + std::to_string(kNameCapacity) +
+             " characters" + (name ? "" : " of Latin-1") + ", not \".\" or \"..\")";
     return false;
   }
   if (!read_whole_picture(path, &picture->pixels, error)) return false;
   picture->directory = p.parent_path().string();
-  picture->name = name;
+  picture->name = *name;
   return true;
 }
 
 void show_picture(std::string_view name, std::span<const std::uint8_t> pixels) {
   draw_rect_pixels(kPictureRect, pixels);
+  canvas_matches_picture_file();
   set_filename(name);
   draw_name_field(kLoadNameFieldBottom, filename);
 }
@@ -158,9 +173,12 @@ bool save_picture() {
     saved = write_picture_file(name, &error);
     if (!saved) {
       report_save_failure(name, error);
-    } else if (asked) {
-      set_filename(name);
-      draw_name_field(kSaveNameFieldBottom, filename);
+    } else {
+      canvas_matches_picture_file();
+      if (asked) {
+        set_filename(name);
+        draw_name_field(kSaveNameFieldBottom, filename);
+      }
     }
   }
   showcursor();
@@ -177,6 +195,7 @@ int load() {
   if (read_picture_file(name, &bytes)) {
     // Pixels past the end of a short file, and bytes above 15, come out white.
     draw_rect_from_stream(kPictureRect, bytes);
+    canvas_matches_picture_file();
     set_filename(name);
     draw_name_field(kLoadNameFieldBottom, filename);
   } else {

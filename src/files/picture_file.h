@@ -24,13 +24,16 @@ bool is_picture_name(std::string_view name);
 // 0..15; pixels past the end of the data and bytes above 15 are white.
 std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes);
 
-// Writes the canvas interior to the picture file `name`, replacing an
-// earlier file only once the new one is complete; where no new file can be
-// made beside it, an earlier file that may be written is overwritten in
-// place. False with a reason in *error when it cannot be written.
+// Writes the canvas interior to the picture file of `name` (under its
+// UTF-8 file name), replacing an earlier file only once the new one is
+// complete; where no new file can be made beside it, an earlier file that
+// may be written is overwritten in place. Returns once the file is kept
+// (in the browser: in its storage). False with a reason in *error when it
+// cannot be written or kept.
 bool write_picture_file(const std::string& name, std::string* error);
-// Reads the front of the picture file `name` (never more than a full
-// picture can take); false when it is not a regular file that can be read.
+// Reads the front of the picture file of `name` (never more than a full
+// picture can take), the file 0.2.0 wrote when there is none under the UTF-8
+// name; false when it is not a regular file that can be read.
 bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes);
 
 // The pixels of the whole picture file at `path` (a path, links followed):
@@ -41,12 +44,12 @@ bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixe
 // A picture named on the command line.
 struct PathPicture {
   std::string directory;             // where it lies; empty for the current directory
-  std::string name;                  // its base name, a name Save takes
+  std::string name;                  // its base name as a name Save takes (Latin-1)
   std::vector<std::uint8_t> pixels;  // the whole picture, column by column
 };
 // Reads the picture at `path`. False with a message in *error when its base
-// name is not one Save takes (a picture name of at most 7 characters) or the
-// file is not a whole picture.
+// name is not one Save takes (a picture name of at most 7 characters, read
+// as UTF-8) or the file is not a whole picture.
 bool read_picture_path(const std::string& path, PathPicture* picture, std::string* error);
 // What Load shows once it has read a picture: `pixels` in the canvas
 // interior, and `name` current and in the name field.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/graphics.h"
+#include "platform/picture_store.h"
 #include "platform/utf8.h"
 
 namespace paint16 {
@@ -38,14 +39,16 @@ EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Paint16Page.wait(timeout_
 constexpr int kTextSize = 256;
 constexpr int kRequestSize = 4096;
 
-// The NUL-separated strings of a buffer filled by the page.
+// The NUL-separated strings of a buffer filled by the page; an empty one
+// at the end too.
 std::vector<std::string> split_words(const char* text, int length) {
   std::vector<std::string> words;
   const char* end = text + length;
-  for (const char* p = text; p < end;) {
+  for (const char* p = text;; ++p) {
     const char* nul = std::find(p, end, '\0');
     words.emplace_back(p, nul);
-    p = nul + 1;
+    if (nul == end) break;
+    p = nul;
   }
   return words;
 }
@@ -238,6 +241,9 @@ void WebDevice::present_and_wait(int timeout_ms) {
 }
 
 void WebDevice::present() {
+  // The canvas the program starts with is what the page warns of losing changes to.
+  if (!presented_) canvas_matches_picture_file();
+  presented_ = true;
   Rect r;
   if (!take_changed_rect(&r)) return;
   const Framebuffer& screen = framebuffer();

@@ -82,6 +82,7 @@ class WebDevice : public Device {
   void record_request(Request request);
 
   bool closed_ = false;
+  bool presented_ = false;
   Reading reading_ = Reading::kMouse;
   Request request_ = Request::kNone;
   MenuClick menu_click_;  // Ctrl+S or Ctrl+O

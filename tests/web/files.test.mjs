@@ -1,6 +1,8 @@
 // Pictures in and out of the page: a picture file uploaded and downloaded
 // byte for byte, a PNG imported as --import does it, and the picture and
-// the screen exported as PNG with the pixels the program has.
+// the screen exported as PNG with the pixels the program has. Names beyond
+// ASCII as typed; uploads Load could never open refused, before they are
+// read; the warning before a changed picture is left; a page not served.
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -8,7 +10,7 @@ import { after, test } from 'node:test';
 import { PNG } from 'pngjs';
 import {
   directoryFiles, firstDifference, Input, openPaint16, readRgb, replayNatively, runNatively, serverAndBrowser, settled,
-  shownScreen, temporaryDirectory,
+  shownScreen, temporaryDirectory, webDir,
 } from './support.mjs';
 
 let page;
@@ -19,7 +21,7 @@ function directory() {
   directories.push(dir);
   return dir;
 }
-serverAndBrowser(async ({ browser, server }) => {
+const web = serverAndBrowser(async ({ browser, server }) => {
   const context = await browser.newContext({ viewport: { width: 900, height: 620 }, acceptDownloads: true });
   page = await openPaint16(context, server.url);
 });
@@ -95,6 +97,11 @@ test('an imported PNG becomes the picture --import makes of it', async () => {
   await page.setInputFiles('#import', { name: 'small.png', mimeType: 'image/png', buffer: small });
   await page.waitForFunction(() => /not 549x359/.test(document.getElementById('status').textContent));
   assert.ok(!(await page.evaluate(() => window.paint16.files())).includes('SMALL'));
+  // The messages name the user's file, not the page's scratch copy of it.
+  assert.equal(await page.textContent('#status'), 'small.png is 10x10, not 549x359');
+  await page.setInputFiles('#import', { name: 'broken.png', mimeType: 'image/png', buffer: bytes.subarray(0, 100) });
+  await page.waitForFunction(() => /broken/.test(document.getElementById('status').textContent));
+  assert.match(await page.textContent('#status'), /^broken\.png: /);
 });
 
 test('the picture and the screen export as PNG files with the program\'s pixels', async () => {
@@ -125,4 +132,157 @@ test('after Exit the page says so and still lists and hands out the pictures', a
   assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['GREEN', 'IMPORT', 'PIC']);
   const back = await download(() => page.click('#files a[data-picture="GREEN"]'));
   assert.ok(back.equals(nativePicture()));
+});
+
+// A page of its own, in a context of its own: the tests above share theirs.
+async function freshPage() {
+  const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
+  return openPaint16(context, web.server.url);
+}
+
+// Types `text` as a keyboard whose layout has its letters would (Playwright
+// knows keys of the US layout only); the codes are its Latin-1 ones.
+async function typeLatin1(page, input, text) {
+  const cdp = await page.context().newCDPSession(page);
+  for (const c of text) {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: c, text: c, unmodifiedText: c });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: c });
+  }
+  input.script.push(`key ${[...text].map((c) => c.charCodeAt(0)).join(' ')}`);
+  await settled(page);
+}
+
+// The canvas interior of an RGB screen, where a loaded picture goes.
+function interior(rgb) {
+  const rows = [];
+  for (let y = 41; y <= 399; ++y) rows.push(rgb.subarray((y * 640 + 71) * 3, (y * 640 + 620) * 3));
+  return Buffer.concat(rows);
+}
+
+async function fill(input, swatchX, x, y) {
+  await input.click(swatchX, 420);
+  await input.click(55, 115);  // flood fill
+  await input.click(x, y);
+}
+
+async function saveAs(page, input, name) {
+  await input.click(290, 30);
+  await input.click(220, 30);
+  await typeLatin1(page, input, name);
+  await input.keys(['Enter'], [13]);
+}
+
+async function load(page, input, name) {
+  await input.click(160, 30);
+  await typeLatin1(page, input, name);
+  await input.keys(['Enter'], [13]);
+}
+
+test('names beyond ASCII are the names typed: each its own picture, listed, titled and loaded as typed', async () => {
+  const page = await freshPage();
+  const input = new Input(page);
+  const drawn = {};
+  for (const [name, swatchX] of [['xÁb', 157], ['xb', 187], ['abÀ', 217], ['café', 247]]) {
+    await fill(input, swatchX, 300, 200);
+    await saveAs(page, input, name);
+    drawn[name] = interior(await shownScreen(page));
+  }
+  assert.equal(await page.title(), 'café - paint16');
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['abÀ', 'café', 'xb', 'xÁb']);
+  await page.waitForSelector('#files a[data-picture="abÀ"]');
+  for (const name of ['xÁb', 'xb', 'abÀ']) {
+    await load(page, input, name);
+    assert.ok(interior(await shownScreen(page)).equals(drawn[name]), name);
+  }
+  // The name field and the title show what Load of the same name shows natively.
+  const native = replayNatively(input.text());
+  assert.equal(native.status, 0, native.stderr);
+  assert.equal(firstDifference(await shownScreen(page), native.screen.rgb), null);
+  assert.deepEqual(Object.keys(native.files).sort(), ['abÀ', 'café', 'xb', 'xÁb']);
+
+  // An upload named noël is the picture Load of noël opens.
+  const bytes = nativePicture();
+  await page.fill('#name', 'noël');
+  await page.setInputFiles('#upload', { name: 'noel.pic', mimeType: 'application/octet-stream', buffer: bytes });
+  await page.waitForSelector('#files a[data-picture="noël"]');
+  await load(page, input, 'noël');
+  const loaded = replayNatively(input.text(), { 'noël': bytes });
+  assert.equal(firstDifference(await shownScreen(page), loaded.screen.rgb), null);
+  await page.context().close();
+});
+
+test('uploads Load could never open are refused in the page with a message, and nothing is stored', async () => {
+  const page = await freshPage();
+  const bytes = nativePicture();
+  const long = 'p'.repeat(300);
+  for (const [fileName, expected] of [
+    ['holiday1', /^"holiday1" is too long for a picture name \(at most 7 characters\)/],
+    [long, /^"p{20}…" is too long/],
+    ['日本', /^"日本" cannot be a picture name/],
+  ]) {
+    await page.evaluate(() => (document.getElementById('status').textContent = ''));
+    await page.setInputFiles('#upload', { name: fileName, mimeType: 'application/octet-stream', buffer: bytes });
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    assert.match(await page.textContent('#status'), expected, fileName);
+  }
+  // Names no file chooser gives, through the page's own call.
+  for (const [name, expected] of [['', /needs a name/], ['a\0b', /cannot be a picture name/], ['..', /cannot be/]]) {
+    const r = await page.evaluate(([n, b]) => window.paint16.uploadPicture(n, new Uint8Array(b)), [name, [...bytes]]);
+    assert.equal(r.ok, false, JSON.stringify(name));
+    assert.match(r.text, expected, JSON.stringify(name));
+  }
+  // And the program refuses them too, when asked without the page's check.
+  for (const name of ['', 'holiday1', 'a\u0001b']) {
+    const r = await page.evaluate((n) => window.paint16.request('upload', '/nowhere', n), name);
+    assert.equal(r.ok, false);
+    assert.match(r.text, /cannot be a picture name/, JSON.stringify(name));
+  }
+
+  // Files larger than any picture file or PNG of a picture, refused from their size, unread.
+  await page.evaluate(() => {
+    Blob.prototype.arrayBuffer = () => Promise.reject(new Error('read'));
+  });
+  await page.fill('#name', 'BIG');
+  for (const [input, size, expected] of [
+    ['#upload', 549 * 359 * 2 + 1, /^big\.pic is larger than any picture file \(at most 394,182 bytes\)$/],
+    ['#import', 16 * 1024 * 1024 + 1, /^big\.pic is larger than any PNG of a picture/],
+  ]) {
+    await page.evaluate(() => (document.getElementById('status').textContent = ''));
+    const file = { name: 'big.pic', mimeType: 'application/octet-stream', buffer: Buffer.alloc(size, 1) };
+    await page.setInputFiles(input, file);
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    assert.match(await page.textContent('#status'), expected);
+  }
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), []);
+  await page.context().close();
+});
+
+test('the page warns before it closes on a picture changed since it was saved or loaded', async () => {
+  const page = await freshPage();
+  const input = new Input(page);
+  const warns = () =>
+    page.evaluate(() => {
+      const e = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+  assert.equal(await warns(), false, 'a blank canvas');
+  await fill(input, 157, 300, 200);
+  assert.equal(await warns(), true, 'drawn on');
+  await saveAs(page, input, 'WARN');
+  assert.equal(await warns(), false, 'saved');
+  await fill(input, 187, 300, 200);
+  assert.equal(await warns(), true, 'drawn on after the Save');
+  await load(page, input, 'WARN');
+  assert.equal(await warns(), false, 'loaded');
+  await page.context().close();
+});
+
+test('a page opened as a file says it must be served, and how', async () => {
+  const context = await web.browser.newContext();
+  const page = await context.newPage();
+  await page.goto('file://' + join(webDir, 'index.html'));
+  await page.waitForFunction(() => document.getElementById('ended').textContent !== '');
+  assert.match(await page.textContent('#ended'), /must be served.*make run-web/);
+  await context.close();
 });

@@ -1,10 +1,13 @@
 // Pictures saved in the page stay in the browser's storage: through a
-// reload, and through closing the browser a moment after a Save.
+// reload, through closing the browser a moment after a Save, and through
+// other tabs saving theirs. A Save the storage refuses says so.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  Input, launchWithProfile, openPaint16, serverAndBrowser, settled, shownScreen, temporaryDirectory,
+  firstDifference, Input, launchWithProfile, openPaint16, readRgb, runNatively, serverAndBrowser, settled,
+  shownScreen, temporaryDirectory,
 } from './support.mjs';
 
 const web = serverAndBrowser();
@@ -16,10 +19,12 @@ function interior(rgb) {
   return Buffer.concat(rows);
 }
 
-async function drawSomething(input) {
-  await input.click(217, 420);  // colour 7
+// A filled rectangle in the colour of the swatch at `swatchX` (upper row),
+// then yellow pencil dots; a different swatch or place gives another picture.
+async function drawSomething(input, swatchX = 217, from = [120, 60]) {
+  await input.click(swatchX, 420);
   await input.click(25, 115);
-  await input.drag([[120, 60], [400, 300]]);
+  await input.drag([from, [400, 300]]);
   await input.click(127, 450);  // colour 15 ... 14
   await input.click(55, 115);
   await input.click(200, 200);
@@ -75,4 +80,235 @@ test('a picture saved a moment before the browser closes is there when it opens 
   } finally {
     rmSync(profile, { recursive: true, force: true });
   }
+});
+
+const kViewport = { width: 900, height: 620 };
+
+// The pictures in the page's IndexedDB database, name to bytes, read apart
+// from the page's own code.
+function storedPictures(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const r = indexedDB.open('/pictures');
+        r.onerror = () => reject(r.error);
+        r.onsuccess = () => {
+          const out = {};
+          const t = r.result.transaction(['FILE_DATA'], 'readonly');
+          const c = t.objectStore('FILE_DATA').openCursor();
+          c.onsuccess = () => {
+            const cursor = c.result;
+            if (!cursor) return;
+            if (cursor.value.contents) out[cursor.key.replace('/pictures/', '')] = Array.from(cursor.value.contents);
+            cursor.continue();
+          };
+          t.oncomplete = () => {
+            r.result.close();
+            resolve(out);
+          };
+        };
+      }),
+  );
+}
+
+async function load(input, name) {
+  await input.click(160, 30);
+  await input.type(name);
+  await input.keys(['Enter'], [13]);
+}
+
+async function reopen(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+  await settled(page);
+}
+
+// Input to one of several tabs: the tab comes to the front first, as it
+// does for the user (the browser holds back the frames of tabs behind).
+class TabInput extends Input {
+  async move(x, y) {
+    await this.page.bringToFront();
+    return super.move(x, y);
+  }
+
+  async keys(names, codes) {
+    await this.page.bringToFront();
+    return super.keys(names, codes);
+  }
+}
+
+// The bytes of the picture file `name` in the page's directory.
+const picture = (page, name) => page.evaluate((n) => Array.from(window.paint16.readPicture(n)), name);
+
+test('two tabs keep each other\'s pictures, list them, load them, and all are there after a reload', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const a = await openPaint16(context, web.server.url);
+  const b = await openPaint16(context, web.server.url);
+  const inA = new TabInput(a);
+  const inB = new TabInput(b);
+  await drawSomething(inB, 157);
+  await saveAs(inB, 'BPIC');
+  const drawnB = interior(await shownScreen(b));
+  await drawSomething(inA, 247, [200, 100]);
+  await saveAs(inA, 'APIC');
+  const drawnA = interior(await shownScreen(a));
+  await saveAs(inB, 'BPIC2');
+
+  const stored = await storedPictures(a);
+  assert.deepEqual(Object.keys(stored).sort(), ['APIC', 'BPIC', 'BPIC2']);
+  assert.deepEqual(stored.APIC, await picture(a, 'APIC'));
+  assert.deepEqual(stored.BPIC, await picture(b, 'BPIC'));
+
+  // Each tab's list follows the other's Saves.
+  await a.waitForSelector('#files a[data-picture="BPIC2"]');
+  await b.waitForSelector('#files a[data-picture="APIC"]');
+  assert.deepEqual(await a.evaluate(() => window.paint16.files()), ['APIC', 'BPIC', 'BPIC2']);
+
+  await load(inA, 'BPIC');
+  assert.deepEqual(interior(await shownScreen(a)), drawnB);
+  await load(inB, 'APIC');
+  assert.deepEqual(interior(await shownScreen(b)), drawnA);
+
+  for (const page of [a, b]) {
+    await reopen(page);
+    assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['APIC', 'BPIC', 'BPIC2']);
+  }
+  await context.close();
+});
+
+test('the later of two Saves of one name wins whole, in storage and in both tabs', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const a = await openPaint16(context, web.server.url);
+  const b = await openPaint16(context, web.server.url);
+  const inA = new TabInput(a);
+  const inB = new TabInput(b);
+  await drawSomething(inA, 157);
+  await saveAs(inA, 'SAME');
+  await drawSomething(inB, 247, [200, 100]);
+  await saveAs(inB, 'SAME');
+  const drawnB = interior(await shownScreen(b));
+  assert.deepEqual((await storedPictures(a)).SAME, await picture(b, 'SAME'));
+  await load(inA, 'SAME');
+  assert.deepEqual(interior(await shownScreen(a)), drawnB);
+
+  // Both at once: the stored picture is one of the two, and every tab loads that one.
+  await drawSomething(inA, 187, [150, 150]);
+  await drawSomething(inB, 277, [300, 80]);
+  const both = [interior(await shownScreen(a)), interior(await shownScreen(b))];
+  await Promise.all([inA.click(220, 30), inB.click(220, 30)]);
+  const c = await openPaint16(context, web.server.url);
+  await load(new TabInput(c), 'SAME');
+  const kept = interior(await shownScreen(c));
+  assert.ok(both.some((drawn) => drawn.equals(kept)), 'the stored picture is one of the two saved, not a mix');
+  for (const [page, input] of [[a, inA], [b, inB]]) {
+    await load(input, 'SAME');
+    assert.deepEqual(interior(await shownScreen(page)), kept);
+  }
+  await context.close();
+});
+
+// IndexedDB made to refuse each write as a full storage does, or to abort it.
+function failingStorage() {
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    if (window.storageFails === 'quota') throw new DOMException('the quota is used up', 'QuotaExceededError');
+    const request = put.apply(this, args);
+    if (window.storageFails === 'abort') this.transaction.abort();
+    return request;
+  };
+}
+
+test('a Save the storage refuses or aborts is a failed Save: the box says so and the earlier copy stays', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  await context.addInitScript(failingStorage);
+  const page = await openPaint16(context, web.server.url);
+  const input = new Input(page);
+  await drawSomething(input);
+  await page.evaluate(() => (window.storageFails = 'quota'));
+  await saveAs(input, 'NEWPIC');
+
+  // The screen is the native one after a Save that cannot be written (there
+  // NEWPIC is a directory): the "Cannot Save File" box waits for a key.
+  const dir = temporaryDirectory();
+  try {
+    mkdirSync(join(dir, 'NEWPIC'));
+    writeFileSync(join(dir, 'script'), input.text());
+    const run = runNatively(['--replay', 'script', '--screenshot', 'shot.png'], dir);
+    assert.equal(run.status, 0, run.stderr);
+    assert.match(run.stderr, /NEWPIC/);
+    assert.equal(firstDifference(await shownScreen(page), readRgb(readFileSync(join(dir, 'shot.png'))).rgb), null);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  assert.doesNotMatch(await page.title(), /NEWPIC/);
+  await input.keys(['q'], [113]);
+
+  await page.evaluate(() => (window.storageFails = ''));
+  await saveAs(input, 'OKPIC');
+  const earlier = await picture(page, 'OKPIC');
+  await input.click(157, 420);
+  await input.click(300, 350);  // the white around the rectangle filled blue
+  for (const fails of ['quota', 'abort']) {
+    await page.evaluate((f) => (window.storageFails = f), fails);
+    await input.click(220, 30);
+    const box = (await shownScreen(page)).subarray((220 * 640 + 250) * 3, (220 * 640 + 250) * 3 + 3);
+    assert.deepEqual([...box], [255, 255, 85], `${fails}: the box is up`);
+    await input.keys(['q'], [113]);
+    assert.deepEqual((await storedPictures(page)).OKPIC, earlier, fails);
+    assert.deepEqual(await picture(page, 'OKPIC'), earlier, fails);
+    assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OKPIC'], fails);
+  }
+
+  // An upload the storage aborts is refused, and neither it nor a scratch name is listed.
+  const upload = await page.evaluate((b) => window.paint16.uploadPicture('UPL', new Uint8Array(b)), earlier);
+  assert.equal(upload.ok, false);
+  assert.match(upload.text, /cannot keep UPL/);
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OKPIC']);
+
+  // Once the storage takes writes again, so does Save.
+  await page.evaluate(() => (window.storageFails = ''));
+  await input.click(220, 30);
+  const now = await picture(page, 'OKPIC');
+  assert.notDeepEqual(now, earlier);
+  assert.deepEqual((await storedPictures(page)).OKPIC, now);
+  await reopen(page);
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OKPIC']);
+  assert.deepEqual(Object.keys(await storedPictures(page)), ['OKPIC']);
+  await context.close();
+});
+
+test('the pictures an earlier version kept open, and its stray scratch records are not listed', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const page = await openPaint16(context, web.server.url);
+  const input = new Input(page);
+  await drawSomething(input);
+  await saveAs(input, 'PIC');
+  const drawn = interior(await shownScreen(page));
+  const bytes = await picture(page, 'PIC');
+  // What emscripten's file system wrote for a directory: the directory itself, the picture, a scratch file.
+  await page.evaluate(
+    (b) =>
+      new Promise((resolve, reject) => {
+        const r = indexedDB.open('/pictures');
+        r.onsuccess = () => {
+          const t = r.result.transaction(['FILE_DATA'], 'readwrite');
+          const store = t.objectStore('FILE_DATA');
+          const timestamp = new Date();
+          store.put({ timestamp, mode: 16877 }, '/pictures');
+          store.put({ timestamp, mode: 33188, contents: new Uint8Array(b) }, '/pictures/OLD');
+          store.put({ timestamp, mode: 33188, contents: new Uint8Array(b) }, '/pictures/.OLD.tmp-42-2');
+          t.oncomplete = () => {
+            r.result.close();
+            resolve();
+          };
+          t.onabort = () => reject(t.error);
+        };
+      }),
+    bytes,
+  );
+  await reopen(page);
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['OLD', 'PIC']);
+  await load(new Input(page), 'OLD');
+  assert.deepEqual(interior(await shownScreen(page)), drawn);
+  await context.close();
 });

@@ -1,0 +1,11 @@
+#include "platform/picture_store.h"
+
+namespace paint16 {
+
+bool keep_picture_file(const std::string& /*file_name*/, std::string* /*error*/) { return true; }
+
+void fetch_picture_file(const std::string& /*file_name*/) {}
+
+void canvas_matches_picture_file() {}
+
+}  // namespace paint16

@@ -1,7 +1,10 @@
 // The undo history with full-canvas changes: recording a step, undoing one,
 // and the cost a run that changes nothing adds (a held button repeating a
-// tool).
+// tool); and the heap a full history holds.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstddef>
 
 #include "base/layout.h"
 #include "bench_support.h"
@@ -69,6 +72,40 @@ void BM_UndoUnchangedRun(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_UndoUnchangedRun)->Unit(benchmark::kMicrosecond);
+
+// The bytes of heap the process has in use.
+double heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// Fills the budget with steps that each set one pixel, the most steps it
+// holds, and reports the heap they take against what the history counts and
+// its budget: heap_MiB must stay within budget_MiB.
+void BM_UndoHeapOfAFullHistoryOfOnePixelSteps(benchmark::State& st) {
+  for (auto _ : st) {
+    start();
+    begin_step();
+    end_step();  // whatever the history allocates up front
+    const double empty = heap_in_use();
+    // Until the budget drops the first step.
+    for (int i = 0;; ++i) {
+      const std::size_t kept = undo_steps();
+      const int x = kCanvas.x1 + i % 551;
+      const int y = kCanvas.y1 + (i / 551) % 361;
+      begin_step();
+      putpixel(x, y, getpixel(x, y) + 1);
+      end_step();
+      if (undo_steps() <= kept) break;
+    }
+    st.counters["steps_kept"] = static_cast<double>(undo_steps());
+    st.counters["heap_MiB"] = (heap_in_use() - empty) / (1 << 20);
+    st.counters["counted_MiB"] = static_cast<double>(history_bytes()) / (1 << 20);
+    st.counters["budget_MiB"] = static_cast<double>(kHistoryBudget) / (1 << 20);
+    clear_history();
+  }
+}
+BENCHMARK(BM_UndoHeapOfAFullHistoryOfOnePixelSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace paint16

@@ -231,6 +231,44 @@ TEST(UndoE2E, ALongSessionUndoesToItsStartAndRedoesToItsEnd) {
   EXPECT_EQ(differences(picture_of(r.screen), picture_of(end)), "");
 }
 
+std::string load(const std::string& name) { return kLoad + "type " + name + "\nkey 13\n"; }
+
+struct NameCase {
+  const char* what;
+  std::string script;
+  std::string reference;  // a session with the same screen and name, without the undo
+};
+
+// Where undo and redo meet Save As: the name field shows the name whole, and
+// Save writes the name the field shows.
+TEST(UndoE2E, UndoAndRedoGiveTheNameAndFieldOfTheSessionTheyReturnTo) {
+  const std::string stroke = drag(150, 120, 330, 260);
+  const std::vector<NameCase> cases = {
+      {"Load, Save As, a stroke, two undos and two redos: Save writes the Save As name",
+       load("pic") + save_as("copy") + stroke + "undo\nundo\nredo\nredo\n", load("pic") + save_as("copy") + stroke},
+      {"New, a name given by Save, undo and redo: Save writes that name without asking",
+       kDrawing + kNew + kSave + "type given\nkey 13\nundo\nredo\n", kDrawing + kNew + kSave + "type given\nkey 13\n"},
+      {"Load, then Save As a longer name, undone: the name before the Load, whole, descenders gone",
+       save_as("pqy") + save_as("ab") + load("pqy") + save_as("qrstuvw") + "undo\n" + stroke,
+       save_as("pqy") + save_as("ab") + stroke},
+      {"Load, then Save As, undone: NONAME, the field's bottom row as the menu bar draws it",
+       stroke + load("pic") + save_as("x") + "undo\n", stroke},
+      {"Load undone, Save As, redo: the name at the undo", load("pic") + "undo\n" + save_as("z") + "redo\n",
+       load("pic")},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome got = outcome_of(c.script);
+    const Outcome expected = outcome_of(c.reference);
+    EXPECT_EQ(got.status, expected.status);
+    EXPECT_EQ(differences(got.screen, expected.screen), "");
+    // Save As wrote files of its own besides.
+    for (const auto& [name, bytes] : expected.files) {
+      EXPECT_TRUE(got.files.contains(name) && got.files.at(name) == bytes) << name << " is not as expected";
+    }
+  }
+}
+
 // After Load of "pic" and a stroke, New is undone: Save then writes "pic"
 // without asking. Redone, the picture is "noname" again and Save asks.
 TEST(UndoE2E, UndoOfNewPutsBackTheNameThatSaveUses) {

@@ -1,10 +1,14 @@
-// The undo history with full-canvas changes: recording a step, undoing one,
-// and the cost a run that changes nothing adds (a held button repeating a
-// tool); and the heap a full history holds.
+// The undo history with full-canvas changes: recording a step beside
+// copying what it changed twice, undoing one, and the cost a run that
+// changes nothing adds (a held button repeating a tool); and the heap a full
+// history holds against what it counts.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 
 #include "base/layout.h"
 #include "bench_support.h"
@@ -21,9 +25,8 @@ void start() {
 
 // From begin_step to the end of end_step, with every pixel of the canvas
 // bounds changed in between. Something is drawn outside the canvas before
-// each step, as choosing a colour does, so begin_step reads the canvas
-// again: the worst case. Once the budget is full, each step also drops the
-// oldest.
+// each step, as choosing a colour does, which begin_step takes in. Once the
+// budget is full, each step also drops the oldest.
 void BM_UndoRecordFullCanvasStep(benchmark::State& st) {
   start();
   int colour = 0;
@@ -42,6 +45,24 @@ void BM_UndoRecordFullCanvasStep(benchmark::State& st) {
   st.counters["history_MiB"] = static_cast<double>(history_bytes()) / (1 << 20);
 }
 BENCHMARK(BM_UndoRecordFullCanvasStep)->Unit(benchmark::kMicrosecond);
+
+// The peer of recording that step: the pixels of the canvas bounds copied
+// twice, as read_block copies them, each time into a heap block that is kept
+// as a history keeps its copies, the oldest dropped beyond the budget.
+void BM_UndoPeerCopyFullCanvasTwice(benchmark::State& st) {
+  start();
+  constexpr std::size_t kBytes = std::size_t{551} * 361;
+  std::deque<std::unique_ptr<std::uint8_t[]>> kept;
+  for (auto _ : st) {
+    for (int i = 0; i < 2; ++i) {
+      kept.emplace_back(new std::uint8_t[kBytes]);
+      read_block(kCanvas, kept.back().get());
+      if (kept.size() * kBytes > kHistoryBudget) kept.pop_front();
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_UndoPeerCopyFullCanvasTwice)->Unit(benchmark::kMicrosecond);
 
 // One undo of a step that changed the whole canvas bounds; the redo that
 // puts it back for the next pass is not timed.

@@ -241,51 +241,37 @@ int last_difference(const std::uint8_t* a, const std::uint8_t* b, int x1, int x2
 // rectangles, where the screen differs from `seen`; empty when none does.
 Rect differing_rect(const Rect& r) {
   Rect d = kNoRect;
+  // Inside out while empty, so that the first row that differs sets both sides.
+  int left = r.x2 + 1;
+  int right = r.x1 - 1;
   for (int y = r.y1; y <= r.y2; ++y) {
     const std::uint8_t* a = seen_row(y);
     const std::uint8_t* b = screen_row(y);
     const Runs runs = watched_runs(y, r.x1, r.x2);
     const auto run = [&](int k) { return runs.run[static_cast<std::size_t>(k)]; };
-    if (is_empty(d)) {
-      for (int k = 0; k < runs.count; ++k) {
-        const int first = first_difference(a, b, run(k)[0], run(k)[1]);
-        if (first > run(k)[1]) continue;
-        for (int j = runs.count - 1;; --j) {
-          const int last = last_difference(a, b, run(j)[0], run(j)[1]);
-          if (last < run(j)[0]) continue;
-          d = {first, y, last, y};
-          break;
-        }
-        break;
-      }
-      continue;
-    }
-    // Only columns outside those already found can widen the rectangle; one
-    // between them can only lower its bottom.
     bool differs = false;
     for (int k = 0; k < runs.count && !differs; ++k) {
-      const int last = std::min(run(k)[1], d.x1 - 1);
+      differs = std::memcmp(a + run(k)[0], b + run(k)[0], static_cast<std::size_t>(run(k)[1] - run(k)[0] + 1)) != 0;
+    }
+    if (!differs) continue;
+    // Only the columns outside those already found can widen the rectangle.
+    for (int k = 0; k < runs.count; ++k) {
+      const int last = std::min(run(k)[1], left - 1);
       const int first = first_difference(a, b, run(k)[0], last);
       if (first <= last) {
-        d.x1 = first;
-        differs = true;
+        left = first;
+        break;
       }
     }
     for (int k = runs.count - 1; k >= 0; --k) {
-      const int first = std::max(run(k)[0], d.x2 + 1);
+      const int first = std::max(run(k)[0], right + 1);
       const int last = last_difference(a, b, first, run(k)[1]);
       if (last >= first) {
-        d.x2 = last;
-        differs = true;
+        right = last;
         break;
       }
     }
-    for (int k = 0; k < runs.count && !differs; ++k) {
-      const int first = std::max(run(k)[0], d.x1);
-      const int last = std::min(run(k)[1], d.x2);
-      differs = first <= last && std::memcmp(a + first, b + first, static_cast<std::size_t>(last - first + 1)) != 0;
-    }
-    if (differs) d.y2 = y;
+    d = {left, is_empty(d) ? y : d.y1, right, y};
   }
   return d;
 }

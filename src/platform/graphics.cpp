@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -40,12 +41,17 @@ constexpr std::uint8_t kFillPatterns[kFillStyleCount][kPatternSize] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CLOSE_DOT_FILL
 };
 
+// An account of changes with none in it: any rectangle widens it to
+// itself, with no test of its own.
+constexpr Rect kNothingChanged{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                               std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+
 // Everything the graphics layer remembers between calls.
 struct GraphicsState {
   Framebuffer pixels{};
   std::uint64_t generation = 0;
-  Rect changed{0, 0, -1, -1};  // empty while x1 > x2
-  Rect history_changed{0, 0, -1, -1};  // the same, for the undo history
+  Rect changed = kNothingChanged;
+  Rect history_changed = kNothingChanged;  // the same, for the undo history
   int colour = WHITE;
   int fill_style = SOLID_FILL;
   int fill_colour = WHITE;
@@ -67,10 +73,6 @@ inline std::uint8_t pattern_colour(int x, int y) {
 
 // Widens an account of changes by r, which lies on the screen.
 inline void grow(Rect& c, const Rect& r) {
-  if (c.x1 > c.x2) {
-    c = r;
-    return;
-  }
   c.x1 = std::min(c.x1, r.x1);
   c.y1 = std::min(c.y1, r.y1);
   c.x2 = std::max(c.x2, r.x2);
@@ -123,7 +125,7 @@ namespace {
 bool take(Rect& changed, Rect* r) {
   if (changed.x1 > changed.x2) return false;
   *r = changed;
-  changed = {0, 0, -1, -1};
+  changed = kNothingChanged;
   return true;
 }
 

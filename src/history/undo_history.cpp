@@ -86,7 +86,8 @@ std::uint8_t* seen_row(int y) { return history.seen.data() + static_cast<std::si
 
 // Names are compared up to their terminating zero.
 bool same_name(const char* a, const char* b) { return std::strncmp(a, b, sizeof filename) == 0; }
-void catch_up(const Rect& drawn);
+void catch_up(const Rect& r);
+void cut_seen(const Rect& r, std::uint8_t* out);
 Rect differing_rect(const Rect& r);
 bool field_differs(const Rect& r);
 void record(Step step);
@@ -129,15 +130,9 @@ void end_step() {
   if (changed) {
     const std::size_t n = area(step.rect);
     step.pixels.reset(new std::uint8_t[n + (step.with_name ? 2 * kNameFieldPixels : 0)]);
-    for (int y = step.rect.y1; y <= step.rect.y2; ++y) {
-      std::memcpy(step.pixels.get() + static_cast<std::size_t>(y - step.rect.y1) * width(step.rect),
-                  seen_row(y) + step.rect.x1, width(step.rect));
-    }
+    cut_seen(step.rect, step.pixels.get());
     if (step.with_name) {
-      for (int y = kNameField.y1; y <= kNameField.y2; ++y) {
-        std::memcpy(step.pixels.get() + n + static_cast<std::size_t>(y - kNameField.y1) * width(kNameField),
-                    seen_row(y) + kNameField.x1, width(kNameField));
-      }
+      cut_seen(kNameField, step.pixels.get() + n);
       step.name_before = history.name;
     }
   }
@@ -183,6 +178,11 @@ std::size_t history_bytes() { return history.bytes; }
 std::size_t largest_step_bytes() { return kLargestStep; }
 
 namespace {
+
+// Copies the pixels of r, row by row, out of `seen`.
+void cut_seen(const Rect& r, std::uint8_t* out) {
+  for (int y = r.y1; y <= r.y2; ++y, out += width(r)) std::memcpy(out, seen_row(y) + r.x1, width(r));
+}
 
 // Copies the pixels of r from the screen into `seen`.
 void catch_up(const Rect& r) {

@@ -107,7 +107,8 @@ double opencv_canvas_fill_seconds(int passes) {
 // A fill click on the canvas interior as the main loop runs it: the undo
 // step opened, the fill, the step recorded. The passes fill the history's
 // budget, and from then on each step also drops the oldest. Beside it, in
-// the same run, OpenCV's bare fill of the same area and the ratio.
+// the same run, OpenCV's bare fill of the same area and the ratio, which is
+// to stay at 1 or below.
 void BM_FloodFillCanvasClickWithUndoStep(benchmark::State& st) {
   draw_canvas();
   clear_history();

@@ -119,8 +119,10 @@ void BM_UndoHeapOfAFullHistoryOfOnePixelSteps(benchmark::State& st) {
       end_step();
       if (undo_steps() <= kept) break;
     }
+    const double held = heap_in_use() - empty;
+    if (held > static_cast<double>(kHistoryBudget)) st.SkipWithError("the steps hold more heap than the budget");
     st.counters["steps_kept"] = static_cast<double>(undo_steps());
-    st.counters["heap_MiB"] = (heap_in_use() - empty) / (1 << 20);
+    st.counters["heap_MiB"] = held / (1 << 20);
     st.counters["counted_MiB"] = static_cast<double>(history_bytes()) / (1 << 20);
     st.counters["budget_MiB"] = static_cast<double>(kHistoryBudget) / (1 << 20);
     clear_history();

@@ -2,13 +2,13 @@
 // step, long sessions, and the picture's name.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "support/replay_run.h"
 
 namespace paint16 {
@@ -68,14 +68,15 @@ void write_picture(const std::string& path) {
   }
 }
 
-// A screenshot with only what undo puts back, the canvas bounds and the
-// name field; everything else black.
-Screen picture_of(const Screen& s) {
-  Screen out{std::vector<std::uint8_t>(s.pixels.size(), 0)};
-  for (int y = 20; y <= 400; ++y) {
-    for (int x = y < 40 ? 392 : 70; x <= (y < 40 ? 550 : 620); ++x) out.pixels.at(y * 640 + x) = s.pixels.at(y * 640 + x);
+// The screen without the indicators of the current choice (the colour box
+// and the pattern preview), which undo leaves alone.
+Screen without_indicators(Screen s) {
+  for (const Rect& r : {kColourBox, kPatternPreview}) {
+    for (int y = r.y1; y <= r.y2; ++y) {
+      for (int x = r.x1; x <= r.x2; ++x) s.pixels.at(y * 640 + x) = 0;
+    }
   }
-  return out;
+  return s;
 }
 
 // "" when the two screens are equal, else how many pixels differ and where
@@ -92,17 +93,6 @@ std::string differences(const Screen& a, const Screen& b) {
     }
   }
   return n == 0 ? "" : std::to_string(n) + " pixels differ," + first;
-}
-
-// The screen without the indicators of the current choice (the colour box
-// and the pattern preview), which undo leaves alone.
-Screen without_indicators(Screen s) {
-  for (const auto& [x1, y1, x2, y2] : {std::array<int, 4>{31, 421, 79, 449}, std::array<int, 4>{588, 418, 609, 451}}) {
-    for (int y = y1; y <= y2; ++y) {
-      for (int x = x1; x <= x2; ++x) s.pixels.at(y * 640 + x) = 0;
-    }
-  }
-  return s;
 }
 
 // What a session comes to: its exit status, its last screen, and the files
@@ -226,9 +216,9 @@ TEST(UndoE2E, ALongSessionUndoesToItsStartAndRedoesToItsEnd) {
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   const Screen start = test::read_screen_png(dir + "/start.png");
   const Screen end = test::read_screen_png(dir + "/end.png");
-  ASSERT_NE(differences(picture_of(start), picture_of(end)), "");
-  EXPECT_EQ(differences(picture_of(test::read_screen_png(dir + "/undone.png")), picture_of(start)), "");
-  EXPECT_EQ(differences(picture_of(r.screen), picture_of(end)), "");
+  ASSERT_NE(differences(without_indicators(start), without_indicators(end)), "");
+  EXPECT_EQ(differences(without_indicators(test::read_screen_png(dir + "/undone.png")), without_indicators(start)), "");
+  EXPECT_EQ(differences(without_indicators(r.screen), without_indicators(end)), "");
 }
 
 std::string load(const std::string& name) { return kLoad + "type " + name + "\nkey 13\n"; }
@@ -315,8 +305,8 @@ TEST(UndoE2E, UndoLinesInsideAStrokeAreDroppedAndSaveIsNoStep) {
   const Screen stroke = test::read_screen_png(r.workdir + "/stroke.png");
   ASSERT_NE(differences(stroke, start), "");
   ASSERT_NE(differences(test::read_screen_png(r.workdir + "/erased.png"), stroke), "");
-  EXPECT_EQ(differences(picture_of(test::read_screen_png(r.workdir + "/undone.png")), picture_of(stroke)), "");
-  EXPECT_EQ(differences(picture_of(r.screen), picture_of(start)), "");
+  EXPECT_EQ(differences(without_indicators(test::read_screen_png(r.workdir + "/undone.png")), without_indicators(stroke)), "");
+  EXPECT_EQ(differences(without_indicators(r.screen), without_indicators(start)), "");
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The flood fill over the whole white canvas interior, and over the same
 // interior speckled with black, with OpenCV's 4-connected flood fill on the
-// same screens beside it when it is there.
+// same screens beside it when it is there; and a fill click as the program
+// runs it, the fill with its undo step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "base/layout.h"
+#include "history/undo_history.h"
 #include "platform/graphics.h"
 #include "region/flood.h"
 
@@ -78,6 +83,57 @@ BENCHMARK(BM_FloodFillCanvas)->Unit(benchmark::kMicrosecond);
 
 void BM_FloodFillSpeckledCanvas(benchmark::State& st) { fill_back_and_forth(st, draw_speckled_canvas); }
 BENCHMARK(BM_FloodFillSpeckledCanvas)->Unit(benchmark::kMicrosecond);
+
+#ifdef PAINT16_HAVE_OPENCV
+// The median time of OpenCV's fill of the canvas interior, back and forth,
+// over `passes` passes.
+double opencv_canvas_fill_seconds(int passes) {
+  draw_canvas();
+  cv::Mat screen = cv::Mat(kScreenHeight, kScreenWidth, CV_8UC1, const_cast<std::uint8_t*>(framebuffer().data())).clone();
+  std::vector<double> times;
+  int to = RED;
+  for (int i = 0; i < passes; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(
+        cv::floodFill(screen, cv::Point(kSeedX, kSeedY), cv::Scalar(to), nullptr, cv::Scalar(), cv::Scalar(), 4));
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    to = to == WHITE ? RED : WHITE;
+  }
+  std::nth_element(times.begin(), times.begin() + passes / 2, times.end());
+  return times[static_cast<std::size_t>(passes / 2)];
+}
+#endif
+
+// A fill click on the canvas interior as the main loop runs it: the undo
+// step opened, the fill, the step recorded. The passes fill the history's
+// budget, and from then on each step also drops the oldest. Beside it, in
+// the same run, OpenCV's bare fill of the same area and the ratio, which is
+// to stay at 1 or below.
+void BM_FloodFillCanvasClickWithUndoStep(benchmark::State& st) {
+  draw_canvas();
+  clear_history();
+  int from = WHITE;
+  int to = RED;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : st) {
+    begin_step();
+    ffill(kSeedX, kSeedY, from, to);
+    end_step();
+    std::swap(from, to);
+    benchmark::ClobberMemory();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (undo_steps() == 0) st.SkipWithError("the fills made no step");
+  st.counters["steps_kept"] = static_cast<double>(undo_steps());
+#ifdef PAINT16_HAVE_OPENCV
+  const double opencv = opencv_canvas_fill_seconds(201);
+  st.counters["opencv_us"] = opencv * 1e6;
+  st.counters["x_opencv"] = seconds / static_cast<double>(st.iterations()) / opencv;
+#else
+  (void)seconds;
+#endif
+}
+BENCHMARK(BM_FloodFillCanvasClickWithUndoStep)->Unit(benchmark::kMicrosecond);
 
 #ifdef PAINT16_HAVE_OPENCV
 // OpenCV fills its own copy of the same screen, back and forth likewise.

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "support/replay_run.h"
 
 namespace paint16 {
@@ -43,6 +45,7 @@ const std::string kLineClip = click(40, 385);
 const std::string kNew = click(100, 30);
 const std::string kLoad = click(160, 30);
 const std::string kSave = click(220, 30);
+const std::string kSaveAs = click(290, 30);
 const std::string kClear = click(360, 30);
 const std::string kRed = click(235, 420);
 const std::string kLightGreen = click(275, 450);
@@ -65,14 +68,15 @@ void write_picture(const std::string& path) {
   }
 }
 
-// A screenshot with only what undo puts back, the canvas bounds and the
-// name field; everything else black.
-Screen picture_of(const Screen& s) {
-  Screen out{std::vector<std::uint8_t>(s.pixels.size(), 0)};
-  for (int y = 20; y <= 400; ++y) {
-    for (int x = y < 40 ? 392 : 70; x <= (y < 40 ? 550 : 620); ++x) out.pixels.at(y * 640 + x) = s.pixels.at(y * 640 + x);
+// The screen without the indicators of the current choice (the colour box
+// and the pattern preview), which undo leaves alone.
+Screen without_indicators(Screen s) {
+  for (const Rect& r : {kColourBox, kPatternPreview}) {
+    for (int y = r.y1; y <= r.y2; ++y) {
+      for (int x = r.x1; x <= r.x2; ++x) s.pixels.at(y * 640 + x) = 0;
+    }
   }
-  return out;
+  return s;
 }
 
 // "" when the two screens are equal, else how many pixels differ and where
@@ -91,11 +95,53 @@ std::string differences(const Screen& a, const Screen& b) {
   return n == 0 ? "" : std::to_string(n) + " pixels differ," + first;
 }
 
+// What a session comes to: its exit status, its last screen, and the files
+// in its directory (but the script and screenshots) after a Save at the end.
+struct Outcome {
+  int status = -1;
+  Screen screen;
+  std::map<std::string, std::vector<std::uint8_t>> files;
+};
+
+// Runs `script` in a directory holding the picture "pic", then Save. A
+// Save that asks for a name gets none, and writes nothing.
+Outcome outcome_of(const std::string& script) {
+  const std::string dir = test::make_temp_dir();
+  write_picture(dir + "/pic");
+  const ReplayResult r = run_replay(script + "shot end.png\n" + kSave, dir);
+  Outcome out{r.status, without_indicators(test::read_screen_png(dir + "/end.png")), {}};
+  for (const std::string& name : test::entries(dir)) {
+    if (name != "script.txt" && name.find(".png") == std::string::npos) out.files[name] = test::read_file(dir + "/" + name);
+  }
+  return out;
+}
+
+// "" when the two outcomes are the same, else what differs.
+std::string differences(const Outcome& a, const Outcome& b) {
+  std::string out;
+  if (a.status != b.status) out += "exit status " + std::to_string(a.status) + " for " + std::to_string(b.status) + "; ";
+  const std::string screens = differences(a.screen, b.screen);
+  if (!screens.empty()) out += "screens: " + screens + "; ";
+  for (const auto& [name, bytes] : a.files) {
+    if (!b.files.contains(name)) out += "only the first has " + name + "; ";
+    else if (b.files.at(name) != bytes) out += name + " differs; ";
+  }
+  for (const auto& [name, bytes] : b.files) {
+    if (!a.files.contains(name)) out += "only the second has " + name + "; ";
+  }
+  return out;
+}
+
 struct StepCase {
   const char* what;
   std::string setup;  // the screen to start from and the tool to use
   std::string step;   // exactly one step
+  // What the user does next that is no step and that undoing a step leaves
+  // as it is: Save As, after a step that did not change the name.
+  std::string later = "";
 };
+
+std::string save_as(const std::string& name) { return kSaveAs + "type " + name + "\nkey 13\n"; }
 
 std::vector<StepCase> step_cases() {
   return {
@@ -109,7 +155,15 @@ std::vector<StepCase> step_cases() {
       {"spiral", kDrawing + kSpiralTool, drag(340, 220, 440, 220)},
       {"flood fill", kDrawing + kFillTool + kRed, click(300, 250)},
       {"flood fill of the white around", kDrawing + kFillTool + kLightGreen, click(90, 380)},
+      // A black line joined to the frame: the fill runs on through the
+      // frame into the outlines of the tool palette.
+      {"flood fill leaking from the frame onto the tool palette",
+       kDrawing + kLineTool + drag(150, 150, 40, 150) + kFillTool + kRed, click(120, 150)},
+      // A disc wholly left of x = 101 is filled, over the Scal and Clip buttons.
+      {"disc at the left edge", kDrawing + kSolid + kCircleTool, drag(75, 370, 95, 370)},
       {"eraser", kDrawing + kEraserTool, drag(140, 110, 400, 320)},
+      // Its release ended the first stroke's step.
+      {"second eraser stroke", kDrawing + kEraserTool + drag(140, 110, 400, 320), drag(150, 300, 450, 120)},
       {"clip inside", kDrawing + kClipInTool, drag(200, 150, 380, 300)},
       {"clip outside", kDrawing + kClipOutTool, drag(200, 150, 380, 300)},
       {"text line", kDrawing + kTextTool + kRed, test::mouse_line(200, 200, 1) + test::mouse_line(200, 200, 0) +
@@ -123,30 +177,32 @@ std::vector<StepCase> step_cases() {
       {"Clear", kDrawing, kClear},
       {"Clear held: the repeats change nothing", kDrawing, "mouse 360 30 1 6\nmouse 360 30 0\n"},
       {"New", kDrawing, kNew},
+      // Save As drew its name in the field since the last step.
+      {"New after Save As", kDrawing + save_as("copy"), kNew},
       {"Load", "", kLoad + "type pic\nkey 13\n"},
+      // The stroke left the name alone: its undo leaves the one Save As gave.
+      {"pencil stroke, then Save As", kDrawing, drag(200, 100, 280, 140), save_as("copy")},
   };
 }
 
-TEST(UndoE2E, EachStepUndoesToTheScreenBeforeItAndRedoesToTheScreenAfter) {
+// Each step undone gives the session as it would have been without the
+// step; redone, as it was before the undo. Screens, names and files.
+TEST(UndoE2E, EachStepUndoesToTheSessionWithoutItAndRedoesToTheSessionBeforeTheUndo) {
   for (const StepCase& c : step_cases()) {
     SCOPED_TRACE(c.what);
-    const std::string dir = test::make_temp_dir();
-    write_picture(dir + "/pic");
-    const ReplayResult r = run_replay(c.setup + "shot before.png\n" + c.step +
-                                          "shot after.png\nundo\nshot undone.png\nredo\nshot redone.png\n",
-                                      dir);
-    ASSERT_EQ(r.status, 0) << r.stderr_text;
-    const Screen before = test::read_screen_png(dir + "/before.png");
-    const Screen after = test::read_screen_png(dir + "/after.png");
-    ASSERT_NE(before.pixels, after.pixels) << "the step changed nothing";
-    EXPECT_EQ(differences(test::read_screen_png(dir + "/undone.png"), before), "");
-    EXPECT_EQ(differences(test::read_screen_png(dir + "/redone.png"), after), "");
+    const std::string done = c.setup + c.step + c.later;
+    const Outcome without = outcome_of(c.setup + c.later);
+    const Outcome with = outcome_of(done);
+    ASSERT_EQ(with.status, 0);
+    ASSERT_NE(differences(with.screen, without.screen), "") << "the step changed nothing";
+    EXPECT_EQ(differences(outcome_of(done + "undo\n"), without), "");
+    EXPECT_EQ(differences(outcome_of(done + "undo\nredo\n"), with), "");
   }
 }
 
 TEST(UndoE2E, ALongSessionUndoesToItsStartAndRedoesToItsEnd) {
   std::string session;
-  for (const StepCase& c : step_cases()) session += c.setup + c.step;
+  for (const StepCase& c : step_cases()) session += c.setup + c.step + c.later;
   std::string undo_all;
   std::string redo_all;
   for (int i = 0; i < 150; ++i) {
@@ -160,9 +216,47 @@ TEST(UndoE2E, ALongSessionUndoesToItsStartAndRedoesToItsEnd) {
   ASSERT_EQ(r.status, 0) << r.stderr_text;
   const Screen start = test::read_screen_png(dir + "/start.png");
   const Screen end = test::read_screen_png(dir + "/end.png");
-  ASSERT_NE(differences(picture_of(start), picture_of(end)), "");
-  EXPECT_EQ(differences(picture_of(test::read_screen_png(dir + "/undone.png")), picture_of(start)), "");
-  EXPECT_EQ(differences(picture_of(r.screen), picture_of(end)), "");
+  ASSERT_NE(differences(without_indicators(start), without_indicators(end)), "");
+  EXPECT_EQ(differences(without_indicators(test::read_screen_png(dir + "/undone.png")), without_indicators(start)), "");
+  EXPECT_EQ(differences(without_indicators(r.screen), without_indicators(end)), "");
+}
+
+std::string load(const std::string& name) { return kLoad + "type " + name + "\nkey 13\n"; }
+
+struct NameCase {
+  const char* what;
+  std::string script;
+  std::string reference;  // a session with the same screen and name, without the undo
+};
+
+// Where undo and redo meet Save As: the name field shows the name whole, and
+// Save writes the name the field shows.
+TEST(UndoE2E, UndoAndRedoGiveTheNameAndFieldOfTheSessionTheyReturnTo) {
+  const std::string stroke = drag(150, 120, 330, 260);
+  const std::vector<NameCase> cases = {
+      {"Load, Save As, a stroke, two undos and two redos: Save writes the Save As name",
+       load("pic") + save_as("copy") + stroke + "undo\nundo\nredo\nredo\n", load("pic") + save_as("copy") + stroke},
+      {"New, a name given by Save, undo and redo: Save writes that name without asking",
+       kDrawing + kNew + kSave + "type given\nkey 13\nundo\nredo\n", kDrawing + kNew + kSave + "type given\nkey 13\n"},
+      {"Load, then Save As a longer name, undone: the name before the Load, whole, descenders gone",
+       save_as("pqy") + save_as("ab") + load("pqy") + save_as("qrstuvw") + "undo\n" + stroke,
+       save_as("pqy") + save_as("ab") + stroke},
+      {"Load, then Save As, undone: NONAME, the field's bottom row as the menu bar draws it",
+       stroke + load("pic") + save_as("x") + "undo\n", stroke},
+      {"Load undone, Save As, redo: the name at the undo", load("pic") + "undo\n" + save_as("z") + "redo\n",
+       load("pic")},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome got = outcome_of(c.script);
+    const Outcome expected = outcome_of(c.reference);
+    EXPECT_EQ(got.status, expected.status);
+    EXPECT_EQ(differences(got.screen, expected.screen), "");
+    // Save As wrote files of its own besides.
+    for (const auto& [name, bytes] : expected.files) {
+      EXPECT_TRUE(got.files.contains(name) && got.files.at(name) == bytes) << name << " is not as expected";
+    }
+  }
 }
 
 // After Load of "pic" and a stroke, New is undone: Save then writes "pic"
@@ -211,8 +305,8 @@ TEST(UndoE2E, UndoLinesInsideAStrokeAreDroppedAndSaveIsNoStep) {
   const Screen stroke = test::read_screen_png(r.workdir + "/stroke.png");
   ASSERT_NE(differences(stroke, start), "");
   ASSERT_NE(differences(test::read_screen_png(r.workdir + "/erased.png"), stroke), "");
-  EXPECT_EQ(differences(picture_of(test::read_screen_png(r.workdir + "/undone.png")), picture_of(stroke)), "");
-  EXPECT_EQ(differences(picture_of(r.screen), picture_of(start)), "");
+  EXPECT_EQ(differences(without_indicators(test::read_screen_png(r.workdir + "/undone.png")), without_indicators(stroke)), "");
+  EXPECT_EQ(differences(without_indicators(r.screen), without_indicators(start)), "");
 }
 
 }  // namespace

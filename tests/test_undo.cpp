@@ -5,17 +5,22 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/layout.h"
 #include "base/state.h"
 #include "history/undo_history.h"
+#include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/recording_device.h"
 #include "platform/replay_device.h"
 #include "shell/main_loop.h"
 #include "shell/screen.h"
+#include "ui/indicators.h"
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 #include "support/x_session.h"
@@ -46,13 +51,15 @@ void start_history() {
 
 TEST(UndoHistory, FullCanvasStepsBeyondTheBudgetDropTheOldestFirst) {
   start_history();
-  constexpr int kSteps = 130;
   const auto colour_of_step = [](int i) { return i % 15; };  // step 0 is the start
-  for (int i = 1; i <= kSteps; ++i) fill_step(kCanvas, colour_of_step(i));
+  fill_step(kCanvas, colour_of_step(1));
+  // More steps than the budget holds.
+  const int steps = static_cast<int>(kHistoryBudget / history_bytes()) + 20;
+  for (int i = 2; i <= steps; ++i) fill_step(kCanvas, colour_of_step(i));
 
   const std::size_t kept = undo_steps();
   EXPECT_GE(kept, kHistoryMinSteps);
-  EXPECT_LT(kept, static_cast<std::size_t>(kSteps));
+  EXPECT_LT(kept, static_cast<std::size_t>(steps));
   EXPECT_LE(history_bytes(), kHistoryBudget);
   EXPECT_GT(history_bytes() + largest_step_bytes(), kHistoryBudget) << "a step was dropped that still fitted";
 
@@ -60,12 +67,12 @@ TEST(UndoHistory, FullCanvasStepsBeyondTheBudgetDropTheOldestFirst) {
   }
   EXPECT_EQ(redo_steps(), kept);
   // What is left is the picture after the newest of the dropped steps.
-  const int oldest_kept = kSteps - static_cast<int>(kept) + 1;
+  const int oldest_kept = steps - static_cast<int>(kept) + 1;
   EXPECT_EQ(getpixel(kCanvas.x1, kCanvas.y1), colour_of_step(oldest_kept - 1));
   EXPECT_EQ(getpixel(kCanvas.x2, kCanvas.y2), colour_of_step(oldest_kept - 1));
   while (redo_step()) {
   }
-  EXPECT_EQ(getpixel(kCanvas.x2, kCanvas.y2), colour_of_step(kSteps));
+  EXPECT_EQ(getpixel(kCanvas.x2, kCanvas.y2), colour_of_step(steps));
 }
 
 TEST(UndoHistory, AStepKeepsOnlyTheRectangleThatChanged) {
@@ -74,10 +81,15 @@ TEST(UndoHistory, AStepKeepsOnlyTheRectangleThatChanged) {
   const std::size_t full = history_bytes();
   begin_step();
   putpixel(100, 100, BLUE);
+  Rect presented;
+  ASSERT_TRUE(take_changed_rect(&presented));  // the window presents meanwhile
   putpixel(110, 105, GREEN);
   end_step();
-  // 11 by 6 pixels, before and after.
-  EXPECT_EQ(history_bytes() - full, full - 2 * 551 * 361 + 2 * 11 * 6);
+  // 11 by 6 pixels against 551 by 361, with the same record; the heap
+  // rounds each block up to 16 bytes.
+  const std::size_t small = history_bytes() - full;
+  EXPECT_LE(small - 11 * 6, full - 551 * 361 + 16);
+  EXPECT_LE(full - 551 * 361, small - 11 * 6 + 16);
 
   putpixel(111, 105, YELLOW);  // beside the step's rectangle, and no step
   putpixel(105, 102, YELLOW);  // inside it
@@ -86,6 +98,66 @@ TEST(UndoHistory, AStepKeepsOnlyTheRectangleThatChanged) {
   EXPECT_EQ(getpixel(110, 105), RED);
   EXPECT_EQ(getpixel(105, 102), RED);
   EXPECT_EQ(getpixel(111, 105), YELLOW);
+  // Redone, the rectangle is as it was at the undo.
+  ASSERT_TRUE(redo_step());
+  EXPECT_EQ(getpixel(100, 100), BLUE);
+  EXPECT_EQ(getpixel(110, 105), GREEN);
+  EXPECT_EQ(getpixel(105, 102), YELLOW);
+}
+
+// Sets the pixels of r in a copy of the screen to colour c.
+void set_rect(const Rect& r, int c, std::vector<std::uint8_t>* screen) {
+  for (int y = r.y1; y <= r.y2; ++y) {
+    for (int x = r.x1; x <= r.x2; ++x) (*screen)[y * kScreenWidth + x] = static_cast<std::uint8_t>(c);
+  }
+}
+
+// A step that changed every pixel of the screen: undo puts back all of them
+// but the colour box and the pattern preview, which show the current
+// choice, and so does redo.
+TEST(UndoHistory, AStepKeepsWhatItChangedAnywhereButTheIndicators) {
+  start_history();
+  std::vector<std::uint8_t> undone = screen_now();
+  fill_step(kScreenRect, LIGHTRED);
+  std::vector<std::uint8_t> redone = screen_now();
+  fill_solid(kColourBox, GREEN);  // a colour chosen since, no step
+  set_rect(kColourBox, GREEN, &undone);
+  set_rect(kColourBox, GREEN, &redone);
+  set_rect(kPatternPreview, LIGHTRED, &undone);  // as the step left it
+  ASSERT_TRUE(undo_step());
+  EXPECT_EQ(screen_now(), undone);
+  ASSERT_TRUE(redo_step());
+  EXPECT_EQ(screen_now(), redone);
+  // A run that changed the indicators alone is no step.
+  begin_step();
+  fill_solid(kPatternPreview, BLUE);
+  fill_solid(kColourBox, BLUE);
+  end_step();
+  EXPECT_EQ(undo_steps(), 1u);
+}
+
+// Undo puts back the name and the whole name field from before the step;
+// redo, as they were at that undo, here after a Save As of a longer name
+// drawn down to the row above the canvas.
+TEST(UndoHistory, TheNameGoesBackWithItsWholeFieldBeforeTheStepAndAsAtTheUndo) {
+  start_history();
+  std::strcpy(filename, kStartupName);
+  const std::vector<std::uint8_t> start = screen_now();
+  begin_step();  // as Load does
+  std::strcpy(filename, "xy");
+  draw_name_field(38, filename);
+  end_step();
+  std::strcpy(filename, "qrstuvw");  // as Save As does, no step
+  draw_name_field(39, filename);
+  const std::vector<std::uint8_t> saved = screen_now();
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(undo_step());
+    EXPECT_STREQ(filename, kStartupName);
+    EXPECT_EQ(screen_now(), start);
+    ASSERT_TRUE(redo_step());
+    EXPECT_STREQ(filename, "qrstuvw");
+    EXPECT_EQ(screen_now(), saved);
+  }
 }
 
 TEST(UndoHistory, ANewStepDropsTheStepsThatCouldBeRedone) {
@@ -139,6 +211,35 @@ TEST(UndoHistory, AHeldToolThatRunsAgainMakesOneStepPerChange) {
   ASSERT_TRUE(undo_step());
   EXPECT_EQ(getpixel(250, 250), WHITE);
   EXPECT_EQ(getpixel(100, 100), RED);
+}
+
+// A replay device that keeps the names the program gives the window's title.
+class TitleWatcher : public Device {
+ public:
+  TitleWatcher(std::unique_ptr<Device> inner, std::vector<std::string>* titles)
+      : inner_(std::move(inner)), titles_(titles) {}
+  MouseSample read_mouse() override { return inner_->read_mouse(); }
+  MouseSample read_mouse_waiting(Request* request) override { return inner_->read_mouse_waiting(request); }
+  int read_key() override { return inner_->read_key(); }
+  void set_pointer_visible(bool visible) override { inner_->set_pointer_visible(visible); }
+  void show_picture_name(std::string_view name) override { titles_->emplace_back(name); }
+  void close() override { inner_->close(); }
+
+ private:
+  std::unique_ptr<Device> inner_;
+  std::vector<std::string>* titles_;
+};
+
+// The title follows undo and redo of New as it follows New.
+TEST(UndoHistory, TheTitleFollowsTheNameOnUndoAndRedo) {
+  std::vector<std::string> titles;
+  set_device(std::make_unique<TitleWatcher>(
+      ReplayDevice::from_text("mouse 200 200 1\nmouse 300 300 1\nmouse 300 300 0\n"
+                              "mouse 100 30 1\nmouse 100 30 0\nundo\nredo\nundo\nmouse 300 300 0\n"),
+      &titles));
+  run_program();
+  EXPECT_EQ(titles, (std::vector<std::string>{kNoName, kStartupName, kNoName, kStartupName}));
+  EXPECT_STREQ(filename, kStartupName);
 }
 
 TEST(UndoReplay, UndoLinesMustStandAlone) {

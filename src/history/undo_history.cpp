@@ -1,85 +1,98 @@
 #include "history/undo_history.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "base/geometry.h"
 #include "base/layout.h"
 #include "base/state.h"
+#include "platform/device.h"
 #include "platform/graphics.h"
 
 namespace paint16 {
 namespace {
 
 // The stretch of the menu bar that shows the picture's name, down to the row
-// above the canvas: New paints it to row 39, Load to row 38.
+// above the canvas: New and Save paint it to row 39, Load to row 38.
 constexpr Rect kNameField{kNameFieldLeft, kNameFieldTop, kNameFieldRight, kCanvas.y1 - 1};
-// What a step can change on the screen.
-constexpr std::array<Rect, 2> kWatched{kCanvas, kNameField};
+// What the rectangle of a step leaves out: the name field, which a step
+// keeps whole with the name, and the indicators of the current choice. In
+// order of their left edges; no two of them share a column.
+constexpr std::array<Rect, 3> kLeftOut{kColourBox, kNameField, kPatternPreview};
 
 constexpr Rect kNoRect{0, 0, -1, -1};
 
-constexpr int width(const Rect& r) { return r.x2 - r.x1 + 1; }
+constexpr bool is_empty(const Rect& r) { return r.x1 > r.x2 || r.y1 > r.y2; }
+constexpr std::size_t width(const Rect& r) { return static_cast<std::size_t>(r.x2 - r.x1 + 1); }
 constexpr std::size_t area(const Rect& r) {
-  return r.x1 > r.x2 || r.y1 > r.y2 ? 0 : std::size_t(width(r)) * std::size_t(r.y2 - r.y1 + 1);
+  return is_empty(r) ? 0 : width(r) * static_cast<std::size_t>(r.y2 - r.y1 + 1);
+}
+constexpr Rect intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
 
 using Name = std::array<char, sizeof filename>;
 
-// The part of one watched region that a step changed: the rectangle, and
-// its pixels row by row before and after the step.
-struct Patch {
-  Rect rect = kNoRect;
-  std::vector<std::uint8_t> before;
-  std::vector<std::uint8_t> after;
-};
-
+// One step. Its pixels are one heap block: first the rectangle's, row by
+// row, as the screen does not show them now (before the step while it is
+// done, as at its undo while it is undone); then, for a step with the name,
+// the name field before the step and the name field at its last undo.
 struct Step {
-  std::array<Patch, kWatched.size()> patches;
+  Rect rect = kNoRect;     // bounds every pixel it changed outside kLeftOut
+  bool with_name = false;  // it changed the name or the name field
   Name name_before{};
-  Name name_after{};
+  Name name_undone{};  // the name at the step's last undo
+  std::unique_ptr<std::uint8_t[]> pixels;
   std::size_t bytes = 0;  // what the step counts against the budget
 };
 
-constexpr std::size_t watched_pixels() {
-  std::size_t n = 0;
-  for (const Rect& r : kWatched) n += area(r);
-  return n;
+// What the heap takes for a block of n bytes: n rounded up to 16 with a
+// header of at most 16 (the malloc of glibc and of the browser build take
+// less).
+constexpr std::size_t heap_block(std::size_t n) { return n == 0 ? 0 : (n + 16 + 15) / 16 * 16; }
+// A step's record with its share of the deque's blocks and of their map:
+// under 8 bytes a step in blocks of 512 bytes or more.
+constexpr std::size_t kRecordBytes = sizeof(Step) + 8;
+constexpr std::size_t kNameFieldPixels = area(kNameField);
+constexpr std::size_t step_bytes(const Rect& rect, bool with_name) {
+  return kRecordBytes + heap_block(area(rect) + (with_name ? 2 * kNameFieldPixels : 0));
 }
-constexpr std::size_t kLargestStep = sizeof(Step) + 2 * watched_pixels();
+constexpr std::size_t kLargestStep = step_bytes(kScreenRect, true);
 static_assert(kHistoryMinSteps * kLargestStep <= kHistoryBudget,
               "the budget must hold the promised number of steps of any size");
-
-// A watched region as begin_step last saw it, row by row, and a buffer to
-// read it again into.
-struct Snapshot {
-  std::vector<std::uint8_t> noted;
-  std::vector<std::uint8_t> now;
-};
 
 struct History {
   std::deque<Step> steps;
   std::size_t done = 0;  // steps[0, done) can be undone, steps[done, end) redone
   std::size_t bytes = 0;
-  std::array<Snapshot, kWatched.size()> snapshots;
-  Name name{};
-  bool open = false;  // begin_step has been called and end_step not yet
-  bool noted = false;                  // the snapshots held the picture ...
-  std::uint64_t noted_generation = 0;  // ... when the framebuffer was at this generation
+  // The screen as the history last saw it. Once it has, it sees every
+  // change since through take_history_changed_rect.
+  Framebuffer seen{};
+  bool has_seen = false;
+  Framebuffer scratch{};  // a rectangle of the screen while undo or redo swaps it
+  Name name{};            // the picture's name at begin_step
+  bool open = false;      // begin_step has been called and end_step not yet
 };
 
 History history;
 
+const std::uint8_t* screen_row(int y) { return framebuffer().data() + static_cast<std::size_t>(y) * kScreenWidth; }
+std::uint8_t* seen_row(int y) { return history.seen.data() + static_cast<std::size_t>(y) * kScreenWidth; }
+
 // Names are compared up to their terminating zero.
 bool same_name(const char* a, const char* b) { return std::strncmp(a, b, sizeof filename) == 0; }
-Rect differing_rect(const Rect& region, const std::uint8_t* a, const std::uint8_t* b);
-std::vector<std::uint8_t> cut(const Rect& region, const std::vector<std::uint8_t>& pixels, const Rect& r);
+void catch_up(const Rect& r);
+void cut_seen(const Rect& r, std::uint8_t* out);
+Rect differing_rect(const Rect& r);
+bool field_differs(const Rect& r);
 void record(Step step);
-void put_back(const Step& step, bool undo);
+void swap_rect(Step& step);
+void show_name();
 
 }  // namespace
 
@@ -88,21 +101,19 @@ void clear_history() {
   history.done = 0;
   history.bytes = 0;
   history.open = false;
-  history.noted = false;
+  history.has_seen = false;
 }
 
 void begin_step() {
   if (history.open) return;
   history.open = true;
-  // When nothing has been drawn since the last step was noted (a held button
-  // repeating a tool) the snapshots still hold the picture.
-  if (!history.noted || history.noted_generation != frame_generation()) {
-    for (std::size_t i = 0; i < kWatched.size(); ++i) {
-      history.snapshots[i].noted.resize(area(kWatched[i]));
-      read_block(kWatched[i], history.snapshots[i].noted.data());
-    }
-    history.noted = true;
-    history.noted_generation = frame_generation();
+  Rect drawn = kNoRect;
+  take_history_changed_rect(&drawn);
+  if (history.has_seen) {
+    catch_up(drawn);
+  } else {
+    history.seen = framebuffer();
+    history.has_seen = true;
   }
   std::memcpy(history.name.data(), filename, sizeof filename);
 }
@@ -110,39 +121,54 @@ void begin_step() {
 void end_step() {
   if (!history.open) return;
   history.open = false;
+  Rect drawn = kNoRect;
+  take_history_changed_rect(&drawn);
   Step step;
-  bool changed = !same_name(history.name.data(), filename);
-  if (history.noted_generation != frame_generation()) {
-    for (std::size_t i = 0; i < kWatched.size(); ++i) {
-      const Rect& region = kWatched[i];
-      Snapshot& s = history.snapshots[i];
-      s.now.resize(area(region));
-      read_block(region, s.now.data());
-      const Rect d = differing_rect(region, s.noted.data(), s.now.data());
-      if (area(d) == 0) continue;
-      step.patches[i] = Patch{d, cut(region, s.noted, d), cut(region, s.now, d)};
-      std::swap(s.noted, s.now);
-      changed = true;
+  step.rect = differing_rect(drawn);
+  step.with_name = !same_name(history.name.data(), filename) || field_differs(drawn);
+  const bool changed = !is_empty(step.rect) || step.with_name;
+  if (changed) {
+    const std::size_t n = area(step.rect);
+    step.pixels.reset(new std::uint8_t[n + (step.with_name ? 2 * kNameFieldPixels : 0)]);
+    cut_seen(step.rect, step.pixels.get());
+    if (step.with_name) {
+      cut_seen(kNameField, step.pixels.get() + n);
+      step.name_before = history.name;
     }
-    history.noted_generation = frame_generation();
   }
-  if (!changed) return;
-  step.name_before = history.name;
-  std::memcpy(step.name_after.data(), filename, sizeof filename);
-  record(std::move(step));
+  // What was drawn and differs from `seen` lies in the step's rectangle and
+  // the left-out rectangles.
+  catch_up(step.rect);
+  for (const Rect& r : kLeftOut) catch_up(intersection(r, drawn));
+  if (changed) record(std::move(step));
 }
 
 bool undo_step() {
   end_step();
   if (history.done == 0) return false;
-  put_back(history.steps[--history.done], /*undo=*/true);
+  Step& step = history.steps[--history.done];
+  swap_rect(step);
+  if (step.with_name) {
+    std::uint8_t* before = step.pixels.get() + area(step.rect);
+    read_block(kNameField, before + kNameFieldPixels);
+    write_block(kNameField, before);
+    std::memcpy(step.name_undone.data(), filename, sizeof filename);
+    std::memcpy(filename, step.name_before.data(), sizeof filename);
+    show_name();
+  }
   return true;
 }
 
 bool redo_step() {
   end_step();
   if (history.done == history.steps.size()) return false;
-  put_back(history.steps[history.done++], /*undo=*/false);
+  Step& step = history.steps[history.done++];
+  swap_rect(step);
+  if (step.with_name) {
+    write_block(kNameField, step.pixels.get() + area(step.rect) + kNameFieldPixels);
+    std::memcpy(filename, step.name_undone.data(), sizeof filename);
+    show_name();
+  }
   return true;
 }
 
@@ -153,53 +179,111 @@ std::size_t largest_step_bytes() { return kLargestStep; }
 
 namespace {
 
-// The bounding rectangle, in screen coordinates, of the pixels where two
-// row-by-row copies of `region` differ; empty when they are equal.
-Rect differing_rect(const Rect& region, const std::uint8_t* a, const std::uint8_t* b) {
-  const std::size_t w = static_cast<std::size_t>(width(region));
-  const int h = region.y2 - region.y1 + 1;
-  const auto row_differs = [&](int y) { return std::memcmp(a + y * w, b + y * w, w) != 0; };
-  int top = 0;
-  while (top < h && !row_differs(top)) ++top;
-  if (top == h) return kNoRect;
-  int bottom = h - 1;
-  while (!row_differs(bottom)) --bottom;
-  std::size_t left = w;
-  std::size_t right = 0;  // column 0 needs no test of its own: the left scan finds it
-  for (int y = top; y <= bottom; ++y) {
-    if (!row_differs(y)) continue;
-    const std::uint8_t* ra = a + y * w;
-    const std::uint8_t* rb = b + y * w;
-    // Only columns outside those already found can widen the rectangle.
-    for (std::size_t x = 0; x < left; ++x) {
-      if (ra[x] != rb[x]) {
-        left = x;
-        break;
-      }
-    }
-    for (std::size_t x = w - 1; x > right; --x) {
-      if (ra[x] != rb[x]) {
-        right = x;
-        break;
-      }
-    }
-  }
-  return {region.x1 + static_cast<int>(left), region.y1 + top, region.x1 + static_cast<int>(right),
-          region.y1 + bottom};
+// Copies the pixels of r, row by row, out of `seen`.
+void cut_seen(const Rect& r, std::uint8_t* out) {
+  for (int y = r.y1; y <= r.y2; ++y, out += width(r)) std::memcpy(out, seen_row(y) + r.x1, width(r));
 }
 
-// The pixels of r, row by row, out of a row-by-row copy of `region`.
-std::vector<std::uint8_t> cut(const Rect& region, const std::vector<std::uint8_t>& pixels, const Rect& r) {
-  const std::size_t stride = static_cast<std::size_t>(width(region));
-  const std::size_t w = static_cast<std::size_t>(width(r));
-  std::vector<std::uint8_t> out(area(r));
-  for (int y = r.y1; y <= r.y2; ++y) {
-    std::memcpy(out.data() + static_cast<std::size_t>(y - r.y1) * w,
-                pixels.data() + static_cast<std::size_t>(y - region.y1) * stride +
-                    static_cast<std::size_t>(r.x1 - region.x1),
-                w);
+// Copies the pixels of r from the screen into `seen`.
+void catch_up(const Rect& r) {
+  if (is_empty(r)) return;
+  for (int y = r.y1; y <= r.y2; ++y) std::memcpy(seen_row(y) + r.x1, screen_row(y) + r.x1, width(r));
+}
+
+// The columns x1..x2 of row y outside the left-out rectangles, as runs of
+// first and last column; at most two of those rectangles share a row.
+struct Runs {
+  std::array<std::array<int, 2>, 3> run{};
+  int count = 0;
+};
+
+Runs watched_runs(int y, int x1, int x2) {
+  Runs out;
+  for (const Rect& r : kLeftOut) {
+    if (y < r.y1 || y > r.y2 || r.x2 < x1 || r.x1 > x2) continue;
+    if (r.x1 > x1) out.run[static_cast<std::size_t>(out.count++)] = {x1, r.x1 - 1};
+    x1 = r.x2 + 1;
   }
+  if (x1 <= x2) out.run[static_cast<std::size_t>(out.count++)] = {x1, x2};
   return out;
+}
+
+// The first column from x1 to x2 where rows a and b differ; x2 + 1 when none.
+int first_difference(const std::uint8_t* a, const std::uint8_t* b, int x1, int x2) {
+  int x = x1;
+  // Eight columns at a time while they agree.
+  for (; x + 7 <= x2; x += 8) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) break;
+  }
+  while (x <= x2 && a[x] == b[x]) ++x;
+  return x;
+}
+
+// The last column from x1 to x2 where rows a and b differ; x1 - 1 when none.
+int last_difference(const std::uint8_t* a, const std::uint8_t* b, int x1, int x2) {
+  int x = x2;
+  for (; x - 7 >= x1; x -= 8) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, a + x - 7, 8);
+    std::memcpy(&v, b + x - 7, 8);
+    if (u != v) break;
+  }
+  while (x >= x1 && a[x] == b[x]) --x;
+  return x;
+}
+
+// The bounding rectangle of the pixels of r, outside the left-out
+// rectangles, where the screen differs from `seen`; empty when none does.
+Rect differing_rect(const Rect& r) {
+  Rect d = kNoRect;
+  // Inside out while empty, so that the first row that differs sets both sides.
+  int left = r.x2 + 1;
+  int right = r.x1 - 1;
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const std::uint8_t* a = seen_row(y);
+    const std::uint8_t* b = screen_row(y);
+    const Runs runs = watched_runs(y, r.x1, r.x2);
+    const auto run = [&](int k) { return runs.run[static_cast<std::size_t>(k)]; };
+    bool differs = false;
+    for (int k = 0; k < runs.count && !differs; ++k) {
+      differs = std::memcmp(a + run(k)[0], b + run(k)[0], static_cast<std::size_t>(run(k)[1] - run(k)[0] + 1)) != 0;
+    }
+    if (!differs) continue;
+    // Only the columns outside those already found can widen the rectangle.
+    for (int k = 0; k < runs.count; ++k) {
+      const int last = std::min(run(k)[1], left - 1);
+      const int first = first_difference(a, b, run(k)[0], last);
+      if (first <= last) {
+        left = first;
+        break;
+      }
+    }
+    for (int k = runs.count - 1; k >= 0; --k) {
+      const int first = std::max(run(k)[0], right + 1);
+      const int last = last_difference(a, b, first, run(k)[1]);
+      if (last >= first) {
+        right = last;
+        break;
+      }
+    }
+    d = {left, is_empty(d) ? y : d.y1, right, y};
+  }
+  return d;
+}
+
+// Whether the name field differs from `seen` within r.
+bool field_differs(const Rect& r) {
+  const Rect f = intersection(r, kNameField);
+  if (is_empty(f)) return false;
+  for (int y = f.y1; y <= f.y2; ++y) {
+    if (std::memcmp(seen_row(y) + f.x1, screen_row(y) + f.x1, width(f)) != 0) return true;
+  }
+  return false;
 }
 
 // Adds a step after the last one done: the steps that could have been
@@ -209,8 +293,7 @@ void record(Step step) {
     history.bytes -= history.steps.back().bytes;
     history.steps.pop_back();
   }
-  step.bytes = sizeof(Step);
-  for (const Patch& p : step.patches) step.bytes += p.before.size() + p.after.size();
+  step.bytes = step_bytes(step.rect, step.with_name);
   history.bytes += step.bytes;
   history.steps.push_back(std::move(step));
   ++history.done;
@@ -221,18 +304,28 @@ void record(Step step) {
   }
 }
 
-// Writes back the pixels of a step as they were before it (undo) or after
-// it, and the name when the step changed it: a name that Save gave the
-// picture since stays otherwise.
-void put_back(const Step& step, bool undo) {
-  for (const Patch& p : step.patches) {
-    if (area(p.rect) != 0) write_block(p.rect, (undo ? p.before : p.after).data());
+// Swaps the pixels of the step's rectangle with the screen's, all but those
+// of the left-out rectangles, where the screen keeps what it shows.
+void swap_rect(Step& step) {
+  if (is_empty(step.rect)) return;
+  std::uint8_t* shown = history.scratch.data();
+  read_block(step.rect, shown);
+  write_block(step.rect, step.pixels.get());
+  for (const Rect& r : kLeftOut) {
+    const Rect keep = intersection(r, step.rect);
+    if (is_empty(keep)) continue;
+    for (int y = keep.y1; y <= keep.y2; ++y) {
+      write_block({keep.x1, y, keep.x2, y}, shown + static_cast<std::size_t>(y - step.rect.y1) * width(step.rect) +
+                                                static_cast<std::size_t>(keep.x1 - step.rect.x1));
+    }
   }
-  if (!same_name(step.name_before.data(), step.name_after.data())) {
-    std::memcpy(filename, (undo ? step.name_before : step.name_after).data(), sizeof filename);
-  }
-  // The next begin_step reads the picture again.
-  history.noted = false;
+  std::memcpy(step.pixels.get(), shown, area(step.rect));
+}
+
+// The window's title and the page's follow the name, as they do on New and
+// Load.
+void show_name() {
+  if (has_device()) device().show_picture_name(filename);
 }
 
 }  // namespace

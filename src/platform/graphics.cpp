@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -40,11 +41,17 @@ constexpr std::uint8_t kFillPatterns[kFillStyleCount][kPatternSize] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CLOSE_DOT_FILL
 };
 
+// An account of changes with none in it: any rectangle widens it to
+// itself, with no test of its own.
+constexpr Rect kNothingChanged{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                               std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+
 // Everything the graphics layer remembers between calls.
 struct GraphicsState {
   Framebuffer pixels{};
   std::uint64_t generation = 0;
-  Rect changed{0, 0, -1, -1};  // empty while x1 > x2
+  Rect changed = kNothingChanged;
+  Rect history_changed = kNothingChanged;  // the same, for the undo history
   int colour = WHITE;
   int fill_style = SOLID_FILL;
   int fill_colour = WHITE;
@@ -64,6 +71,14 @@ inline std::uint8_t pattern_colour(int x, int y) {
   return set ? static_cast<std::uint8_t>(state.fill_colour) : std::uint8_t{BLACK};
 }
 
+// Widens an account of changes by r, which lies on the screen.
+inline void grow(Rect& c, const Rect& r) {
+  c.x1 = std::min(c.x1, r.x1);
+  c.y1 = std::min(c.y1, r.y1);
+  c.x2 = std::max(c.x2, r.x2);
+  c.y2 = std::max(c.y2, r.y2);
+}
+
 // Counts a change to the pixels of x1..x2 by y1..y2 (any values, clamped
 // to the screen), for the device's next present.
 void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
@@ -73,15 +88,9 @@ void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_
   x2 = std::min<std::int64_t>(x2, kScreenWidth - 1);
   y2 = std::min<std::int64_t>(y2, kScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
-  Rect& c = state.changed;
-  if (c.x1 > c.x2) {
-    c = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
-    return;
-  }
-  c.x1 = std::min(c.x1, static_cast<int>(x1));
-  c.y1 = std::min(c.y1, static_cast<int>(y1));
-  c.x2 = std::max(c.x2, static_cast<int>(x2));
-  c.y2 = std::max(c.y2, static_cast<int>(y2));
+  const Rect r{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
+  grow(state.changed, r);
+  grow(state.history_changed, r);
 }
 
 void note_changed(const Rect& r) { note_changed(r.x1, r.y1, r.x2, r.y2); }
@@ -89,15 +98,8 @@ void note_changed(const Rect& r) { note_changed(r.x1, r.y1, r.x2, r.y2); }
 // The same for one pixel on the screen: the rasterizers' common case.
 inline void note_changed_pixel(int x, int y) {
   ++state.generation;
-  Rect& c = state.changed;
-  if (c.x1 > c.x2) {
-    c = {x, y, x, y};
-    return;
-  }
-  c.x1 = std::min(c.x1, x);
-  c.y1 = std::min(c.y1, y);
-  c.x2 = std::max(c.x2, x);
-  c.y2 = std::max(c.y2, y);
+  grow(state.changed, {x, y, x, y});
+  grow(state.history_changed, {x, y, x, y});
 }
 
 // Sets a pixel in the drawing colour; the caller notes the change.
@@ -118,12 +120,19 @@ void fill_span(int x1, int x2, int y) {
 const Framebuffer& framebuffer() { return state.pixels; }
 std::uint64_t frame_generation() { return state.generation; }
 
-bool take_changed_rect(Rect* r) {
-  if (state.changed.x1 > state.changed.x2) return false;
-  *r = state.changed;
-  state.changed = {0, 0, -1, -1};
+namespace {
+
+bool take(Rect& changed, Rect* r) {
+  if (changed.x1 > changed.x2) return false;
+  *r = changed;
+  changed = kNothingChanged;
   return true;
 }
+
+}  // namespace
+
+bool take_changed_rect(Rect* r) { return take(state.changed, r); }
+bool take_history_changed_rect(Rect* r) { return take(state.history_changed, r); }
 
 void initgraph(int* /*driver*/, int* /*mode*/, const char* /*path*/) {
   state.colour = WHITE;

@@ -44,6 +44,9 @@ std::uint64_t frame_generation();
 // The bounding rectangle of every change since the last call, corners
 // included; false when nothing changed. The device presenting calls it.
 bool take_changed_rect(Rect* r);
+// The same account kept apart for the undo history, so that presenting
+// does not reset it: every change since this one's last call.
+bool take_history_changed_rect(Rect* r);
 
 inline bool on_screen(int x, int y) {
   return static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight;

@@ -33,14 +33,13 @@ using namespace paint16;
 constexpr const char* kPictureDirectory = "/pictures";
 
 // True when Load can open the picture file `file_name` (UTF-8, as the page
-// names it): its name is 1 to 7 characters that the keyboard types.
+// names it): its name is 1 to 7 characters that name entry takes, control
+// codes included (a Ctrl+letter typed into the prompt), but not the Enter
+// that ends it.
 bool loadable(const std::string& file_name) {
   const std::optional<std::string> name = name_for_file(file_name);
   if (!name || name->empty() || name->size() > kNameCapacity || !is_picture_name(*name)) return false;
-  return std::all_of(name->begin(), name->end(), [](char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return (code >= 0x20 && code < 0x7F) || code >= 0xA0;
-  });
+  return std::none_of(name->begin(), name->end(), [](char c) { return c == '\r'; });
 }
 
 // Why the page may not give a picture this name, or empty when it may.

@@ -232,7 +232,7 @@ test('uploads Load could never open are refused in the page with a message, and 
     assert.match(r.text, expected, JSON.stringify(name));
   }
   // And the program refuses them too, when asked without the page's check.
-  for (const name of ['', 'holiday1', 'a\u0001b']) {
+  for (const name of ['', 'holiday1', 'a/b']) {
     const r = await page.evaluate((n) => window.paint16.request('upload', '/nowhere', n), name);
     assert.equal(r.ok, false);
     assert.match(r.text, /cannot be a picture name/, JSON.stringify(name));

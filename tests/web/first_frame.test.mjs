@@ -105,7 +105,6 @@ test('the first frame waits for no storage, and input given meanwhile is taken o
   assert.equal(await page.evaluate(() => window.paint16.frames), 1, 'nothing was taken before the storage was read');
   assert.ok(Date.now() - start < kDelayMs, 'the clicks were given before the storage was read');
   await settled(page);
-  await page.evaluate(() => window.paint16.flushed());
   assert.ok((await page.evaluate(() => window.paint16.allFiles())).NONAME, 'the Save was done');
   await context.close();
 });

@@ -121,7 +121,6 @@ test('Ctrl+S saves and Ctrl+O loads as a click on Save and Load, recorded as mou
   await input.drag([[120, 60], [500, 300]]);
   await page.keyboard.press('Control+s');
   await settled(page);
-  await page.evaluate(() => window.paint16.flushed());
   assert.ok((await pageFiles(page)).NONAME, 'Ctrl+S saved NONAME');
   await input.drag([[120, 300], [500, 80]]);
   await page.keyboard.press('Control+o');
@@ -148,7 +147,6 @@ test('a control character in a picture name is listed visibly', async () => {
   for (const c of 'PIC') await page.keyboard.press(c);
   await page.keyboard.press('Enter');
   await settled(page);
-  await page.evaluate(() => window.paint16.flushed());
   await page.waitForSelector('#files a[data-picture="\x13PIC"]');
   assert.equal(await page.textContent('#files a[data-picture="\x13PIC"]'), '^SPIC');
   assert.ok((await pageFiles(page))['\x13PIC']);

@@ -45,7 +45,7 @@ test('after one visit the page opens and works offline', async () => {
   await input.click(55, 55);
   await input.drag([[120, 60], [500, 300]]);
   await input.click(220, 30);
-  await page.evaluate(() => window.paint16.flushed());
+  await settled(page);
   const script = await page.evaluate(() => window.paint16.recording());
   const native = replayNatively(script);
   assert.equal(firstDifference(await shownScreen(page), native.screen.rgb), null);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "files/picture_file.h"
+#include "menu/picture_file.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
-#include "storage/pixel_stream.h"
+#include "devices/replay_device.h"
+#include "io/pixel_stream.h"
 
 namespace paint16 {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "shell/main_loop.h"
 #include "support/script_lines.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "support/script_lines.h"
 
 namespace paint16::bench {

@@ -2,7 +2,7 @@
 # PNG files the install puts in the icon theme (cmake/install.cmake), and the
 # source of the same icon's pixels that the window shows, PAINT16_WINDOW_ICON.
 # Included from src/, which compiles that source into the window's device.
-add_executable(icongen ${CMAKE_SOURCE_DIR}/tools/icongen.cpp)
+add_executable(icongen ${CMAKE_SOURCE_DIR}/generators/icongen.cpp)
 target_link_libraries(icongen PRIVATE paint16_platform)
 paint16_warnings(icongen)
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window_device.h"
+#include "devices/window_device.h"
 
 namespace paint16 {
 

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "cli.h"
-#include "files/picture_file.h"
-#include "files/png_exchange.h"
+#include "menu/picture_file.h"
+#include "menu/png_exchange.h"
 #include "platform/device.h"
-#include "platform/message_box.h"
-#include "platform/recording_device.h"
-#include "platform/replay_device.h"
+#include "devices/message_box.h"
+#include "devices/recording_device.h"
+#include "devices/replay_device.h"
 #include "platform/signals.h"
-#include "platform/window_device.h"
+#include "devices/window_device.h"
 #include "shell/main_loop.h"
-#include "storage/scratch_file.h"
+#include "io/scratch_file.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 
 #include "base/layout.h"
 #include "base/state.h"
-#include "files/picture_file.h"
-#include "files/png_exchange.h"
+#include "menu/picture_file.h"
+#include "menu/png_exchange.h"
 #include "platform/device.h"
 #include "platform/file_name.h"
 #include "platform/picture_store.h"
 #include "platform/png_io.h"
-#include "platform/web_device.h"
+#include "devices/web_device.h"
 #include "shell/main_loop.h"
-#include "storage/file_io.h"
-#include "storage/pixel_stream.h"
+#include "io/file_io.h"
+#include "io/pixel_stream.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "base/layout.h"
 #include "platform/graphics.h"
-#include "storage/pixel_stream.h"
+#include "io/pixel_stream.h"
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/letterbox.h"
+#include "devices/letterbox.h"
 #include "support/replay_run.h"
 #include "support/x_session.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "raster/trail.h"
 #include "region/lineclip.h"
 #include "support/memory_screen.h"

@@ -8,7 +8,7 @@
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/screen.h"

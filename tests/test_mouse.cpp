@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 
 namespace paint16 {
 namespace {

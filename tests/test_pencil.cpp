@@ -6,7 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "shell/screen.h"
 #include "support/memory_screen.h"
 #include "support/pixels.h"

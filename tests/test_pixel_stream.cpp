@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "storage/pixel_stream.h"
+#include "io/pixel_stream.h"
 #include "support/memory_screen.h"
 
 namespace paint16 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_device.h"
-#include "platform/replay_device.h"
+#include "devices/recording_device.h"
+#include "devices/replay_device.h"
 #include "support/replay_run.h"
 #include "support/x_session.h"
 

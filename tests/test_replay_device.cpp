@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "support/replay_run.h"
 
 namespace paint16 {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "files/picture_file.h"
+#include "menu/picture_file.h"
 #include "platform/graphics.h"
-#include "storage/file_io.h"
-#include "storage/pixel_stream.h"
-#include "storage/scratch_file.h"
+#include "io/file_io.h"
+#include "io/pixel_stream.h"
+#include "io/scratch_file.h"
 #include "support/memory_screen.h"
 #include "support/replay_run.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/web_keys.h"
+#include "devices/web_keys.h"
 
 namespace paint16 {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/letterbox.h"
-#include "platform/utf8.h"
-#include "platform/window_keys.h"
+#include "devices/letterbox.h"
+#include "devices/utf8.h"
+#include "devices/window_keys.h"
 
 namespace paint16 {
 namespace {

@@ -1,6 +1,6 @@
 // The seam between the program and the machine it runs on. A device supplies
 // mouse reads and key codes and shows the framebuffer; the window and the
-// replay script are the two devices. Nothing outside src/platform/ knows
+// replay script are the two devices. Nothing outside src/devices/ knows
 // which one runs.
 #pragma once
 

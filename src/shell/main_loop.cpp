@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/state.h"
-#include "files/picture_file.h"
+#include "menu/picture_file.h"
 #include "history/undo_history.h"
 #include "platform/device.h"
 #include "platform/graphics.h"

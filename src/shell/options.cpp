@@ -4,8 +4,8 @@
 
 #include "base/layout.h"
 #include "base/state.h"
-#include "files/menu_commands.h"
-#include "files/picture_file.h"
+#include "menu/menu_commands.h"
+#include "menu/picture_file.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "region/clip.h"

@@ -16,7 +16,7 @@
 #include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "storage/scratch_file.h"
+#include "io/scratch_file.h"
 #include "transform/selection.h"
 #include "ui/prompt_box.h"
 #include "ui/text_entry.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/layout.h"
-#include "storage/scratch_file.h"
+#include "io/scratch_file.h"
 
 namespace paint16 {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/picture_file.h"
-#include "files/png_exchange.h"
+#include "menu/picture_file.h"
+#include "menu/png_exchange.h"
 #include "fuzz/work_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,13 +8,13 @@
 #include <span>
 
 #include "base/state.h"
-#include "files/picture_file.h"
+#include "menu/picture_file.h"
 #include "fuzz/work_dir.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
-#include "storage/pixel_stream.h"
+#include "devices/replay_device.h"
+#include "io/pixel_stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   paint16::fuzz::enter_work_dir();

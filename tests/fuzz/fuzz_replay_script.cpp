@@ -9,7 +9,7 @@
 
 #include "fuzz/work_dir.h"
 #include "platform/device.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "shell/main_loop.h"
 
 namespace {

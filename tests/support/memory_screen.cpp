@@ -3,7 +3,7 @@
 #include "base/state.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 #include "raster/trail.h"
 
 namespace paint16::test {

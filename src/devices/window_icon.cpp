@@ -1,4 +1,4 @@
-#include "platform/window_icon.h"
+#include "devices/window_icon.h"
 
 #include <SDL.h>
 

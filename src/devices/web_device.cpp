@@ -1,4 +1,4 @@
-#include "platform/web_device.h"
+#include "devices/web_device.h"
 
 #include <emscripten.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/graphics.h"
 #include "platform/picture_store.h"
-#include "platform/utf8.h"
+#include "devices/utf8.h"
 
 namespace paint16 {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "base/geometry.h"
 #include "base/layout.h"
-#include "storage/pixel_stream.h"
+#include "io/pixel_stream.h"
 
 namespace paint16 {
 

@@ -1,4 +1,4 @@
-#include "platform/utf8.h"
+#include "devices/utf8.h"
 
 namespace paint16 {
 namespace {

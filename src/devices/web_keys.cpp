@@ -1,9 +1,9 @@
-#include "platform/web_keys.h"
+#include "devices/web_keys.h"
 
 #include <array>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "devices/utf8.h"
 
 namespace paint16 {
 namespace {

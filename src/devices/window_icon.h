@@ -1,5 +1,5 @@
 // The window's icon: the icon the install puts in the desktop's icon theme,
-// drawn by tools/icongen.cpp at build time, for a window manager that does
+// drawn by generators/icongen.cpp at build time, for a window manager that does
 // not match the window to its desktop entry. SDL's window is only named here.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "platform/recording_device.h"
+#include "devices/recording_device.h"
 
 #include <string>
 #include <string_view>

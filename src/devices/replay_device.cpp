@@ -1,4 +1,4 @@
-#include "platform/replay_device.h"
+#include "devices/replay_device.h"
 
 #include <charconv>
 #include <cstdio>

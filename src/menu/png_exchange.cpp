@@ -1,14 +1,14 @@
-#include "files/png_exchange.h"
+#include "menu/png_exchange.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "files/picture_file.h"
+#include "menu/picture_file.h"
 #include "platform/graphics.h"
 #include "platform/output_file.h"
 #include "platform/png_io.h"
-#include "storage/file_io.h"
-#include "storage/pixel_stream.h"
+#include "io/file_io.h"
+#include "io/pixel_stream.h"
 
 namespace paint16 {
 

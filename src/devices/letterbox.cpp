@@ -1,4 +1,4 @@
-#include "platform/letterbox.h"
+#include "devices/letterbox.h"
 
 #include <algorithm>
 #include <cstring>

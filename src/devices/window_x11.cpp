@@ -1,4 +1,4 @@
-#include "platform/window_x11.h"
+#include "devices/window_x11.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "storage/scratch_file.h"
+#include "io/scratch_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "platform/output_file.h"
 #include "platform/signals.h"
-#include "storage/pixel_stream.h"
+#include "io/pixel_stream.h"
 
 namespace paint16 {
 

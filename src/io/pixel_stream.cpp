@@ -1,4 +1,4 @@
-#include "storage/pixel_stream.h"
+#include "io/pixel_stream.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/web_keys.h"
-#include "platform/window_keys.h"
+#include "devices/web_keys.h"
+#include "devices/window_keys.h"
 
 namespace paint16 {
 

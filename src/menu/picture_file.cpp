@@ -1,4 +1,4 @@
-#include "files/picture_file.h"
+#include "menu/picture_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,9 +15,9 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/picture_store.h"
-#include "storage/file_io.h"
-#include "storage/pixel_stream.h"
-#include "storage/scratch_file.h"
+#include "io/file_io.h"
+#include "io/pixel_stream.h"
+#include "io/scratch_file.h"
 #include "ui/indicators.h"
 #include "ui/prompt_box.h"
 #include "ui/text_entry.h"

@@ -1,4 +1,4 @@
-#include "platform/window_keys.h"
+#include "devices/window_keys.h"
 
 #include <array>
 

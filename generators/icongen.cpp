@@ -6,7 +6,7 @@
 //
 // writes OUTDIR/paint16-SIZE.png for each SIZE from 16 to 256 pixels; with
 // --source, FILE is a C++ source of the icon's pixels at SIZE for the window
-// (platform/window_icon.h), so that the window shows the installed icon. The icon
+// (devices/window_icon.h), so that the window shows the installed icon. The icon
 // is the program's screen in miniature: the blue title band, the grey menu
 // bar, the tool column, the white canvas with a pencil zigzag, a hatched
 // rectangle and a filled circle, and the row of colours along the bottom.
@@ -122,8 +122,8 @@ bool write_source(const std::string& path, int size) {
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (out == nullptr) return false;
   std::fprintf(out,
-               "// Written by tools/icongen.cpp: the installed icon at %d pixels, palette indices row by row.\n"
-               "#include \"platform/window_icon.h\"\n\n"
+               "// Written by generators/icongen.cpp: the installed icon at %d pixels, palette indices row by row.\n"
+               "#include \"devices/window_icon.h\"\n\n"
                "namespace paint16 {\n\n"
                "static_assert(kWindowIconSize == %d, \"icongen draws the window's icon at another size\");\n\n"
                "const std::uint8_t kWindowIconPixels[kWindowIconSize * kWindowIconSize] = {\n",

@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "devices/message_box.h"
 
 #include <SDL.h>
 #include <unistd.h>

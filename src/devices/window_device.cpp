@@ -1,4 +1,4 @@
-#include "platform/window_device.h"
+#include "devices/window_device.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/letterbox.h"
+#include "devices/letterbox.h"
 #include "platform/signals.h"
-#include "platform/utf8.h"
-#include "platform/window_icon.h"
-#include "platform/window_keys.h"
-#include "platform/window_x11.h"
+#include "devices/utf8.h"
+#include "devices/window_icon.h"
+#include "devices/window_keys.h"
+#include "devices/window_x11.h"
 
 namespace paint16 {
 namespace {

@@ -1,11 +1,11 @@
-#include "files/menu_commands.h"
+#include "menu/menu_commands.h"
 
 #include <cstring>
 
 #include "base/layout.h"
 #include "base/option_code.h"
 #include "base/state.h"
-#include "files/picture_file.h"
+#include "menu/picture_file.h"
 #include "platform/graphics.h"
 #include "ui/indicators.h"
 

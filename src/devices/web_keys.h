@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/window_keys.h"
+#include "devices/window_keys.h"
 
 namespace paint16 {
 

@@ -75,9 +75,9 @@ PageAnswer answer(const WebDevice& device, const PageRequest& request) {
     if (!export_picture_png(w[1], w[2], &error)) return failed(error);
     return {true, w[2]};
   }
-  if (verb == "import" && w.size() == 3) {
+  if (verb == "import" && (w.size() == 3 || (w.size() == 4 && w[3] == "dither"))) {
     if (!is_picture_name(w[2])) return failed("\"" + w[2] + "\" cannot be a picture name");
-    if (!import_picture_png(w[1], w[2], &error)) return failed(error);
+    if (!import_picture_png(w[1], w[2], /*dither=*/w.size() == 4, &error)) return failed(error);
     return {true, w[2]};
   }
   if (verb == "screenshot" && w.size() == 2) {

@@ -73,6 +73,11 @@ struct History {
 };
 
 History history;
+std::function<void()> step_listener;
+
+void tell_step_ended() {
+  if (step_listener) step_listener();
+}
 
 // Names are compared up to their terminating zero.
 bool same_name(const char* a, const char* b) { return std::strncmp(a, b, sizeof filename) == 0; }
@@ -130,12 +135,14 @@ void end_step() {
   step.name_before = history.name;
   std::memcpy(step.name_after.data(), filename, sizeof filename);
   record(std::move(step));
+  tell_step_ended();
 }
 
 bool undo_step() {
   end_step();
   if (history.done == 0) return false;
   put_back(history.steps[--history.done], /*undo=*/true);
+  tell_step_ended();
   return true;
 }
 
@@ -143,8 +150,11 @@ bool redo_step() {
   end_step();
   if (history.done == history.steps.size()) return false;
   put_back(history.steps[history.done++], /*undo=*/false);
+  tell_step_ended();
   return true;
 }
+
+void set_step_listener(std::function<void()> listener) { step_listener = std::move(listener); }
 
 std::size_t undo_steps() { return history.done; }
 std::size_t redo_steps() { return history.steps.size() - history.done; }

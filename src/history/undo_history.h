@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace paint16 {
 
@@ -32,6 +33,10 @@ bool undo_step();
 // Closes the open step, then applies the last undone step again; false
 // when none is left to redo.
 bool redo_step();
+
+// Called each time a step ends: recorded by end_step, undone or redone;
+// the timelapse takes a frame then. An empty function: nobody is told.
+void set_step_listener(std::function<void()> listener);
 
 // Steps that undo_step and redo_step can take.
 std::size_t undo_steps();

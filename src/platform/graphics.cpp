@@ -45,6 +45,7 @@ struct GraphicsState {
   Framebuffer pixels{};
   std::uint64_t generation = 0;
   Rect changed{0, 0, -1, -1};  // empty while x1 > x2
+  Rect timelapse_changed{0, 0, -1, -1};  // the same since the timelapse's last frame
   int colour = WHITE;
   int fill_style = SOLID_FILL;
   int fill_colour = WHITE;
@@ -64,6 +65,19 @@ inline std::uint8_t pattern_colour(int x, int y) {
   return set ? static_cast<std::uint8_t>(state.fill_colour) : std::uint8_t{BLACK};
 }
 
+// Widens the timelapse's changed rectangle to hold x1..x2 by y1..y2 (on the screen).
+inline void note_timelapse_change(int x1, int y1, int x2, int y2) {
+  Rect& c = state.timelapse_changed;
+  if (c.x1 > c.x2) {
+    c = {x1, y1, x2, y2};
+    return;
+  }
+  c.x1 = std::min(c.x1, x1);
+  c.y1 = std::min(c.y1, y1);
+  c.x2 = std::max(c.x2, x2);
+  c.y2 = std::max(c.y2, y2);
+}
+
 // Counts a change to the pixels of x1..x2 by y1..y2 (any values, clamped
 // to the screen), for the device's next present.
 void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
@@ -73,6 +87,7 @@ void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_
   x2 = std::min<std::int64_t>(x2, kScreenWidth - 1);
   y2 = std::min<std::int64_t>(y2, kScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
+  note_timelapse_change(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2));
   Rect& c = state.changed;
   if (c.x1 > c.x2) {
     c = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
@@ -89,6 +104,7 @@ void note_changed(const Rect& r) { note_changed(r.x1, r.y1, r.x2, r.y2); }
 // The same for one pixel on the screen: the rasterizers' common case.
 inline void note_changed_pixel(int x, int y) {
   ++state.generation;
+  note_timelapse_change(x, y, x, y);
   Rect& c = state.changed;
   if (c.x1 > c.x2) {
     c = {x, y, x, y};
@@ -122,6 +138,13 @@ bool take_changed_rect(Rect* r) {
   if (state.changed.x1 > state.changed.x2) return false;
   *r = state.changed;
   state.changed = {0, 0, -1, -1};
+  return true;
+}
+
+bool take_timelapse_rect(Rect* r, bool keep) {
+  if (state.timelapse_changed.x1 > state.timelapse_changed.x2) return false;
+  *r = state.timelapse_changed;
+  if (!keep) state.timelapse_changed = {0, 0, -1, -1};
   return true;
 }
 

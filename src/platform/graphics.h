@@ -44,6 +44,9 @@ std::uint64_t frame_generation();
 // The bounding rectangle of every change since the last call, corners
 // included; false when nothing changed. The device presenting calls it.
 bool take_changed_rect(Rect* r);
+// The same for the timelapse's frames, kept apart from the presenting's:
+// every change since its own last call; with `keep`, that call does not count.
+bool take_timelapse_rect(Rect* r, bool keep = false);
 
 inline bool on_screen(int x, int y) {
   return static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight;

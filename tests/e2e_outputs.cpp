@@ -1,7 +1,7 @@
 // The files the user names for output, through the real program: --export,
-// --import, --screenshot, `shot` and --record each write through a link to
-// its target, refuse a directory with status 2, and leave the earlier file
-// until the new one is complete.
+// --import, --screenshot, `shot`, --timelapse and --record each write
+// through a link to its target, refuse a directory with status 2, and leave
+// the earlier file until the new one is complete.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -51,6 +51,7 @@ std::vector<Writer> writers() {
       {"--import", {"--import", "in.png", "out"}, Bytes(16, 15)},
       {"--screenshot", {"--replay", "end.replay", "--screenshot", "out"}, kPngSignature},
       {"shot", {"--replay", "shot.replay"}, kPngSignature},
+      {"--timelapse", {"--replay", "end.replay", "--timelapse", "out"}, Bytes{'G', 'I', 'F', '8', '9', 'a'}},
   };
 }
 

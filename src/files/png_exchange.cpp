@@ -37,6 +37,7 @@ struct FittedImage {
   }
 };
 
+std::vector<std::uint8_t> picture_of_image(const RgbImage& image, bool dither);
 FittedImage fit_to_picture(const RgbImage& image);
 void diffuse_to_palette(const FittedImage& fitted, std::uint8_t* rows);
 
@@ -60,6 +61,9 @@ bool import_picture_png(const std::string& png, const std::string& picture, bool
   return write_output_file(picture, encode_pixels(picture_of_image(image, dither)), /*sync=*/true, error);
 }
 
+namespace {
+
+// The picture of an image, column by column as a picture file holds it.
 std::vector<std::uint8_t> picture_of_image(const RgbImage& image, bool dither) {
   const FittedImage fitted = fit_to_picture(image);
   std::vector<std::uint8_t> rows(kPicturePixels, std::uint8_t{WHITE});
@@ -75,8 +79,6 @@ std::vector<std::uint8_t> picture_of_image(const RgbImage& image, bool dither) {
     for (int x = 0; x < kPictureWidth; ++x) pixels[column_major_index(x, y)] = rows[row_major_index(x, y)];
   return pixels;
 }
-
-namespace {
 
 // The sRGB transfer function, both ways, on 0..1.
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }

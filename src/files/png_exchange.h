@@ -2,11 +2,7 @@
 // the 16-colour palette, and any PNG turned into a picture file.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
-
-#include "platform/png_io.h"
 
 namespace paint16 {
 
@@ -27,9 +23,5 @@ bool export_picture_png(const std::string& picture, const std::string& png, std:
 // than read_png takes, or the picture cannot be written; an earlier picture
 // file is then left as it was.
 bool import_picture_png(const std::string& png, const std::string& picture, bool dither, std::string* error);
-
-// The picture that import_picture_png makes of an image, column by column
-// as a picture file holds it.
-std::vector<std::uint8_t> picture_of_image(const RgbImage& image, bool dither);
 
 }  // namespace paint16

@@ -45,12 +45,12 @@ struct GraphicsState {
   Framebuffer pixels{};
   std::uint64_t generation = 0;
   Rect changed{0, 0, -1, -1};  // empty while x1 > x2
-  Rect timelapse_changed{0, 0, -1, -1};  // the same since the timelapse's last frame
   int colour = WHITE;
   int fill_style = SOLID_FILL;
   int fill_colour = WHITE;
   int x = 0;
   int y = 0;
+  Rect timelapse_changed{0, 0, -1, -1};  // as `changed`, since the timelapse's last frame
 };
 
 GraphicsState state;
@@ -126,7 +126,14 @@ void fill_span(int x1, int x2, int y) {
   if (y < 0 || y >= kScreenHeight) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kScreenWidth - 1);
-  for (int x = x1; x <= x2; ++x) pixel_at(x, y) = pattern_colour(x, y);
+  // The row of the pattern and the colour held apart from the state, which
+  // the pixels written could alias.
+  const std::uint8_t row = kFillPatterns[state.fill_style][y & (kPatternSize - 1)];
+  const auto colour = static_cast<std::uint8_t>(state.fill_colour);
+  for (int x = x1; x <= x2; ++x) {
+    const bool set = (row >> (kPatternSize - 1 - (x & (kPatternSize - 1)))) & 1;
+    pixel_at(x, y) = set ? colour : std::uint8_t{BLACK};
+  }
 }
 
 }  // namespace

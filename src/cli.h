@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/timelapse_device.h"
 #include "platform/window_device.h"
 
 namespace paint16 {
@@ -28,7 +29,7 @@ struct CommandLine {
   std::string record_script;
   std::string timelapse;          // --timelapse: the GIF written when the replay ends
   long timelapse_reads = 0;       // a frame every so many mouse reads that changed the screen; 0: none
-  int timelapse_delay_ms = 100;   // between frames
+  int timelapse_delay_ms = kTimelapseDelayMs;  // between frames
   bool dither = false;            // --import: error diffusion rather than the nearest colour
   std::string convert_from;  // --export and --import: what is read
   std::string convert_to;    // and what is written

@@ -306,10 +306,10 @@ var Paint16Page = (function () {
     return r;
   }
 
-  async function importPng(name, bytes) {
+  async function importPng(name, bytes, dither = false) {
     const from = scratchPath('.png');
     FS.writeFile(from, bytes);
-    const r = await request('import', from, name);
+    const r = await request('import', from, name, ...(dither ? ['dither'] : []));
     FS.unlink(from);
     if (r.ok) await flushed();
     return r;

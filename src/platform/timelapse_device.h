@@ -17,7 +17,9 @@
 
 namespace paint16 {
 
-// How long the last frame shows, so that the finished picture can be seen.
+// How long each frame shows unless asked otherwise, and the last one, so
+// that the finished picture can be seen.
+inline constexpr int kTimelapseDelayMs = 100;
 inline constexpr int kTimelapseLastFrameMs = 2000;
 
 // One frame: the pixels of `rect` (corners included) row by row, drawn over

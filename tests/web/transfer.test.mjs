@@ -66,6 +66,34 @@ function gradientPng(width, height) {
   return PNG.sync.write(png);
 }
 
+// The PNG with a chunk put in after its header, as pngjs writes none but IHDR, IDAT and IEND.
+function withChunk(png, type, data) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  let crc = 0xffffffff;
+  for (const byte of body) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+  const chunk = Buffer.alloc(body.length + 8);
+  chunk.writeUInt32BE(data.length, 0);
+  body.copy(chunk, 4);
+  chunk.writeUInt32BE((crc ^ 0xffffffff) >>> 0, body.length + 4);
+  const headerEnd = 8 + 8 + 13 + 4;
+  return Buffer.concat([png.subarray(0, headerEnd), chunk, png.subarray(headerEnd)]);
+}
+
+// A flat grey PNG of 549x359, marked linear light (gAMA 1.0).
+function linearGreyPng(level) {
+  const png = new PNG({ width: 549, height: 359 });
+  png.data.fill(level);
+  for (let i = 3; i < png.data.length; i += 4) png.data[i] = 255;
+  const gamma = Buffer.alloc(4);
+  gamma.writeUInt32BE(100000);
+  return withChunk(PNG.sync.write(png), 'gAMA', gamma);
+}
+
 // The picture file --import makes of the PNG.
 function nativeImport(png, dither) {
   const dir = directory();
@@ -128,6 +156,7 @@ test('import PNG takes any size, with dithering when it is chosen, as --import d
     { name: 'BIGDITH', png: gradientPng(1200, 500), dither: true },
     { name: 'SMALL', png: gradientPng(10, 10), dither: false },
     { name: 'FITDITH', png: gradientPng(549, 359), dither: true },
+    { name: 'LINEAR', png: linearGreyPng(110), dither: false },
   ];
   for (const c of cases) {
     await page.fill('#name', c.name);
@@ -137,6 +166,8 @@ test('import PNG takes any size, with dithering when it is chosen, as --import d
     assert.ok((await pagePicture(page, c.name)).equals(nativeImport(c.png, c.dither)), c.name);
   }
   assert.ok(!(await pagePicture(page, 'BIG')).equals(await pagePicture(page, 'BIGDITH')), 'dithering changed nothing');
+  // Grey 110 in linear light is light grey (7), not the dark grey (8) of sRGB 110.
+  assert.ok((await pagePicture(page, 'LINEAR')).equals(Buffer.alloc(197091, 7)));
   await context.close();
 });
 

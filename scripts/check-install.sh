@@ -75,6 +75,7 @@ deb=build/package/paint16_${version}_amd64.deb
 check "make package gives $deb" test -f "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 check "dpkg-shlibdeps found the libraries" grep -q 'libsdl2' <<<"$depends"
+check "dpkg-shlibdeps found giflib" grep -q 'libgif' <<<"$depends"
 
 echo "lintian:"
 lintian_out=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v '^running with root privileges' || true)

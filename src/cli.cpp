@@ -63,7 +63,7 @@ const std::string_view kUsage =
     "  --stats            at exit, print the reads, frames and waiting time\n"
     "  --export PICTURE OUT.png  write a picture file as a 549x359 PNG\n"
     "  --import IN.png PICTURE   turn a PNG into a picture file: a 549x359 one as\n"
-    "                     it is, any other scaled down to fit and centred on white\n"
+    "                     it is, a larger one reduced to fit, centred on white\n"
     "  --dither           with --import: Floyd-Steinberg dithering to the 16 colours\n"
     "                     rather than each pixel's nearest colour\n"
     "\n"

@@ -2,6 +2,7 @@
 // and each frame is compared with the screen that the session gives at that
 // point, which `shot` lines after every line of the script write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -162,6 +163,21 @@ TEST(TimelapseE2E, TwoHundredStrokesMakeTensOfKilobytes) {
   EXPECT_EQ(gif.frames.back().screen, r.screen.pixels);
   const std::size_t bytes = test::read_file(r.workdir + "/out.gif").size();
   EXPECT_LT(bytes, 100'000u);
+}
+
+TEST(TimelapseE2E, WithAPictureTheGifStaysWherePaint16Started) {
+  // The picture's directory becomes the current one; the GIF's relative path does not follow.
+  const std::string dir = test::make_temp_dir();
+  ASSERT_EQ(mkdir((dir + "/pics").c_str(), 0755), 0);
+  test::write_file(dir + "/pics/art", std::vector<std::uint8_t>(197091, 4));
+  const test::ReplayResult r = test::run_replay(stroke(100, 100), dir, {"--timelapse", "out.gif", "pics/art"});
+  ASSERT_EQ(r.status, 0) << r.stderr_text;
+  EXPECT_FALSE(test::exists(dir + "/pics/out.gif"));
+  const test::GifAnimation gif = test::read_gif(dir + "/out.gif");
+  ASSERT_TRUE(gif.ok) << gif.error;
+  // The opened picture is in the first frame already.
+  EXPECT_EQ(gif.frames.front().screen[static_cast<std::size_t>(200) * kScreenWidth + 300], RED);
+  EXPECT_EQ(gif.frames.back().screen, r.screen.pixels);
 }
 
 TEST(TimelapseE2E, AGifThatCannotBeWrittenFailsTheReplay) {

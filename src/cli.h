@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/timelapse_device.h"
 #include "devices/window_device.h"
 
 namespace paint16 {
@@ -26,6 +27,10 @@ struct CommandLine {
   std::string replay_script;
   std::string screenshot;
   std::string record_script;
+  std::string timelapse;          // --timelapse: the GIF written when the replay ends
+  long timelapse_reads = 0;       // a frame every so many mouse reads that changed the screen; 0: none
+  int timelapse_delay_ms = kTimelapseDelayMs;  // between frames
+  bool dither = false;            // --import: error diffusion rather than the nearest colour
   std::string convert_from;  // --export and --import: what is read
   std::string convert_to;    // and what is written
   WindowOptions window;

@@ -21,8 +21,11 @@
 #include "devices/message_box.h"
 #include "devices/recording_device.h"
 #include "devices/replay_device.h"
-#include "platform/signals.h"
+#include "devices/timelapse_device.h"
+#include "devices/timelapse_gif.h"
 #include "devices/window_device.h"
+#include "history/undo_history.h"
+#include "platform/signals.h"
 #include "shell/main_loop.h"
 #include "io/scratch_file.h"
 
@@ -107,15 +110,35 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
     return kStatusBadUsage;
   }
   const ReplayDevice* script = replay.get();
+  std::string timelapse_path = line.timelapse;
   if (picture != nullptr) {
     std::error_code failed;
     const std::filesystem::path here = std::filesystem::current_path(failed);
     if (!failed) replay->keep_relative_paths_in(here.string());
+    if (!failed && !timelapse_path.empty() && timelapse_path != "-" && !timelapse_path.starts_with('/')) {
+      timelapse_path = (here / timelapse_path).string();
+    }
+  }
+  std::unique_ptr<Device> device = std::move(replay);
+  TimelapseDevice* timelapse = nullptr;
+  if (!line.timelapse.empty()) {
+    auto frames = std::make_unique<TimelapseDevice>(std::move(device), line.timelapse_delay_ms, line.timelapse_reads);
+    timelapse = frames.get();
+    set_step_listener([timelapse] { timelapse->step_ended(); });
+    device = std::move(frames);
   }
   if (!enter_picture_directory(picture)) return kStatusBadUsage;
   // A screenshot that could not be written fails the replay, Exit or not.
-  int status = run_session(std::move(replay), picture);
+  int status = run_session(std::move(device), picture);
   if (script->shot_failed()) status = kStatusBadUsage;
+  if (timelapse != nullptr) {
+    set_step_listener(nullptr);
+    std::string error;
+    if (!write_timelapse_gif(timelapse_path, timelapse->finished_frames(), &error)) {
+      std::cerr << "paint16: " << error << '\n';
+      status = kStatusBadUsage;
+    }
+  }
   if (line.stats) {
     std::fprintf(stderr, "paint16: %zu mouse reads, %zu key reads\n", script->mouse_reads(),
                  script->key_reads());
@@ -168,7 +191,7 @@ int main(int argc, char** argv) {
     case Mode::kImport: {
       std::string error;
       const bool ok = line.mode == Mode::kExport ? export_picture_png(line.convert_from, line.convert_to, &error)
-                                                 : import_picture_png(line.convert_from, line.convert_to, &error);
+                                                 : import_picture_png(line.convert_from, line.convert_to, line.dither, &error);
       if (ok) return 0;
       std::cerr << "paint16: " << error << '\n';
       return kStatusBadUsage;

@@ -17,9 +17,12 @@
 #include "menu/picture_file.h"
 #include "menu/png_exchange.h"
 #include "platform/device.h"
+#include "history/undo_history.h"
 #include "platform/file_name.h"
+#include "platform/output_file.h"
 #include "platform/picture_store.h"
 #include "platform/png_io.h"
+#include "devices/timelapse_device.h"
 #include "devices/web_device.h"
 #include "shell/main_loop.h"
 #include "io/file_io.h"
@@ -66,6 +69,29 @@ std::vector<std::string> picture_names() {
 
 PageAnswer failed(std::string message) { return {false, std::move(message)}; }
 
+// The frames of the session's timelapse so far, for the page's GIF encoder:
+// the palette's 16 colours as RGB bytes, then for each frame its
+// rectangle's corners (included) and its delay in milliseconds as five
+// little-endian 32-bit numbers, and its pixels row by row.
+PageAnswer write_timelapse_frames(const TimelapseDevice& timelapse, const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  for (const Rgb& c : kPalette) bytes.insert(bytes.end(), {c.r, c.g, c.b});
+  const auto put = [&bytes](int v) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> shift));
+  };
+  for (const TimelapseFrame& frame : timelapse.finished_frames()) {
+    put(frame.rect.x1);
+    put(frame.rect.y1);
+    put(frame.rect.x2);
+    put(frame.rect.y2);
+    put(frame.delay_ms);
+    bytes.insert(bytes.end(), frame.pixels.begin(), frame.pixels.end());
+  }
+  std::string error;
+  if (!write_output_file(path, bytes, /*sync=*/false, &error)) return failed(error);
+  return {true, path};
+}
+
 // Copies the file at `from` (outside the current directory) into the
 // picture `name`, replacing an earlier one only when the copy is complete
 // and kept in the browser's storage.
@@ -81,7 +107,7 @@ PageAnswer store_upload(const std::string& from, const std::string& name) {
 }
 
 // One request of the page: its verb first, then the verb's arguments.
-PageAnswer answer(const WebDevice& device, const PageRequest& request) {
+PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, const PageRequest& request) {
   const std::vector<std::string>& w = request.words;
   const std::string verb = w.empty() ? "" : w[0];
   std::string error;
@@ -98,11 +124,14 @@ PageAnswer answer(const WebDevice& device, const PageRequest& request) {
     if (!export_picture_png(w[1], w[2], &error)) return failed(error);
     return {true, w[2]};
   }
-  if (verb == "import" && w.size() == 3) {
+  if (verb == "import" && (w.size() == 3 || (w.size() == 4 && w[3] == "dither"))) {
     if (const std::string problem = name_problem(w[2]); !problem.empty()) return failed(problem);
-    if (!import_picture_png(w[1], w[2], &error) || !keep_picture_file(w[2], &error)) return failed(error);
+    if (!import_picture_png(w[1], w[2], /*dither=*/w.size() == 4, &error) || !keep_picture_file(w[2], &error)) {
+      return failed(error);
+    }
     return {true, w[2]};
   }
+  if (verb == "timelapse" && w.size() == 2) return write_timelapse_frames(timelapse, w[1]);
   if (verb == "screenshot" && w.size() == 2) {
     if (!write_screenshot(w[1], &error)) return failed(error);
     return {true, w[1]};
@@ -116,8 +145,12 @@ int main() {
   if (::chdir(kPictureDirectory) != 0) std::perror(kPictureDirectory);
   auto owned = std::make_unique<WebDevice>();
   WebDevice* web = owned.get();
-  web->set_request_handler([web](const PageRequest& request) { return answer(*web, request); });
-  set_device(std::move(owned));
+  // The page's "timelapse GIF": the frames --timelapse takes, by default.
+  auto timelapse = std::make_unique<TimelapseDevice>(std::move(owned), kTimelapseDelayMs, 0);
+  TimelapseDevice* frames = timelapse.get();
+  set_step_listener([frames] { frames->step_ended(); });
+  web->set_request_handler([web, frames](const PageRequest& request) { return answer(*web, *frames, request); });
+  set_device(std::move(timelapse));
   const int status = run_program();
   web->serve_after_session(status);
 }

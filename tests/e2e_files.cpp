@@ -484,13 +484,13 @@ TEST(FilesE2E, BadInputForExportAndImport) {
   odd[7] = 16;
   write_file(dir + "/odd", odd);
   write_file(dir + "/text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
-  write_rgb_png(dir + "/small.png", 640, 480, std::vector<Rgb>(640 * 480, Rgb{0, 0, 0}));
+  write_rgb_png(dir + "/huge.png", 4097, 4096, std::vector<Rgb>(4097 * 4096, Rgb{0, 0, 0}));
   mkdir((dir + "/dir").c_str(), 0755);
   write_file(dir + "/keep", Bytes{4, 4});
   const std::vector<std::vector<std::string>> cases = {
       {"--export", "missing", "out.png"}, {"--export", "short", "out.png"}, {"--export", "long", "out.png"},
       {"--export", "odd", "out.png"},     {"--export", "dir", "out.png"},   {"--import", "missing.png", "keep"},
-      {"--import", "text.png", "keep"},   {"--import", "small.png", "keep"},
+      {"--import", "text.png", "keep"},   {"--import", "huge.png", "keep"},
   };
   for (const auto& args : cases) {
     std::string err;

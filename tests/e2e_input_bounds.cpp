@@ -102,14 +102,14 @@ Bytes white_png(std::uint32_t width, std::uint32_t height, bool rows) {
   return png;
 }
 
-TEST(InputBoundsE2E, ImportRefusesAWrongSizeFromTheHeaderAlone) {
+TEST(InputBoundsE2E, ImportRefusesATooLargeImageFromTheHeaderAlone) {
   // Image data that cannot be decoded: the header is all that may be read.
   const std::string dir = test::make_temp_dir();
-  for (const auto& [w, h] : {std::pair{4096u, 4096u}, {549u, 360u}, {100000u, 100000u}, {1u, 1u}}) {
+  for (const auto& [w, h] : {std::pair{4097u, 4096u}, {4096u, 4097u}, {100000u, 100000u}}) {
     test::write_file(dir + "/in.png", white_png(w, h, /*rows=*/false));
     std::string err;
     EXPECT_EQ(test::run_paint16({"--import", "in.png", "pic"}, dir, &err), 2);
-    EXPECT_EQ(err, "paint16: in.png is " + std::to_string(w) + "x" + std::to_string(h) + ", not 549x359\n");
+    EXPECT_EQ(err, "paint16: in.png: the image is too large\n");
   }
   EXPECT_NE(access((dir + "/pic").c_str(), F_OK), 0);
 }

@@ -1,8 +1,8 @@
 // The files the user names for output, through the real program: --export,
-// --import, --screenshot, `shot` and --record each write through a link to
-// its target, refuse a directory with status 2, and leave the earlier file
-// until the new one is complete; a closed pipe or a file that takes no data
-// is a failed write with a message and status 2.
+// --import, --screenshot, `shot`, --timelapse and --record each write
+// through a link to its target, refuse a directory with status 2, and leave
+// the earlier file until the new one is complete; a closed pipe or a file
+// that takes no data is a failed write with a message and status 2.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <fcntl.h>
@@ -55,6 +55,7 @@ std::vector<Writer> writers() {
       {"--import", {"--import", "in.png", "out"}, Bytes(16, 15)},
       {"--screenshot", {"--replay", "end.replay", "--screenshot", "out"}, kPngSignature},
       {"shot", {"--replay", "shot.replay"}, kPngSignature},
+      {"--timelapse", {"--replay", "end.replay", "--timelapse", "out"}, Bytes{'G', 'I', 'F', '8', '9', 'a'}},
   };
 }
 

@@ -32,7 +32,20 @@ TEST(CommandLine, EachModeTakesItsOperands) {
     EXPECT_EQ(line.mode, Mode::kReplay);
     EXPECT_EQ(line.replay_script, "s.txt");
     EXPECT_EQ(line.screenshot, "end.png");
+    EXPECT_EQ(line.timelapse, "");
   }
+  {
+    const CommandLine line = parse_command_line(
+        {"--replay", "s.txt", "--timelapse", "t.gif", "--timelapse-reads", "3", "--timelapse-delay", "40"});
+    EXPECT_EQ(line.timelapse, "t.gif");
+    EXPECT_EQ(line.timelapse_reads, 3);
+    EXPECT_EQ(line.timelapse_delay_ms, 40);
+    const CommandLine plain = parse_command_line({"--timelapse", "t.gif", "--replay", "s.txt"});
+    EXPECT_EQ(plain.timelapse_reads, 0);
+    EXPECT_EQ(plain.timelapse_delay_ms, 100);
+  }
+  EXPECT_TRUE(parse_command_line({"--import", "a.png", "pic", "--dither"}).dither);
+  EXPECT_FALSE(parse_command_line({"--import", "a.png", "pic"}).dither);
   for (const auto& [option, mode] : {std::pair{"--export", Mode::kExport}, std::pair{"--import", Mode::kImport}}) {
     const CommandLine line = parse_command_line({option, "from", "to"});
     EXPECT_EQ(line.mode, mode) << option;
@@ -74,6 +87,16 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
       {{"one", "two"}, "one PICTURE at most, not \"one\" and \"two\""},
       {{"--export", "a", "b", "c"}, "PICTURE \"c\" cannot be combined with --export"},
       {{"pic", "--import", "a", "b"}, "PICTURE \"pic\" cannot be combined with --import"},
+      {{"--timelapse", "t.gif"}, "--timelapse works only with --replay"},
+      {{"--export", "a", "b", "--timelapse", "t.gif"}, "--timelapse works only with --replay"},
+      {{"--replay", "s", "--timelapse-reads", "2"}, "work only with --timelapse"},
+      {{"--replay", "s", "--timelapse-delay", "100"}, "work only with --timelapse"},
+      {{"--replay", "s", "--timelapse", "t", "--timelapse-reads", "0"}, "--timelapse-reads wants a whole number from 1"},
+      {{"--replay", "s", "--timelapse", "t", "--timelapse-reads", "x"}, "not \"x\""},
+      {{"--replay", "s", "--timelapse", "t", "--timelapse-delay", "-1"}, "--timelapse-delay wants a whole number from 0 to 655350"},
+      {{"--replay", "s", "--timelapse", "t", "--timelapse-delay", "655351"}, "not \"655351\""},
+      {{"--export", "a", "b", "--dither"}, "--dither works only with --import"},
+      {{"--replay", "s", "--dither"}, "--dither works only with --import"},
   };
   for (const Case& c : cases) {
     try {

@@ -156,6 +156,36 @@ var Paint16Page = (function () {
   const toLinear = (c) => (c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4));
   const toSrgb = (c) => (c <= 0.0031308 ? c * 12.92 : 1.055 * Math.pow(c, 1 / 2.4) - 0.055);
 
+  // What libpng's gamma transform makes of each 8-bit sample of the PNG
+  // file, as png_io.cpp asks for it: the file's sRGB chunk, else its gAMA,
+  // else sRGB for 8-bit samples and linear light for 16-bit ones without an
+  // iCCP profile, turned into a display gamma of 2.2; a correction within 5 %
+  // of none is left out, as libpng leaves it.
+  function gammaTable(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const text = (at) => String.fromCharCode(...bytes.subarray(at, at + 4));
+    const kSrgbGamma = 0.45455;
+    let fileGamma = null;
+    let srgb = false;
+    let profile = false;
+    for (let at = 8; at + 8 <= bytes.length; ) {
+      const length = view.getUint32(at);
+      const type = text(at + 4);
+      if (type === 'IDAT' || type === 'IEND') break;
+      if (type === 'sRGB') srgb = true;
+      if (type === 'iCCP') profile = true;
+      if (type === 'gAMA' && length === 4 && at + 12 <= bytes.length) fileGamma = view.getUint32(at + 8) / 100000;
+      at += 12 + length;
+    }
+    if (srgb || fileGamma === null || fileGamma <= 0) fileGamma = bytes[24] === 16 && !srgb && !profile ? 1 : kSrgbGamma;
+    const product = fileGamma * 2.2;
+    const table = new Uint8Array(256);
+    for (let v = 0; v < 256; ++v) {
+      table[v] = Math.abs(product - 1) < 0.05 ? v : Math.floor(255 * Math.pow(v / 255, 1 / product) + 0.5);
+    }
+    return table;
+  }
+
   // A PNG file as RGB, transparency over black in linear light. The size in
   // the header is checked before any pixel is decoded: with a required
   // width and height another size is refused. Returns the decode status of
@@ -187,10 +217,12 @@ var Paint16Page = (function () {
       g.drawImage(bitmap, 0, 0);
       const rgba = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
       const rgb = new Uint8Array((rgba.length / 4) * 3);
+      const corrected = gammaTable(bytes);
       for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
         const a = rgba[i + 3];
         for (let k = 0; k < 3; ++k) {
-          rgb[j + k] = a === 255 ? rgba[i + k] : Math.round(255 * toSrgb((toLinear(rgba[i + k] / 255) * a) / 255));
+          const v = corrected[rgba[i + k]];
+          rgb[j + k] = a === 255 ? v : Math.round(255 * toSrgb((toLinear(v / 255) * a) / 255));
         }
       }
       result = rgb;
@@ -257,27 +289,27 @@ var Paint16Page = (function () {
     return storeScratch('upload', '.upload', name, bytes, fileName);
   }
 
-  async function importPng(name, bytes, fileName = name) {
-    return storeScratch('import', '.png', name, bytes, fileName);
+  async function importPng(name, bytes, dither = false, fileName = name) {
+    return storeScratch('import', '.png', name, bytes, fileName, dither ? ['dither'] : []);
   }
 
-  async function storeScratch(verb, suffix, name, bytes, fileName) {
+  async function storeScratch(verb, suffix, name, bytes, fileName, extra = []) {
     const problem = PictureStore.nameProblem(name);
     if (problem) return { ok: false, text: problem };
     const from = scratchPath(suffix);
     FS.writeFile(from, bytes);
-    const r = await request(verb, from, name);
+    const r = await request(verb, from, name, ...extra);
     FS.unlink(from);
     return { ok: r.ok, text: r.text.split(from).join(fileName) };
   }
 
   // The File `file` uploaded or imported (`png`) as the picture `name`;
   // refused from its name and size before it is read.
-  async function storeFile(file, name, png) {
+  async function storeFile(file, name, png, dither = false) {
     const problem = PictureStore.fileProblem(file, name, png);
     if (problem) return { ok: false, text: problem };
     const bytes = new Uint8Array(await file.arrayBuffer());
-    return (png ? importPng : uploadPicture)(name, bytes, file.name);
+    return png ? importPng(name, bytes, dither, file.name) : uploadPicture(name, bytes, file.name);
   }
 
   async function exportPng(name) {
@@ -594,7 +626,7 @@ var Paint16Page = (function () {
     uploadPicture,
     importPng,
     uploadFile: (file, name) => storeFile(file, name, false),
-    importFile: (file, name) => storeFile(file, name, true),
+    importFile: (file, name, dither = false) => storeFile(file, name, true, dither),
     exportPng,
     screenshotPng,
     readPicture,

@@ -35,6 +35,7 @@ EM_JS(void, page_session_over, (int status), { Paint16Page.sessionOver(status); 
 EM_JS(void, page_title, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, page_toggle_fullscreen, (), { Paint16Page.toggleFullscreen(); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Paint16Page.wait(timeout_ms); });
+EM_JS(void, page_paste, (), { Paint16Transfer.pasteFromClipboard(); });
 
 constexpr int kTextSize = 256;
 constexpr int kRequestSize = 4096;
@@ -208,6 +209,11 @@ void WebDevice::handle_key(const WebKeyEvent& event) {
   // Ctrl+S and Ctrl+O alike, as a click on Save or Load.
   if (const MenuKey menu = menu_key_for(down); menu != MenuKey::kNone && reading_ != Reading::kKey) {
     if (reading_ == Reading::kWaiting && request_ == Request::kNone && mouse_.buttons == 0) menu_click_.start(menu);
+    return;
+  }
+  // Ctrl+V, likewise, has the page import the clipboard's image; it is no input.
+  if (down.key == Key::kLetter && down.letter == 'v' && down.ctrl && !down.alt && reading_ != Reading::kKey) {
+    if (reading_ == Reading::kWaiting) page_paste();
     return;
   }
   // A key with a code of its own types no character, as in the window.

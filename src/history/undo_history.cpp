@@ -80,6 +80,11 @@ struct History {
 };
 
 History history;
+std::function<void()> step_listener;
+
+void tell_step_ended() {
+  if (step_listener) step_listener();
+}
 
 const std::uint8_t* screen_row(int y) { return framebuffer().data() + static_cast<std::size_t>(y) * kScreenWidth; }
 std::uint8_t* seen_row(int y) { return history.seen.data() + static_cast<std::size_t>(y) * kScreenWidth; }
@@ -140,7 +145,9 @@ void end_step() {
   // the left-out rectangles.
   catch_up(step.rect);
   for (const Rect& r : kLeftOut) catch_up(intersection(r, drawn));
-  if (changed) record(std::move(step));
+  if (!changed) return;
+  record(std::move(step));
+  tell_step_ended();
 }
 
 bool undo_step() {
@@ -156,6 +163,7 @@ bool undo_step() {
     std::memcpy(filename, step.name_before.data(), sizeof filename);
     show_name();
   }
+  tell_step_ended();
   return true;
 }
 
@@ -169,8 +177,11 @@ bool redo_step() {
     std::memcpy(filename, step.name_undone.data(), sizeof filename);
     show_name();
   }
+  tell_step_ended();
   return true;
 }
+
+void set_step_listener(std::function<void()> listener) { step_listener = std::move(listener); }
 
 std::size_t undo_steps() { return history.done; }
 std::size_t redo_steps() { return history.steps.size() - history.done; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace paint16 {
 
@@ -35,6 +36,10 @@ bool undo_step();
 // Closes the open step, then puts back the screen and the name as they were
 // when the last undone step was undone; false when none is left to redo.
 bool redo_step();
+
+// Called each time a step ends: recorded by end_step, undone or redone;
+// the timelapse takes a frame then. An empty function: nobody is told.
+void set_step_listener(std::function<void()> listener);
 
 // Steps that undo_step and redo_step can take.
 std::size_t undo_steps();

@@ -1,6 +1,10 @@
 #include "menu/png_exchange.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "menu/picture_file.h"
@@ -18,6 +22,24 @@ namespace {
 std::size_t column_major_index(int x, int y) {
   return static_cast<std::size_t>(x) * kPictureHeight + static_cast<std::size_t>(y);
 }
+// And in its row-by-row order.
+std::size_t row_major_index(int x, int y) {
+  return static_cast<std::size_t>(y) * kPictureWidth + static_cast<std::size_t>(x);
+}
+
+// An image made to fit the picture: its pixels, and where they go in it.
+struct FittedImage {
+  std::vector<Rgb> pixels;  // row by row, as wide as `place`
+  int width = 0;
+  Rect place{0, 0, -1, -1};
+  const Rgb& at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y - place.y1) * width + static_cast<std::size_t>(x - place.x1)];
+  }
+};
+
+std::vector<std::uint8_t> picture_of_image(const RgbImage& image, bool dither);
+FittedImage fit_to_picture(const RgbImage& image);
+void diffuse_to_palette(const FittedImage& fitted, std::uint8_t* rows);
 
 }  // namespace
 
@@ -33,15 +55,165 @@ bool export_picture_png(const std::string& picture, const std::string& png, std:
   return write_output_file(png, encoded, /*sync=*/false, error);
 }
 
-bool import_picture_png(const std::string& png, const std::string& picture, std::string* error) {
+bool import_picture_png(const std::string& png, const std::string& picture, bool dither, std::string* error) {
   RgbImage image;
-  if (!read_png(png, &image, error, kPictureWidth, kPictureHeight)) return false;
-  std::vector<std::uint8_t> pixels(kPicturePixels);
-  for (int y = 0; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x)
-      pixels[column_major_index(x, y)] = static_cast<std::uint8_t>(
-          nearest_palette_index(image.pixels[static_cast<std::size_t>(y) * kPictureWidth + x]));
-  return write_output_file(picture, encode_pixels(pixels), /*sync=*/true, error);
+  if (!read_png(png, &image, error)) return false;
+  return write_output_file(picture, encode_pixels(picture_of_image(image, dither)), /*sync=*/true, error);
 }
 
+namespace {
+
+// The picture of an image, column by column as a picture file holds it.
+std::vector<std::uint8_t> picture_of_image(const RgbImage& image, bool dither) {
+  const FittedImage fitted = fit_to_picture(image);
+  std::vector<std::uint8_t> rows(kPicturePixels, std::uint8_t{WHITE});
+  if (dither) {
+    diffuse_to_palette(fitted, rows.data());
+  } else {
+    for (int y = fitted.place.y1; y <= fitted.place.y2; ++y)
+      for (int x = fitted.place.x1; x <= fitted.place.x2; ++x)
+        rows[row_major_index(x, y)] = static_cast<std::uint8_t>(nearest_palette_index(fitted.at(x, y)));
+  }
+  std::vector<std::uint8_t> pixels(kPicturePixels);
+  for (int y = 0; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x) pixels[column_major_index(x, y)] = rows[row_major_index(x, y)];
+  return pixels;
+}
+
+// The sRGB transfer function, both ways, on 0..1.
+double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double linear_to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+
+// Linear light of each 8-bit sRGB value.
+const std::array<float, 256>& linear_of_byte() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int v = 0; v < 256; ++v) t[v] = static_cast<float>(srgb_to_linear(v / 255.0));
+    return t;
+  }();
+  return table;
+}
+
+std::uint8_t byte_of_linear(double c) {
+  return static_cast<std::uint8_t>(std::lround(255 * linear_to_srgb(std::clamp(c, 0.0, 1.0))));
+}
+
+// For each of `to` target pixels along an axis of `from` source pixels
+// (to <= from), the source pixels it covers and how much of each.
+struct Share {
+  int source;
+  double weight;
+};
+std::vector<std::vector<Share>> shares_along(int from, int to) {
+  std::vector<std::vector<Share>> shares(static_cast<std::size_t>(to));
+  const double step = static_cast<double>(from) / to;
+  for (int t = 0; t < to; ++t) {
+    const double begin = t * step;
+    const double end = t + 1 == to ? from : (t + 1) * step;
+    for (int s = static_cast<int>(begin); s < from && s < end; ++s) {
+      const double w = std::min<double>(end, s + 1) - std::max<double>(begin, s);
+      if (w > 0) shares[t].push_back({s, w / step});
+    }
+  }
+  return shares;
+}
+
+// The image reduced to width x height by averaging, in linear light, the
+// source pixels that fall in each target pixel.
+std::vector<Rgb> reduced(const RgbImage& image, int width, int height) {
+  const auto& linear = linear_of_byte();
+  const auto columns = shares_along(image.width, width);
+  const auto rows = shares_along(image.height, height);
+  std::vector<double> sum(static_cast<std::size_t>(width) * 3);
+  std::vector<Rgb> out(static_cast<std::size_t>(width) * height);
+  for (int ty = 0; ty < height; ++ty) {
+    std::fill(sum.begin(), sum.end(), 0.0);
+    for (const Share& r : rows[ty]) {
+      const Rgb* source = &image.pixels[static_cast<std::size_t>(r.source) * image.width];
+      for (int tx = 0; tx < width; ++tx) {
+        double c[3] = {0, 0, 0};
+        for (const Share& s : columns[tx]) {
+          c[0] += s.weight * linear[source[s.source].r];
+          c[1] += s.weight * linear[source[s.source].g];
+          c[2] += s.weight * linear[source[s.source].b];
+        }
+        for (int k = 0; k < 3; ++k) sum[3 * tx + k] += r.weight * c[k];
+      }
+    }
+    for (int tx = 0; tx < width; ++tx) {
+      out[static_cast<std::size_t>(ty) * width + tx] =
+          Rgb{byte_of_linear(sum[3 * tx]), byte_of_linear(sum[3 * tx + 1]), byte_of_linear(sum[3 * tx + 2])};
+    }
+  }
+  return out;
+}
+
+FittedImage fit_to_picture(const RgbImage& image) {
+  FittedImage fitted;
+  int width = image.width;
+  int height = image.height;
+  // Reduced to fit, its shape kept: the side that fits tighter fills the picture.
+  if (width > kPictureWidth || height > kPictureHeight) {
+    if (static_cast<long>(width) * kPictureHeight >= static_cast<long>(height) * kPictureWidth) {
+      height = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * kPictureWidth / width)));
+      width = kPictureWidth;
+    } else {
+      width = std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * kPictureHeight / height)));
+      height = kPictureHeight;
+    }
+    fitted.pixels = reduced(image, width, height);
+  } else {
+    fitted.pixels = image.pixels;
+  }
+  fitted.width = width;
+  const int left = (kPictureWidth - width) / 2;
+  const int top = (kPictureHeight - height) / 2;
+  fitted.place = {left, top, left + width - 1, top + height - 1};
+  return fitted;
+}
+
+// Floyd-Steinberg error diffusion in linear light, over the image's place
+// alone so that the white around it stays white: each pixel takes the
+// palette colour nearest to it in linear light, and what that leaves out
+// goes on to the pixels right of it and below.
+void diffuse_to_palette(const FittedImage& fitted, std::uint8_t* rows) {
+  const auto& linear = linear_of_byte();
+  std::array<std::array<float, 3>, 16> palette{};
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    palette[i] = {linear[kPalette[i].r], linear[kPalette[i].g], linear[kPalette[i].b]};
+  }
+  const Rect& place = fitted.place;
+  const int width = place.x2 - place.x1 + 1;
+  // The error that reaches this row and the next, with a pixel to spare at each end.
+  std::vector<std::array<float, 3>> here(static_cast<std::size_t>(width) + 2), next(here.size());
+  for (int y = place.y1; y <= place.y2; ++y) {
+    std::fill(next.begin(), next.end(), std::array<float, 3>{0, 0, 0});
+    for (int i = 0; i < width; ++i) {
+      const Rgb c = fitted.at(place.x1 + i, y);
+      const std::array<float, 3> want = {linear[c.r] + here[i + 1][0], linear[c.g] + here[i + 1][1],
+                                         linear[c.b] + here[i + 1][2]};
+      int best = 0;
+      float best_d = std::numeric_limits<float>::max();
+      for (int p = 0; p < 16; ++p) {
+        float d = 0;
+        for (int k = 0; k < 3; ++k) d += (want[k] - palette[p][k]) * (want[k] - palette[p][k]);
+        if (d < best_d) {
+          best_d = d;
+          best = p;
+        }
+      }
+      rows[row_major_index(place.x1 + i, y)] = static_cast<std::uint8_t>(best);
+      for (int k = 0; k < 3; ++k) {
+        const float e = want[k] - palette[best][k];
+        here[i + 2][k] += e * 7 / 16;
+        next[i][k] += e * 3 / 16;
+        next[i + 1][k] += e * 5 / 16;
+        next[i + 2][k] += e * 1 / 16;
+      }
+    }
+    std::swap(here, next);
+  }
+}
+
+}  // namespace
 }  // namespace paint16

@@ -1,5 +1,5 @@
 // Pictures in and out of other tools: a picture file as a 549x359 PNG in
-// the 16-colour palette, and a 549x359 PNG turned into a picture file.
+// the 16-colour palette, and any PNG turned into a picture file.
 #pragma once
 
 #include <string>
@@ -13,10 +13,15 @@ namespace paint16 {
 // cannot be written.
 bool export_picture_png(const std::string& picture, const std::string& png, std::string* error);
 
-// Turns the 549x359 PNG at `png` into the picture file `picture` (written
-// as platform/output_file.h says), each pixel the nearest palette colour. False with a message in *error when
-// the PNG is missing, is no PNG, has another size, or the picture cannot be
-// written; an earlier picture file is then left as it was.
-bool import_picture_png(const std::string& png, const std::string& picture, std::string* error);
+// Turns the PNG at `png` into the picture file `picture` (written as
+// platform/output_file.h says). A 549x359 image is taken pixel for pixel;
+// any other is scaled to fit in 549x359 keeping its shape and centred on
+// white: a larger one reduced by averaging in linear light, a smaller one
+// not enlarged. Each pixel then takes the nearest palette colour or, with
+// `dither`, the colours are diffused Floyd-Steinberg in linear light. False
+// with a message in *error when the PNG is missing, is no PNG, is larger
+// than read_png takes, or the picture cannot be written; an earlier picture
+// file is then left as it was.
+bool import_picture_png(const std::string& png, const std::string& picture, bool dither, std::string* error);
 
 }  // namespace paint16

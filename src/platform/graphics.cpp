@@ -51,7 +51,8 @@ struct GraphicsState {
   Framebuffer pixels{};
   std::uint64_t generation = 0;
   Rect changed = kNothingChanged;
-  Rect history_changed = kNothingChanged;  // the same, for the undo history
+  Rect history_changed = kNothingChanged;    // the same, for the undo history
+  Rect timelapse_changed = kNothingChanged;  // and for the timelapse's frames
   int colour = WHITE;
   int fill_style = SOLID_FILL;
   int fill_colour = WHITE;
@@ -91,6 +92,7 @@ void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_
   const Rect r{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
   grow(state.changed, r);
   grow(state.history_changed, r);
+  grow(state.timelapse_changed, r);
 }
 
 void note_changed(const Rect& r) { note_changed(r.x1, r.y1, r.x2, r.y2); }
@@ -100,6 +102,7 @@ inline void note_changed_pixel(int x, int y) {
   ++state.generation;
   grow(state.changed, {x, y, x, y});
   grow(state.history_changed, {x, y, x, y});
+  grow(state.timelapse_changed, {x, y, x, y});
 }
 
 // Sets a pixel in the drawing colour; the caller notes the change.
@@ -112,7 +115,14 @@ void fill_span(int x1, int x2, int y) {
   if (y < 0 || y >= kScreenHeight) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kScreenWidth - 1);
-  for (int x = x1; x <= x2; ++x) pixel_at(x, y) = pattern_colour(x, y);
+  // The row of the pattern and the colour held apart from the state, which
+  // the pixels written could alias.
+  const std::uint8_t row = kFillPatterns[state.fill_style][y & (kPatternSize - 1)];
+  const auto colour = static_cast<std::uint8_t>(state.fill_colour);
+  for (int x = x1; x <= x2; ++x) {
+    const bool set = (row >> (kPatternSize - 1 - (x & (kPatternSize - 1)))) & 1;
+    pixel_at(x, y) = set ? colour : std::uint8_t{BLACK};
+  }
 }
 
 }  // namespace
@@ -133,6 +143,14 @@ bool take(Rect& changed, Rect* r) {
 
 bool take_changed_rect(Rect* r) { return take(state.changed, r); }
 bool take_history_changed_rect(Rect* r) { return take(state.history_changed, r); }
+bool take_timelapse_rect(Rect* r, bool keep) {
+  if (keep) {
+    if (state.timelapse_changed.x1 > state.timelapse_changed.x2) return false;
+    *r = state.timelapse_changed;
+    return true;
+  }
+  return take(state.timelapse_changed, r);
+}
 
 void initgraph(int* /*driver*/, int* /*mode*/, const char* /*path*/) {
   state.colour = WHITE;

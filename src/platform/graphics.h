@@ -47,6 +47,9 @@ bool take_changed_rect(Rect* r);
 // The same account kept apart for the undo history, so that presenting
 // does not reset it: every change since this one's last call.
 bool take_history_changed_rect(Rect* r);
+// The same for the timelapse's frames, kept apart from the presenting's:
+// every change since its own last call; with `keep`, that call does not count.
+bool take_timelapse_rect(Rect* r, bool keep = false);
 
 inline bool on_screen(int x, int y) {
   return static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight;

@@ -96,13 +96,19 @@ void on_png_info(png_structp png, png_infop info) {
   read->height = static_cast<int>(h);
   read->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   // Every colour type to 8-bit sRGB, transparency over black, as libpng's
-  // simplified reader gives them: 16-bit samples without a colour space
-  // count as linear light, and alpha is applied in linear light.
+  // simplified reader gives them: the file's gamma is its sRGB chunk, else
+  // its gAMA; without either, 16-bit samples without a colour profile count
+  // as linear light and 8-bit ones as sRGB. Alpha is applied in linear light.
+  // cHRM would matter only in turning colour to grey, which is never done.
   png_set_expand(png);
   png_set_gray_to_rgb(png);
-  const bool colour_space = png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP) != 0;
-  const bool wide = png_get_bit_depth(png, info) == 16;
-  png_set_gamma(png, PNG_DEFAULT_sRGB, wide && !colour_space ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+  png_fixed_point file_gamma = PNG_DEFAULT_sRGB;
+  if (png_get_valid(png, info, PNG_INFO_sRGB) == 0 && png_get_gAMA_fixed(png, info, &file_gamma) == 0) {
+    const bool wide = png_get_bit_depth(png, info) == 16;
+    const bool profile = png_get_valid(png, info, PNG_INFO_iCCP) != 0;
+    file_gamma = wide && !profile ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB;
+  }
+  png_set_gamma_fixed(png, PNG_DEFAULT_sRGB, file_gamma);
   png_color_16 black{};
   png_set_background(png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
   png_set_scale_16(png);

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
   std::remove("pic");
   std::string error;
-  if (!paint16::import_picture_png("in.png", "pic", &error)) {
+  if (!paint16::import_picture_png("in.png", "pic", /*dither=*/false, &error)) {
     if (error.empty()) std::abort();  // a refusal always says why
     return 0;
   }

@@ -91,14 +91,8 @@ test('an imported PNG becomes the picture --import makes of it', async () => {
   const imported = Buffer.from(await page.evaluate(() => Array.from(window.paint16.readPicture('IMPORT'))));
   assert.ok(imported.equals(expected));
 
-  // A PNG of another size is refused with --import's message, and nothing is stored.
-  const small = PNG.sync.write(new PNG({ width: 10, height: 10 }));
-  await setName('SMALL');
-  await page.setInputFiles('#import', { name: 'small.png', mimeType: 'image/png', buffer: small });
-  await page.waitForFunction(() => /not 549x359/.test(document.getElementById('status').textContent));
-  assert.ok(!(await page.evaluate(() => window.paint16.files())).includes('SMALL'));
   // The messages name the user's file, not the page's scratch copy of it.
-  assert.equal(await page.textContent('#status'), 'small.png is 10x10, not 549x359');
+  await setName('BROKEN');
   await page.setInputFiles('#import', { name: 'broken.png', mimeType: 'image/png', buffer: bytes.subarray(0, 100) });
   await page.waitForFunction(() => /broken/.test(document.getElementById('status').textContent));
   assert.match(await page.textContent('#status'), /^broken\.png: /);

@@ -1,0 +1,241 @@
+// Pictures in and out of the page beyond its first buttons: the timelapse
+// GIF of the session so far, files dropped on the page, images pasted and
+// the screen copied. It is prepended to the program's JavaScript after the
+// GIF encoder (omggif's GifWriter) and paint16_page.js, and works through
+// the page's requests: none of it is input to the program, so a recording
+// stays what it would be without it.
+
+var Paint16Transfer = (function () {
+  'use strict';
+
+  const kWidth = 640;
+  const kHeight = 480;
+  const kPngSignature = [137, 80, 78, 71, 13, 10, 26, 10];
+  let scratchCounter = 0;
+  let elements = {};
+
+  const page = () => Module['paint16'];
+
+  function scratchPath(suffix) {
+    try {
+      FS.mkdir('/transfer');
+    } catch (e) {}
+    return '/transfer/transfer-' + ++scratchCounter + suffix;
+  }
+
+  function status(text) {
+    if (elements.status) elements.status.textContent = text;
+  }
+
+  // --- the timelapse -------------------------------------------------------
+
+  // The program's frames file (see write_timelapse_frames in web_main.cpp).
+  function parseFrames(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const palette = [];
+    for (let i = 0; i < 16; ++i) palette.push((bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2]);
+    const frames = [];
+    for (let p = 48; p + 20 <= bytes.length; ) {
+      const [x1, y1, x2, y2, delayMs] = [0, 1, 2, 3, 4].map((k) => view.getInt32(p + 4 * k, true));
+      const width = x2 - x1 + 1;
+      const height = y2 - y1 + 1;
+      p += 20;
+      frames.push({ x: x1, y: y1, width, height, delayMs, pixels: bytes.subarray(p, p + width * height) });
+      p += width * height;
+    }
+    return { palette, frames };
+  }
+
+  // The GIF that --timelapse writes of the same frames: one global palette,
+  // each frame its rectangle drawn over the last, looping for ever.
+  function encodeGif({ palette, frames }) {
+    // LZW codes of at most 12 bits a pixel, and room for every header.
+    let room = 1024;
+    for (const f of frames) room += Math.ceil(f.width * f.height * 1.6) + 64;
+    const out = new Uint8Array(room);
+    const writer = new GifWriter(out, kWidth, kHeight, { palette, loop: 0 });
+    for (const f of frames) {
+      writer.addFrame(f.x, f.y, f.width, f.height, f.pixels, { delay: Math.round(f.delayMs / 10), disposal: 1 });
+    }
+    return out.slice(0, writer.end());
+  }
+
+  async function timelapseGif() {
+    const to = scratchPath('.frames');
+    const r = await page().request('timelapse', to);
+    if (!r.ok) return r;
+    const bytes = FS.readFile(to);
+    FS.unlink(to);
+    return { ok: true, bytes: encodeGif(parseFrames(bytes)) };
+  }
+
+  // --- pictures in ---------------------------------------------------------
+
+  function isPng(bytes) {
+    return bytes.length >= 8 && kPngSignature.every((b, i) => bytes[i] === b);
+  }
+
+  // The name an upload or import takes, as the page's buttons name it.
+  function targetName(fileName) {
+    const field = elements.name ? elements.name.value.trim() : '';
+    return field || fileName.replace(/\.png$/i, '');
+  }
+
+  const dithering = () => !!(elements.dither && elements.dither.checked);
+
+  // A PNG file imported, anything else uploaded as a picture file.
+  async function takeFile(fileName, bytes) {
+    const name = targetName(fileName);
+    const r = isPng(bytes)
+      ? await page().importPng(name, bytes, dithering(), fileName)
+      : await page().uploadPicture(name, bytes, fileName);
+    status(r.ok ? name + ' stored' : r.text);
+    return r;
+  }
+
+  // A dropped file, refused from its name and size before it is read, as the
+  // page's buttons refuse one; its first bytes tell a PNG from a picture file.
+  async function takeDroppedFile(file) {
+    const name = targetName(file.name);
+    const png = isPng(new Uint8Array(await file.slice(0, 8).arrayBuffer()));
+    const r = png ? await page().importFile(file, name, dithering()) : await page().uploadFile(file, name);
+    status(r.ok ? name + ' stored' : r.text);
+    return r;
+  }
+
+  // An image of the clipboard as PNG bytes; other kinds of image through a canvas.
+  async function pngOf(blob) {
+    if (blob.type === 'image/png') return new Uint8Array(await blob.arrayBuffer());
+    const bitmap = await createImageBitmap(blob);
+    const surface = new OffscreenCanvas(bitmap.width, bitmap.height);
+    surface.getContext('2d').drawImage(bitmap, 0, 0);
+    return new Uint8Array(await (await surface.convertToBlob({ type: 'image/png' })).arrayBuffer());
+  }
+
+  async function importPasted(blob) {
+    return takeFile('NONAME', await pngOf(blob));
+  }
+
+  // The clipboard's first image, imported as "import PNG" imports a file.
+  async function pasteFromClipboard() {
+    try {
+      for (const item of await navigator.clipboard.read()) {
+        const type = item.types.find((t) => t.startsWith('image/'));
+        if (type) return await importPasted(await item.getType(type));
+      }
+      status('the clipboard holds no image');
+      return { ok: false, text: 'the clipboard holds no image' };
+    } catch (e) {
+      status('cannot read the clipboard: ' + e.message);
+      return { ok: false, text: 'cannot read the clipboard: ' + e.message };
+    }
+  }
+
+  async function copyScreen() {
+    const r = await page().screenshotPng();
+    if (!r.ok) return r;
+    try {
+      await navigator.clipboard.write([new ClipboardItem({ 'image/png': new Blob([r.bytes], { type: 'image/png' }) })]);
+      status('the screen is on the clipboard');
+      return { ok: true };
+    } catch (e) {
+      status('cannot write the clipboard: ' + e.message);
+      return { ok: false, text: 'cannot write the clipboard: ' + e.message };
+    }
+  }
+
+  // --- the page's elements ---------------------------------------------------
+
+  function save(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function carriesFiles(e) {
+    return !!e.dataTransfer && Array.from(e.dataTransfer.types).includes('Files');
+  }
+
+  // The drop target shows over the whole page while files are dragged over it.
+  function listenForDrops() {
+    let depth = 0;
+    const show = (on) => {
+      if (elements.drop) elements.drop.hidden = !on;
+      if (on && elements.dropName) {
+        const field = elements.name ? elements.name.value.trim() : '';
+        elements.dropName.textContent = field ? 'as ' + field : 'under its own name';
+      }
+    };
+    document.addEventListener('dragenter', (e) => {
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      ++depth;
+      show(true);
+    });
+    document.addEventListener('dragover', (e) => {
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      e.dataTransfer.dropEffect = 'copy';
+    });
+    document.addEventListener('dragleave', (e) => {
+      if (!carriesFiles(e)) return;
+      if (--depth <= 0) {
+        depth = 0;
+        show(false);
+      }
+    });
+    document.addEventListener('drop', async (e) => {
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      depth = 0;
+      show(false);
+      const file = e.dataTransfer.files[0];
+      if (file) await takeDroppedFile(file);
+    });
+  }
+
+  function attach() {
+    const $ = (id) => document.getElementById(id);
+    elements = {
+      name: $('name'),
+      dither: $('dither'),
+      status: $('status'),
+      drop: $('drop'),
+      dropName: $('drop-name'),
+    };
+    listenForDrops();
+    // A paste the browser itself delivers (its menu, or Ctrl+V outside the
+    // canvas) carries the image; text pasted into the name field is left alone.
+    document.addEventListener('paste', (e) => {
+      const file = Array.from(e.clipboardData ? e.clipboardData.files : []).find((f) => f.type.startsWith('image/'));
+      if (!file) return;
+      e.preventDefault();
+      importPasted(file);
+    });
+    const on = (id, f) => {
+      if ($(id)) $(id).addEventListener('click', f);
+    };
+    on('timelapse', async () => {
+      const r = await timelapseGif();
+      if (r.ok) save(r.bytes, 'paint16-timelapse.gif', 'image/gif');
+      status(r.ok ? '' : r.text);
+    });
+    on('paste', pasteFromClipboard);
+    on('copy-screen', copyScreen);
+  }
+
+  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen };
+})();
+
+Paint16Transfer.attach();
+Object.assign(Module['paint16'], {
+  timelapseGif: Paint16Transfer.timelapseGif,
+  takeFile: Paint16Transfer.takeFile,
+  paste: Paint16Transfer.pasteFromClipboard,
+  copyScreen: Paint16Transfer.copyScreen,
+});

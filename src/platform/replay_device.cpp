@@ -112,15 +112,7 @@ class ReplayDevice::Parser {
       run.buttons = static_cast<unsigned>(number(f[3], "BUTTONS", 0, 3));
       run.count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
       mouse_total_ += run.count;
-      // Equal lines in a row are one run, as a recording merges equal reads.
-      auto& queue = dev_->mouse_;
-      if (!queue.empty() && queue.back().request() == Request::kNone && queue.back().x == run.x && queue.back().y == run.y &&
-          queue.back().buttons == run.buttons &&
-          static_cast<std::uint64_t>(queue.back().count) + run.count <= kMaxRun) {
-        queue.back().count += run.count;
-      } else {
-        queue.push_back(run);
-      }
+      dev_->queue_mouse_line(run);
     } else if (cmd == "key") {
       if (f.size() < 2) fail("key takes at least one CODE");
       for (std::size_t i = 1; i < f.size(); ++i) {
@@ -129,11 +121,8 @@ class ReplayDevice::Parser {
       keys_total_ += f.size() - 1;
     } else if (cmd == "undo" || cmd == "redo") {
       if (f.size() != 1) fail(std::string(cmd) + " takes nothing");
-      MouseRun run{};
-      run.count = 1;
-      run.request_code = static_cast<unsigned>(cmd == "undo" ? Request::kUndo : Request::kRedo);
       ++mouse_total_;
-      dev_->mouse_.push_back(run);
+      dev_->queue_request(cmd == "undo" ? Request::kUndo : Request::kRedo);
     } else if (cmd == "shot") {
       std::string_view file = trim(body.substr(4));
       if (file.empty()) fail("shot takes a FILE");
@@ -214,6 +203,19 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
   return dev;
 }
 
+void ReplayDevice::queue_mouse_line(MouseRun run) {
+  // Equal lines in a row are one run, as a recording merges equal reads.
+  MouseRun* last = mouse_.empty() ? nullptr : std::get_if<MouseRun>(&mouse_.back());
+  if (last != nullptr && last->x == run.x && last->y == run.y && last->buttons == run.buttons &&
+      static_cast<std::uint64_t>(last->count) + run.count <= kMaxRun) {
+    last->count += run.count;
+  } else {
+    mouse_.push_back(run);
+  }
+}
+
+void ReplayDevice::queue_request(Request request) { mouse_.push_back(RequestLine{request}); }
+
 void ReplayDevice::write_shot(const std::string& path) {
   std::string error;
   const bool relative = !relative_base_.empty() && !path.starts_with('/') && path != "-";
@@ -244,7 +246,7 @@ void ReplayDevice::finish() {
 MouseSample ReplayDevice::read_mouse() {
   // A tool in the middle of its work has no use for undo or redo, as the
   // window drops Ctrl+Z in a drag.
-  while (!mouse_.empty() && mouse_.front().request() != Request::kNone) {
+  while (!mouse_.empty() && std::holds_alternative<RequestLine>(mouse_.front())) {
     mouse_.pop_front();
     ++mouse_taken_;
   }
@@ -254,8 +256,8 @@ MouseSample ReplayDevice::read_mouse() {
 MouseSample ReplayDevice::read_mouse_waiting(Request* request) {
   if (next_shot_ < shots_.size()) write_due_shots();
   *request = Request::kNone;
-  if (!mouse_.empty() && mouse_.front().request() != Request::kNone) {
-    *request = mouse_.front().request();
+  if (const RequestLine* line = mouse_.empty() ? nullptr : std::get_if<RequestLine>(&mouse_.front())) {
+    *request = line->request;
     mouse_.pop_front();
     ++mouse_taken_;
     return MouseSample{};
@@ -266,7 +268,8 @@ MouseSample ReplayDevice::read_mouse_waiting(Request* request) {
 MouseSample ReplayDevice::take_mouse_read() {
   if (next_shot_ < shots_.size()) write_due_shots();
   if (mouse_.empty()) finish();
-  MouseRun& run = mouse_.front();
+  // Undo and redo lines are taken before a mouse read.
+  MouseRun& run = std::get<MouseRun>(mouse_.front());
   MouseSample s;
   s.x = static_cast<int>(run.x);
   s.y = static_cast<int>(run.y);

@@ -76,7 +76,7 @@ TEST(FloodFillTest, ToolTakesThePressedColourAndRestoresTheCursor) {
   test::start_memory_screen();
   paint_picture({"#####", "#...#", "#.r.#", "#...#", "#####"});
   mouse_show();
-  EXPECT_EQ(fldfill(kLeft + 1, kTop + 1, GREEN), 1);
+  fldfill(kLeft + 1, kTop + 1, GREEN);
   EXPECT_TRUE(mouse_visible());
   for (int y = 1; y <= 3; ++y) {
     for (int x = 1; x <= 3; ++x) {

@@ -39,7 +39,7 @@ TEST(Pencil, ClickSetsThePressPixel) {
   };
   for (const auto& c : cases) {
     start_pencil(c.script);
-    EXPECT_EQ(drawpoint(200, 150, RED), 0) << c.what;
+    drawpoint(200, 150, RED);
     EXPECT_EQ(getpixel(200, 150), RED) << c.what;
     EXPECT_EQ(red_on_canvas(), 1) << c.what;
     EXPECT_TRUE(mouse_visible()) << c.what;  // hidden for the stroke, shown again

@@ -132,12 +132,11 @@ class ScanlineFill {
 
 }  // namespace
 
-int fldfill(int x, int y, int colour) {
+void fldfill(int x, int y, int colour) {
   mouse_hide();
   const int bcolor = getpixel(x, y);
   ffill(x, y, bcolor, colour);
   showcursor();
-  return 1;
 }
 
 void ffill(int x, int y, int background_color, int fill_color, std::size_t memory_limit) {

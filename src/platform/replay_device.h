@@ -75,8 +75,11 @@ class ReplayDevice : public Device {
   using MouseEntry = std::variant<MouseRun, RequestLine>;
   static_assert(sizeof(MouseEntry) == 8);
 
+  // Joins a mouse line to the last entry when that is a run of the same
+  // state with room left, else queues it as a run of its own.
   void queue_mouse_line(MouseRun run);
   void queue_request(Request request);
+
   struct Shot {
     std::string path;
     std::size_t mouse_before;  // mouse reads, undo and redo lines that must be consumed first

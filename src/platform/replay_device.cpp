@@ -106,13 +106,13 @@ class ReplayDevice::Parser {
 
     if (cmd == "mouse") {
       if (f.size() != 4 && f.size() != 5) fail("mouse takes X Y BUTTONS [COUNT]");
-      MouseRun run{};
-      run.x = static_cast<unsigned>(number(f[1], "X", 0, 639));
-      run.y = static_cast<unsigned>(number(f[2], "Y", 0, 479));
-      run.buttons = static_cast<unsigned>(number(f[3], "BUTTONS", 0, 3));
-      run.count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
-      mouse_total_ += run.count;
-      dev_->queue_mouse_line(run);
+      MouseSample s;
+      s.x = static_cast<int>(number(f[1], "X", 0, 639));
+      s.y = static_cast<int>(number(f[2], "Y", 0, 479));
+      s.buttons = static_cast<int>(number(f[3], "BUTTONS", 0, 3));
+      const auto count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
+      mouse_total_ += count;
+      dev_->queue_mouse_line(s, count);
     } else if (cmd == "key") {
       if (f.size() < 2) fail("key takes at least one CODE");
       for (std::size_t i = 1; i < f.size(); ++i) {
@@ -203,15 +203,21 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
   return dev;
 }
 
-void ReplayDevice::queue_mouse_line(MouseRun run) {
+void ReplayDevice::queue_mouse_line(const MouseSample& s, unsigned count) {
   // Equal lines in a row are one run, as a recording merges equal reads.
   MouseRun* last = mouse_.empty() ? nullptr : std::get_if<MouseRun>(&mouse_.back());
-  if (last != nullptr && last->x == run.x && last->y == run.y && last->buttons == run.buttons &&
-      static_cast<std::uint64_t>(last->count) + run.count <= kMaxRun) {
-    last->count += run.count;
-  } else {
-    mouse_.push_back(run);
+  if (last != nullptr && static_cast<int>(last->x) == s.x && static_cast<int>(last->y) == s.y &&
+      static_cast<int>(last->buttons) == s.buttons && std::uint64_t{last->count} + count <= kMaxRun) {
+    last->count += count;
+    return;
   }
+  // Built where it is kept: a packed run put together on the stack and copied
+  // is written in pieces and read back whole, which stalls the copy.
+  MouseRun& run = std::get<MouseRun>(mouse_.emplace_back(std::in_place_type<MouseRun>));
+  run.x = static_cast<unsigned>(s.x);
+  run.y = static_cast<unsigned>(s.y);
+  run.buttons = static_cast<unsigned>(s.buttons);
+  run.count = count;
 }
 
 void ReplayDevice::queue_request(Request request) { mouse_.push_back(RequestLine{request}); }
@@ -274,7 +280,11 @@ MouseSample ReplayDevice::take_mouse_read() {
   s.x = static_cast<int>(run.x);
   s.y = static_cast<int>(run.y);
   s.buttons = static_cast<int>(run.buttons);
-  if (--run.count == 0) mouse_.pop_front();
+  if (run.count == 1) {
+    mouse_.pop_front();
+  } else {
+    --run.count;
+  }
   ++mouse_reads_;
   ++mouse_taken_;
   return s;

@@ -77,7 +77,7 @@ class ReplayDevice : public Device {
 
   // Joins a mouse line to the last entry when that is a run of the same
   // state with room left, else queues it as a run of its own.
-  void queue_mouse_line(MouseRun run);
+  void queue_mouse_line(const MouseSample& s, unsigned count);
   void queue_request(Request request);
 
   struct Shot {

@@ -24,8 +24,8 @@ Rect paint_area(std::uint8_t* pixels, int x, int y, std::uint8_t background, std
   const auto row = [pixels](int py) { return pixels + static_cast<std::size_t>(py) * kScreenWidth; };
   Rect painted{x, y, x, y};
   fill_spans(
-      x, y, [&](int px, int py) { return row(py)[px] == background; },
-      [&](int py, int l, int r) {
+      x, y, [row, background](int px, int py) { return row(py)[px] == background; },
+      [row, paint, &painted](int py, int l, int r) {
         std::fill(row(py) + l, row(py) + r + 1, paint);
         painted = {std::min(painted.x1, l), std::min(painted.y1, py), std::max(painted.x2, r),
                    std::max(painted.y2, py)};

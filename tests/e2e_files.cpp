@@ -262,19 +262,30 @@ TEST(FilesE2E, SaveAsAlwaysAsksAndTheNewNameStays) {
   EXPECT_NE(test::read_file(r.workdir + "/one"), test::read_file(r.workdir + "/two"));
 }
 
+// A refused name leaves the picture's name as it was, and the next Save goes
+// by that: after New it asks, after Save As it writes the earlier name.
 TEST(FilesE2E, SaveRefusesPaths) {
-  for (const char* bad : {"a/b", ".", "..", ""}) {
-    const std::string dir = test::make_temp_dir();
-    mkdir((dir + "/a").c_str(), 0755);
-    const std::string script = kNew + kSave + name(bad) + "shot message.png\n" + keys("q") +
-                               "shot after.png\n" + kSave + name("ok");
-    const ReplayResult r = test::run_replay(script, dir);
-    ASSERT_EQ(r.status, 0) << r.stderr_text;
-    expect_prompt_box(test::read_screen_png(dir + "/message.png"), true);
-    EXPECT_TRUE(test::read_screen_png(dir + "/after.png").pixels == screen_after_new().pixels) << bad;
-    EXPECT_TRUE(entries(dir + "/a").empty()) << bad;
-    for (const char* scratch : {"tra", "tra.c", "exa.c"}) EXPECT_FALSE(exists(dir + "/" + scratch)) << bad;
-    EXPECT_TRUE(is_regular_file(dir + "/ok")) << bad << ": the picture still has no name, so Save asks";
+  const struct {
+    std::string asks;
+    const Screen& after;
+    const char* next_save_writes;
+    const char* not_written;
+  } starts[] = {{kNew + kSave, screen_after_new(), "ok", "NONAME"}, {kSaveAs, startup_screen(), "NONAME", "ok"}};
+  for (const auto& start : starts) {
+    for (const char* bad : {"a/b", ".", "..", ""}) {
+      const std::string dir = test::make_temp_dir();
+      mkdir((dir + "/a").c_str(), 0755);
+      const std::string script = start.asks + name(bad) + "shot message.png\n" + keys("q") + "shot after.png\n" +
+                                 kSave + name("ok");
+      const ReplayResult r = test::run_replay(script, dir);
+      ASSERT_EQ(r.status, 0) << r.stderr_text;
+      expect_prompt_box(test::read_screen_png(dir + "/message.png"), true);
+      EXPECT_TRUE(test::read_screen_png(dir + "/after.png").pixels == start.after.pixels) << bad;
+      EXPECT_TRUE(entries(dir + "/a").empty()) << bad;
+      for (const char* scratch : {"tra", "tra.c", "exa.c"}) EXPECT_FALSE(exists(dir + "/" + scratch)) << bad;
+      EXPECT_TRUE(is_regular_file(dir + "/" + start.next_save_writes)) << bad << ": the next Save writes it";
+      EXPECT_FALSE(exists(dir + "/" + start.not_written)) << bad;
+    }
   }
 }
 

@@ -82,11 +82,15 @@ TEST(PictureArgE2E, ANameSaveRefusesOrAFileThatIsNoPictureFailsBeforeAnythingRun
   write_file(dir + "/pics/artwork1", picture_file_bytes(test_picture()));  // a whole picture, but 8 characters
   write_file(dir + "/pics/short", Bytes(kPicturePixels - 1, 1));
   write_file(dir + "/pics/long", Bytes(kPicturePixels + 1, 1));
+  // The longest picture, every pixel light green in two bytes, and one byte more.
+  Bytes longest = picture_file_bytes(Bytes(kPicturePixels, 10));
+  longest.push_back(1);
+  write_file(dir + "/pics/longest", longest);
   Bytes odd(kPicturePixels, 1);
   odd[99] = 16;
   write_file(dir + "/pics/odd", odd);
   for (const std::string path : {"pics/artwork1", "pics/.", "pics/..", "pics/", "", "pics/missing", "pics",
-                                 "pics/short", "pics/long", "pics/odd"}) {
+                                 "pics/short", "pics/long", "pics/longest", "pics/odd"}) {
     const ReplayResult r = test::run_replay("mouse 0 0 0\n", dir, {path});
     EXPECT_EQ(r.status, 2) << path;
     EXPECT_TRUE(r.screen.empty()) << path << ": nothing ran";

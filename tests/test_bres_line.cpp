@@ -53,6 +53,11 @@ TEST_F(BresLineTest, PixelsInOrder) {
       {"clipped left", 66, 200, 72, 200, {{70, 200}, {71, 200}, {72, 200}}},
       {"clipped at the corner", 67, 37, 72, 42, {{70, 40}, {71, 41}, {72, 42}}},
       {"clipped bottom right", 618, 398, 623, 403, {{618, 398}, {619, 399}, {620, 400}}},
+      // From a frame line outwards only the end point on the frame is left.
+      {"from the left frame leftwards", 70, 200, 60, 200, {{70, 200}}},
+      {"from the right frame rightwards", 620, 200, 630, 200, {{620, 200}}},
+      {"from the top frame upwards", 300, 40, 300, 30, {{300, 40}}},
+      {"from the bottom frame downwards", 300, 400, 300, 410, {{300, 400}}},
       {"wholly outside", 0, 0, 60, 30, {}},
       {"below the canvas", 100, 401, 500, 470, {}},
   };

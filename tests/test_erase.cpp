@@ -24,7 +24,7 @@ TEST(EraseTest, PaintsItsSquareWhiteClampedAtTheCanvasBounds) {
     test::start_memory_screen();
     setcolor(RED);
     mouse_show();
-    EXPECT_EQ(erase(c.x, c.y), 1);
+    erase(c.x, c.y);
     EXPECT_TRUE(mouse_visible());
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {

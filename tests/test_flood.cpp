@@ -76,7 +76,7 @@ TEST(FloodFillTest, ToolTakesThePressedColourAndRestoresTheCursor) {
   test::start_memory_screen();
   paint_picture({"#####", "#...#", "#.r.#", "#...#", "#####"});
   mouse_show();
-  EXPECT_EQ(fldfill(kLeft + 1, kTop + 1, GREEN), 1);
+  fldfill(kLeft + 1, kTop + 1, GREEN);
   EXPECT_TRUE(mouse_visible());
   for (int y = 1; y <= 3; ++y) {
     for (int x = 1; x <= 3; ++x) {
@@ -188,6 +188,45 @@ TEST(FloodFillTest, PaintsThePixelsOfTheBreadthFirstFill) {
       ASSERT_TRUE(framebuffer() == expected) << "picture " << picture << ", seed (" << x << ", " << y
                                              << "), background " << background << ", fill " << fill;
     }
+  }
+}
+
+// The library's floodfill goes by the same spans as the tool: on random
+// pictures it paints every pixel joined to the seed that is not of the border
+// colour, the area winding across the screen for one border and falling
+// into small islands for the other.
+TEST(FloodFillTest, TheLibrarysFillPaintsUpToTheBorderOnRandomPictures) {
+  std::mt19937 rng(4321);
+  std::uniform_int_distribution<int> any_x(0, kScreenWidth - 1);
+  std::uniform_int_distribution<int> any_y(0, kScreenHeight - 1);
+  for (int picture = 0; picture < 8; ++picture) {
+    test::start_memory_screen();
+    paint_random_picture(rng, 2 + picture % 3, 55 + picture % 4 * 5);
+    const int border = picture % 2 ? WHITE : BLACK;
+    int x = any_x(rng);
+    int y = any_y(rng);
+    while (getpixel(x, y) == border) x = any_x(rng), y = any_y(rng);
+
+    Framebuffer expected = framebuffer();
+    std::vector<bool> seen(expected.size(), false);
+    const auto index = [](int px, int py) { return static_cast<std::size_t>(py) * kScreenWidth + px; };
+    std::deque<std::pair<int, int>> queue{{x, y}};
+    seen[index(x, y)] = true;
+    while (!queue.empty()) {
+      const auto [px, py] = queue.front();
+      queue.pop_front();
+      expected[index(px, py)] = LIGHTMAGENTA;
+      const int next[4][2] = {{px, py - 1}, {px + 1, py}, {px, py + 1}, {px - 1, py}};
+      for (const auto& n : next) {
+        if (on_screen(n[0], n[1]) && !seen[index(n[0], n[1])] && getpixel(n[0], n[1]) != border) {
+          seen[index(n[0], n[1])] = true;
+          queue.push_back({n[0], n[1]});
+        }
+      }
+    }
+    setfillstyle(SOLID_FILL, LIGHTMAGENTA);
+    floodfill(x, y, border);
+    ASSERT_TRUE(framebuffer() == expected) << "picture " << picture << ", seed (" << x << ", " << y << ")";
   }
 }
 

@@ -139,7 +139,7 @@ TEST(LineClipTest, WindowLinesAndTheRightClick) {
       "mouse 0 0 2\n");
   mouse_show();
   auto& replay = static_cast<ReplayDevice&>(device());
-  EXPECT_EQ(lineclip(200, 100, RED), 1);
+  lineclip(200, 100, RED);
   EXPECT_EQ(trail_size(), 0u);
   EXPECT_TRUE(mouse_visible());
   EXPECT_TRUE(replay.pointer_visible());

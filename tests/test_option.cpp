@@ -6,6 +6,7 @@
 
 #include "base/layout.h"
 #include "base/state.h"
+#include "menu/menu_commands.h"
 #include "platform/graphics.h"
 #include "shell/option.h"
 #include "shell/screen.h"
@@ -184,6 +185,18 @@ TEST_F(OptionTest, PreviewFollowsColourChoicesOnceAPatternIsChosen) {
   get_option_or_color(235, 450);  // light cyan
   EXPECT_TRUE(preview_is_hatch_in(LIGHTCYAN));
   EXPECT_TRUE(all_of_colour(kColourBox, LIGHTCYAN));
+}
+
+// Clear switches filling off and leaves the preview alone; until a pattern
+// is chosen again, colour choices leave it alone too.
+TEST_F(OptionTest, AfterClearColourChoicesLeaveThePreviewAsItWas) {
+  get_option_or_color(145, 420);  // blue
+  get_option_or_color(415, 450);  // hatch
+  clear();
+  EXPECT_EQ(pattern, 0);
+  get_option_or_color(235, 450);  // light cyan
+  EXPECT_TRUE(all_of_colour(kColourBox, LIGHTCYAN));
+  EXPECT_TRUE(preview_is_hatch_in(BLUE));
 }
 
 TEST_F(OptionTest, EmptyFillTurnsFillingOnWithABlackPreview) {

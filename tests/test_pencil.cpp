@@ -27,12 +27,23 @@ void start_pencil(const std::string& script) {
 
 int red_on_canvas() { return count_of_colour(70, 40, 620, 400, RED); }
 
-TEST(Pencil, ClickWithoutMovementSetsThePressPixel) {
-  start_pencil("mouse 200 150 0\n");
-  EXPECT_EQ(drawpoint(200, 150, RED), 0);
-  EXPECT_EQ(getpixel(200, 150), RED);
-  EXPECT_EQ(red_on_canvas(), 1);
-  EXPECT_TRUE(mouse_visible());  // hidden for the stroke, shown again
+// The press pixel is set before the first read, so a click whose release
+// lies off the canvas still leaves it.
+TEST(Pencil, ClickSetsThePressPixel) {
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"released where pressed", "mouse 200 150 0\n"},
+      {"released off the canvas", "mouse 30 150 0\n"},
+  };
+  for (const auto& c : cases) {
+    start_pencil(c.script);
+    drawpoint(200, 150, RED);
+    EXPECT_EQ(getpixel(200, 150), RED) << c.what;
+    EXPECT_EQ(red_on_canvas(), 1) << c.what;
+    EXPECT_TRUE(mouse_visible()) << c.what;  // hidden for the stroke, shown again
+  }
 }
 
 // Plays a script and notes, at every mouse read, whether the pointer shows.

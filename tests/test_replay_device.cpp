@@ -75,6 +75,42 @@ TEST(ReplayScript, MouseRunsKeysAndTypeAreReadInOrder) {
   EXPECT_THROW(dev->read_mouse(), SessionEnd);
 }
 
+// What the main loop's reads give, one letter a read: u undo, r redo, m a
+// mouse read; then the reads run out.
+std::string reads_while_waiting(ReplayDevice& dev) {
+  std::string out;
+  try {
+    for (;;) {
+      Request request = Request::kNone;
+      const MouseSample s = dev.read_mouse_waiting(&request);
+      if (request == Request::kUndo) out += 'u';
+      if (request == Request::kRedo) out += 'r';
+      if (request == Request::kNone) out += s.x == 0 && s.y == 0 && s.buttons == 0 ? "m" : "?";
+    }
+  } catch (const SessionEnd&) {
+  }
+  return out;
+}
+
+// An undo or redo line is a read of its own: it never joins a mouse line
+// beside it, whatever that mouse line holds.
+TEST(ReplayScript, UndoAndRedoLinesStayApartFromMouseLines) {
+  const struct {
+    const char* script;
+    const char* reads;
+  } cases[] = {
+      {"undo\nmouse 0 0 0\n", "um"},
+      {"redo\nmouse 0 0 0 2\n", "rmm"},
+      {"mouse 0 0 0\nundo\nmouse 0 0 0\n", "mum"},
+      {"undo\nundo\nredo\n", "uur"},
+      {"mouse 0 0 0\nmouse 0 0 0\nredo\n", "mmr"},
+  };
+  for (const auto& c : cases) {
+    auto dev = ReplayDevice::from_text(c.script);
+    EXPECT_EQ(reads_while_waiting(*dev), c.reads) << c.script;
+  }
+}
+
 TEST(ReplayScript, TypeTakesEverythingAfterOneBlank) {
   auto dev = ReplayDevice::from_text("type\tab\ntype  c\ntype\n");
   for (int code : {int{'a'}, int{'b'}, int{' '}, int{'c'}}) EXPECT_EQ(dev->read_key(), code);

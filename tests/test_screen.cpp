@@ -220,14 +220,14 @@ TEST(Cardiod, SizeZeroPlotsTheCurveOfSizeOne) {
   int passes = 0;
   for_each_cardioid_point(300, 200, 0, [&](int, int) { ++passes; });
   EXPECT_EQ(passes, 7);
-  EXPECT_EQ(cardiod(300, 200, 0, MAGENTA), 1);
+  cardiod(300, 200, 0, MAGENTA);
   EXPECT_EQ(pixels_of_colour(0, 0, 639, 479, MAGENTA), cardioid_points(300, 200, 1, 7));
   EXPECT_EQ(getcolor(), MAGENTA);
 }
 
 TEST(Spiral, HalfCirclesAlternateAboutTwoCentres) {
   test::start_memory_screen();
-  EXPECT_EQ(spiral(300, 200, 15, RED), 1);
+  spiral(300, 200, 15, RED);
   // Left half of radius 1 about (300,200), right half of radius 6 about
   // (300,205), left half of radius 11 about (300,200).
   EXPECT_EQ(getpixel(299, 200), RED);

@@ -244,7 +244,7 @@ TEST_F(ShapesTest, SpiralJoinsItsSamplesUntilOneReachesTheExtent) {
 
 struct ToolCase {
   const char* name;
-  int (*tool)(int, int, int);
+  void (*tool)(int, int, int);
 };
 
 // Every tool drags across a committed picture and leaves no trace of its
@@ -335,7 +335,7 @@ TEST_F(ShapesTest, RectangleWithoutMovingFillsThePressPixel) {
 }
 
 TEST_F(ShapesTest, CircleAndEllipseFillOnlyClearOfTheirFillBoxes) {
-  using Tool = int (*)(int, int, int);
+  using Tool = void (*)(int, int, int);
   const struct {
     const char* name;
     Tool tool;

@@ -61,7 +61,7 @@ TEST(TextToolTest, WritesOneLineUntilEnterOrTheBounds) {
   for (const Line& c : cases) {
     const Framebuffer expected = expected_screen(c.x, c.y, 10, c.drawn, LIGHTRED);
     test::start_memory_screen(keys(c.typed));
-    EXPECT_EQ(wrtstr(c.x, c.y, LIGHTRED), 1);
+    wrtstr(c.x, c.y, LIGHTRED);
     EXPECT_EQ(keys_read(), c.reads) << c.what;
     EXPECT_TRUE(framebuffer() == expected) << c.what;
   }

@@ -15,8 +15,8 @@ class TrailTest : public ::testing::Test {
 TEST_F(TrailTest, WithdrawingOrCommittingAnEmptyTrailChangesNothing) {
   putpixel(200, 200, RED);
   const Framebuffer before = framebuffer();
-  EXPECT_EQ(del_bres_line(1), 1);
-  EXPECT_EQ(del_bres_line(0), 1);
+  del_bres_line(1);
+  del_bres_line(0);
   EXPECT_EQ(framebuffer(), before);
   EXPECT_EQ(trail_size(), 0u);
 }
@@ -31,7 +31,7 @@ TEST_F(TrailTest, PixelWrittenTwiceGetsItsColourFromBeforeThePreview) {
   EXPECT_EQ(trail_records().front().pcol, RED);
   EXPECT_EQ(trail_records().back().pcol, BLUE);
 
-  EXPECT_EQ(del_bres_line(1), 1);
+  del_bres_line(1);
   EXPECT_EQ(getpixel(200, 200), RED);
   EXPECT_EQ(getpixel(201, 200), BLACK);
   EXPECT_EQ(trail_size(), 0u);
@@ -41,16 +41,16 @@ TEST_F(TrailTest, CommittedPixelsSurviveALaterWithdraw) {
   record_pixel(300, 100, YELLOW);
   record_pixel(301, 100, YELLOW);
   const Framebuffer committed = framebuffer();
-  EXPECT_EQ(del_bres_line(0), 1);
+  del_bres_line(0);
   EXPECT_EQ(trail_size(), 0u);
-  EXPECT_EQ(del_bres_line(1), 1);
+  del_bres_line(1);
   EXPECT_EQ(framebuffer(), committed);
   EXPECT_EQ(getpixel(300, 100), YELLOW);
 }
 
 TEST_F(TrailTest, AnyOtherValueThanOneCommits) {
   record_pixel(300, 100, YELLOW);
-  EXPECT_EQ(del_bres_line(7), 1);
+  del_bres_line(7);
   EXPECT_EQ(trail_size(), 0u);
   EXPECT_EQ(getpixel(300, 100), YELLOW);
 }

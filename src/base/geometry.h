@@ -9,10 +9,10 @@ struct Rect {
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
-// 1 when x1 <= x <= x2 and y1 <= y <= y2, else 0; the corners are never ordered.
-constexpr int between(int x, int y, int x1, int y1, int x2, int y2) {
-  return x1 <= x && x <= x2 && y1 <= y && y <= y2 ? 1 : 0;
+// Whether x1 <= x <= x2 and y1 <= y <= y2; the corners are never ordered.
+constexpr bool between(int x, int y, int x1, int y1, int x2, int y2) {
+  return x1 <= x && x <= x2 && y1 <= y && y <= y2;
 }
-constexpr int between(int x, int y, const Rect& r) { return between(x, y, r.x1, r.y1, r.x2, r.y2); }
+constexpr bool between(int x, int y, const Rect& r) { return between(x, y, r.x1, r.y1, r.x2, r.y2); }
 
 }  // namespace paint16

@@ -103,21 +103,13 @@ class ReplayDevice::Parser {
 
   void mouse_line(const std::vector<std::string_view>& f) {
     if (f.size() != 4 && f.size() != 5) fail("mouse takes X Y BUTTONS [COUNT]");
-    MouseRun run{};
-    run.x = static_cast<unsigned>(number(f[1], "X", 0, 639));
-    run.y = static_cast<unsigned>(number(f[2], "Y", 0, 479));
-    run.buttons = static_cast<unsigned>(number(f[3], "BUTTONS", 0, 3));
-    run.count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
-    mouse_total_ += run.count;
-    // Equal lines in a row are one run, as a recording merges equal reads.
-    auto& queue = dev_->mouse_;
-    if (!queue.empty() && queue.back().request() == Request::kNone && queue.back().x == run.x &&
-        queue.back().y == run.y && queue.back().buttons == run.buttons &&
-        static_cast<std::uint64_t>(queue.back().count) + run.count <= kMaxRun) {
-      queue.back().count += run.count;
-    } else {
-      queue.push_back(run);
-    }
+    MouseSample s;
+    s.x = static_cast<int>(number(f[1], "X", 0, 639));
+    s.y = static_cast<int>(number(f[2], "Y", 0, 479));
+    s.buttons = static_cast<int>(number(f[3], "BUTTONS", 0, 3));
+    const auto count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
+    mouse_total_ += count;
+    dev_->queue_mouse_line(s, count);
   }
 
   void key_line(const std::vector<std::string_view>& f) {
@@ -131,11 +123,8 @@ class ReplayDevice::Parser {
   // An undo or redo line.
   void request_line(const std::vector<std::string_view>& f) {
     if (f.size() != 1) fail(std::string(f[0]) + " takes nothing");
-    MouseRun run{};
-    run.count = 1;
-    run.request_code = static_cast<unsigned>(f[0] == "undo" ? Request::kUndo : Request::kRedo);
     ++mouse_total_;
-    dev_->mouse_.push_back(run);
+    dev_->queue_request(f[0] == "undo" ? Request::kUndo : Request::kRedo);
   }
 
   void shot_line(std::string_view body) {
@@ -214,6 +203,25 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
   return dev;
 }
 
+void ReplayDevice::queue_mouse_line(const MouseSample& s, unsigned count) {
+  // Equal lines in a row are one run, as a recording merges equal reads.
+  MouseRun* last = mouse_.empty() ? nullptr : std::get_if<MouseRun>(&mouse_.back());
+  if (last != nullptr && static_cast<int>(last->x) == s.x && static_cast<int>(last->y) == s.y &&
+      static_cast<int>(last->buttons) == s.buttons && std::uint64_t{last->count} + count <= kMaxRun) {
+    last->count += count;
+    return;
+  }
+  // Built where it is kept: a packed run put together on the stack and copied
+  // is written in pieces and read back whole, which stalls the copy.
+  MouseRun& run = std::get<MouseRun>(mouse_.emplace_back(std::in_place_type<MouseRun>));
+  run.x = static_cast<unsigned>(s.x);
+  run.y = static_cast<unsigned>(s.y);
+  run.buttons = static_cast<unsigned>(s.buttons);
+  run.count = count;
+}
+
+void ReplayDevice::queue_request(Request request) { mouse_.push_back(RequestLine{request}); }
+
 void ReplayDevice::write_shot(const std::string& path) {
   std::string error;
   const bool relative = !relative_base_.empty() && !path.starts_with('/') && path != "-";
@@ -244,7 +252,7 @@ void ReplayDevice::finish() {
 MouseSample ReplayDevice::read_mouse() {
   // A tool in the middle of its work has no use for undo or redo, as the
   // window drops Ctrl+Z in a drag.
-  while (!mouse_.empty() && mouse_.front().request() != Request::kNone) {
+  while (!mouse_.empty() && std::holds_alternative<RequestLine>(mouse_.front())) {
     mouse_.pop_front();
     ++mouse_taken_;
   }
@@ -254,8 +262,8 @@ MouseSample ReplayDevice::read_mouse() {
 MouseSample ReplayDevice::read_mouse_waiting(Request* request) {
   if (next_shot_ < shots_.size()) write_due_shots();
   *request = Request::kNone;
-  if (!mouse_.empty() && mouse_.front().request() != Request::kNone) {
-    *request = mouse_.front().request();
+  if (const RequestLine* line = mouse_.empty() ? nullptr : std::get_if<RequestLine>(&mouse_.front())) {
+    *request = line->request;
     mouse_.pop_front();
     ++mouse_taken_;
     return MouseSample{};
@@ -266,12 +274,17 @@ MouseSample ReplayDevice::read_mouse_waiting(Request* request) {
 MouseSample ReplayDevice::take_mouse_read() {
   if (next_shot_ < shots_.size()) write_due_shots();
   if (mouse_.empty()) finish();
-  MouseRun& run = mouse_.front();
+  // Undo and redo lines are taken before a mouse read.
+  MouseRun& run = std::get<MouseRun>(mouse_.front());
   MouseSample s;
   s.x = static_cast<int>(run.x);
   s.y = static_cast<int>(run.y);
   s.buttons = static_cast<int>(run.buttons);
-  if (--run.count == 0) mouse_.pop_front();
+  if (run.count == 1) {
+    mouse_.pop_front();
+  } else {
+    --run.count;
+  }
   ++mouse_reads_;
   ++mouse_taken_;
   return s;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/device.h"
@@ -58,17 +59,27 @@ class ReplayDevice : public Device {
 
  private:
   class Parser;
-  // One mouse line, or an undo or redo line (request not kNone, count 1);
-  // packed, as a long script holds millions.
-  struct MouseRun {
+  // Equal mouse lines in a row; packed, as a long script holds millions.
+  struct [[gnu::packed]] MouseRun {
     std::uint64_t x : 10;
     std::uint64_t y : 9;
     std::uint64_t buttons : 2;
-    std::uint64_t count : 30;        // reads left, at least 1
-    std::uint64_t request_code : 2;  // a Request
-    Request request() const { return static_cast<Request>(request_code); }
+    std::uint64_t count : 30;  // reads left, at least 1
   };
-  static_assert(sizeof(MouseRun) == 8);
+  // An undo or redo line.
+  struct [[gnu::packed]] RequestLine {
+    Request request;
+  };
+  // What the mouse queue holds, in script order. The two kinds are distinct
+  // types: only a mouse run can take the next equal mouse line.
+  using MouseEntry = std::variant<MouseRun, RequestLine>;
+  static_assert(sizeof(MouseEntry) == 8);
+
+  // Joins a mouse line to the last entry when that is a run of the same
+  // state with room left, else queues it as a run of its own.
+  void queue_mouse_line(const MouseSample& s, unsigned count);
+  void queue_request(Request request);
+
   struct Shot {
     std::string path;
     std::size_t mouse_before;  // mouse reads, undo and redo lines that must be consumed first
@@ -82,7 +93,7 @@ class ReplayDevice : public Device {
   // Out of input: the remaining shots are written and the session ends.
   [[noreturn]] void finish();
 
-  std::deque<MouseRun> mouse_;
+  std::deque<MouseEntry> mouse_;
   std::deque<std::uint8_t> keys_;
   std::vector<Shot> shots_;
   std::size_t next_shot_ = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/device.h"
 #include "platform/font.h"
+#include "platform/span_fill.h"
 
 namespace paint16 {
 
@@ -422,50 +423,22 @@ void sector(int x, int y, int start, int end, int rx, int ry) { draw_curve(x, y,
 // Flood fill. The region is decided first, on a mask, and painted after: the
 // pixels the pattern sets can then neither stop the fill nor let it leak.
 
-namespace {
-
-struct Point {
-  int x, y;
-};
-
-}  // namespace
-
 void floodfill(int x, int y, int border) {
   border &= kColourMask;
   if (!on_screen(x, y) || pixel_at(x, y) == border) return;
 
   std::vector<std::uint8_t> inside(state.pixels.size(), 0);
   auto index = [](int px, int py) { return static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px); };
-  auto open = [&](int px, int py) { return !inside[index(px, py)] && pixel_at(px, py) != border; };
-  // Scanline fill: a seed starts a run, and the run is marked as it is taken.
-  // Every pixel is scanned once as part of a run, and seeds are only pushed
-  // from the rows next to a run, so each pixel is pushed at most twice: the
-  // stack stays within twice the screen.
-  std::vector<Point> seeds{{x, y}};
   int top = y;
   int bottom = y;
-  while (!seeds.empty()) {
-    const Point s = seeds.back();
-    seeds.pop_back();
-    if (!open(s.x, s.y)) continue;
-    int left = s.x;
-    int right = s.x;
-    while (left > 0 && open(left - 1, s.y)) --left;
-    while (right < kScreenWidth - 1 && open(right + 1, s.y)) ++right;
-    std::fill(inside.begin() + static_cast<std::ptrdiff_t>(index(left, s.y)),
-              inside.begin() + static_cast<std::ptrdiff_t>(index(right, s.y)) + 1, 1);
-    top = std::min(top, s.y);
-    bottom = std::max(bottom, s.y);
-    for (const int ny : {s.y - 1, s.y + 1}) {
-      if (ny < 0 || ny >= kScreenHeight) continue;
-      bool in_run = false;
-      for (int nx = left; nx <= right; ++nx) {
-        const bool o = open(nx, ny);
-        if (o && !in_run) seeds.push_back({nx, ny});
-        in_run = o;
-      }
-    }
-  }
+  fill_spans(
+      x, y, [&](int px, int py) { return !inside[index(px, py)] && pixel_at(px, py) != border; },
+      [&](int py, int l, int r) {
+        std::fill(inside.begin() + static_cast<std::ptrdiff_t>(index(l, py)),
+                  inside.begin() + static_cast<std::ptrdiff_t>(index(r, py)) + 1, 1);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+      });
   for (int py = top; py <= bottom; ++py) {
     for (int px = 0; px < kScreenWidth; ++px) {
       if (inside[index(px, py)]) pixel_at(px, py) = pattern_colour(px, py);

@@ -79,6 +79,10 @@ int getpixel(int x, int y);
 // Sets one pixel and returns the colour it had, as getpixel then putpixel.
 int exchange_pixel(int x, int y, int c);
 
+// The library's rasterizers, line to floodfill below, draw onto the screen
+// and record nothing. The tools draw their rubber-band previews with the
+// recording rasterizers instead: bres_line and the circle and ellipse tools'.
+
 // Line in the drawing colour, both end points included.
 void line(int x1, int y1, int x2, int y2);
 // Outline in the drawing colour, both corners included.

@@ -58,13 +58,13 @@ void step_along(int a1, int b1, int a2, int b2, int const1, int const2, double p
 
 }  // namespace
 
-int bres_line(int x1, int y1, int x2, int y2, int colour) {
+void bres_line(int x1, int y1, int x2, int y2, int colour) {
   setcolor(colour);
   // A segment whose box misses the canvas would step through pixels that all
   // fail the bound test; it sets and records nothing, so it is not stepped.
   if (std::max(x1, x2) < kCanvas.x1 || std::min(x1, x2) > kCanvas.x2 ||
       std::max(y1, y2) < kCanvas.y1 || std::min(y1, y2) > kCanvas.y2)
-    return 1;
+    return;
   const float dx = static_cast<float>(std::abs(x2 - x1));
   const std::int16_t dy = static_cast<std::int16_t>(std::abs(y2 - y1));
   const float slope = dx != 0 ? dy / dx : dy;
@@ -73,17 +73,14 @@ int bres_line(int x1, int y1, int x2, int y2, int colour) {
   const bool x_major = slope <= 1;
   const Decision d = x_major ? decision_for(dx, dy) : decision_for(dy, dx);
   (x_major ? slope1 : slope2)(x1, y1, x2, y2, d.const1, d.const2, d.p, inc_val, colour);
-  return 1;
 }
 
-int slope1(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
+void slope1(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
   step_along<true>(x1, y1, x2, y2, const1, const2, p, inc_val, colour);
-  return 1;
 }
 
-int slope2(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
+void slope2(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
   step_along<false>(y1, x1, y2, x2, const1, const2, p, inc_val, colour);
-  return 1;
 }
 
 }  // namespace paint16

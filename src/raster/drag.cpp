@@ -20,13 +20,13 @@ Point rubber_band(int x1, int y1, int colour, PollColour poll, DragEnd end,
     s = mouse_read();
     // The read that ends the drag still moves the preview.
     if (s.x != xprev || s.y != yprev) {
-      del_bres_line(1);
+      withdraw_trail();
       preview(s.x, s.y);
       xprev = s.x;
       yprev = s.y;
     }
   } while (s.buttons == 1);
-  if (end == DragEnd::kCommit) del_bres_line(0);
+  if (end == DragEnd::kCommit) commit_trail();
   return {s.x, s.y};
 }
 

@@ -23,13 +23,20 @@ void record_pixel(int x, int y, int c) {
   head.back().pcol = static_cast<std::int16_t>(exchange_pixel(x, y, c));
 }
 
-int del_bres_line(int ch) {
-  if (ch == 1) {
-    // Newest first: a pixel written twice gets its oldest colour last.
-    for (auto it = head.rbegin(); it != head.rend(); ++it) putpixel(it->xpos, it->ypos, it->pcol);
-  }
+void withdraw_trail() {
+  // Newest first: a pixel written twice gets its oldest colour last.
+  for (auto it = head.rbegin(); it != head.rend(); ++it) putpixel(it->xpos, it->ypos, it->pcol);
   head.clear();
-  return 1;
+}
+
+void commit_trail() { head.clear(); }
+
+void del_bres_line(int ch) {
+  if (ch == 1) {
+    withdraw_trail();
+  } else {
+    commit_trail();
+  }
 }
 
 std::size_t trail_size() { return head.size(); }

@@ -20,9 +20,13 @@ struct link {
 // restores everything that was set.
 void record_pixel(int x, int y, int c);
 
-// ch = 1 withdraws the trail, newest first; any other value commits it
-// (forgets the records, keeps the pixels). Always 1.
-int del_bres_line(int ch);
+// Puts back the colour of every pixel the trail holds, newest first, and
+// empties it: the preview goes.
+void withdraw_trail();
+// Empties the trail and leaves the pixels: the preview stays.
+void commit_trail();
+// withdraw_trail for ch = 1, commit_trail for any other value.
+void del_bres_line(int ch);
 
 std::size_t trail_size();
 

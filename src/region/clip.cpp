@@ -21,14 +21,13 @@ Rect drag_clip_frame(int x1, int y1, int colour) {
 // Both clearings paint every pixel the same white, so the order does not
 // matter and they go by rectangles.
 
-int inclip(int x1, int y1, int colour) {
+void inclip(int x1, int y1, int colour) {
   const Rect r = drag_clip_frame(x1, y1, colour);
   fill_solid(r, WHITE);
   showcursor();
-  return 1;
 }
 
-int outclip(int x1, int y1, int colour) {
+void outclip(int x1, int y1, int colour) {
   const Rect r = drag_clip_frame(x1, y1, colour);
   // Every pixel of the canvas bounds that is not on or inside the rectangle:
   // the bands above and below it, and the parts left and right of it.
@@ -42,7 +41,6 @@ int outclip(int x1, int y1, int colour) {
   setcolor(WHITE);
   rectangle(r.x1, r.y1, r.x2, r.y2);
   showcursor();
-  return 1;
 }
 
 }  // namespace paint16

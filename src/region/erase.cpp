@@ -11,7 +11,7 @@ namespace {
 constexpr int kEraserReach = 10;  // the far corner lies this far right and down
 }
 
-int erase(int x1, int y1) {
+void erase(int x1, int y1) {
   mouse_hide();
   const int x2 = std::clamp(x1 + kEraserReach, kCanvas.x1, kCanvas.x2);
   const int y2 = std::clamp(y1 + kEraserReach, kCanvas.y1, kCanvas.y2);
@@ -19,7 +19,6 @@ int erase(int x1, int y1) {
     for (int j = y1; j <= y2; ++j) putpixel(i, j, WHITE);
   }
   showcursor();
-  return 1;
 }
 
 }  // namespace paint16

@@ -4,7 +4,7 @@
 namespace paint16 {
 
 // Paints the 11x11 square with (x1, y1) as its top-left corner white, both
-// corners included, its far corner clamped into the canvas bounds. Always 1.
-int erase(int x1, int y1);
+// corners included, its far corner clamped into the canvas bounds.
+void erase(int x1, int y1);
 
 }  // namespace paint16

@@ -10,8 +10,8 @@ namespace paint16 {
 inline constexpr std::size_t kNoFillMemoryLimit = std::numeric_limits<std::size_t>::max();
 
 // The flood-fill tool: recolours the area of the colour under (x, y) in
-// `colour`, with the cursor hidden. Always 1.
-int fldfill(int x, int y, int colour);
+// `colour`, with the cursor hidden.
+void fldfill(int x, int y, int colour);
 
 // Paints the seed (x, y) and every pixel of `background_color` joined to it
 // through horizontal and vertical neighbours in `fill_color` (its low four

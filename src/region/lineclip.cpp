@@ -31,7 +31,7 @@ bool inside_window(const Rect& window, int x, int y) { return between(x, y, wind
 
 }  // namespace
 
-int lineclip(int x1, int y1, int colour) {
+void lineclip(int x1, int y1, int colour) {
   const Rect w = drag_frame(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kKeep, kTargetBounds);
   // Unlike the other drags, the cursor comes back while the outline is still
   // on the trail: the lines are entered, and the outline withdrawn, with it.
@@ -52,8 +52,7 @@ int lineclip(int x1, int y1, int colour) {
     }
     s = wait_for_left_or_right();
   }
-  del_bres_line(1);
-  return 1;
+  withdraw_trail();
 }
 
 void clip_line(const Rect& window, int x1, int y1, int x2, int y2, int colour) {
@@ -139,18 +138,18 @@ void encode(const Rect& window, int x, int y, RegionCode& c) {
   c[3] = y > window.y2 ? 1 : 0;
 }
 
-int accept(const RegionCode& c1, const RegionCode& c2) {
+bool accept(const RegionCode& c1, const RegionCode& c2) {
   for (int i = 0; i < 4; ++i) {
-    if (c1[i] != 0 || c2[i] != 0) return 0;
+    if (c1[i] != 0 || c2[i] != 0) return false;
   }
-  return 1;
+  return true;
 }
 
-int reject(const RegionCode& c1, const RegionCode& c2) {
+bool reject(const RegionCode& c1, const RegionCode& c2) {
   for (int i = 0; i < 4; ++i) {
-    if (c1[i] != 0 && c2[i] != 0) return 1;
+    if (c1[i] != 0 && c2[i] != 0) return true;
   }
-  return 0;
+  return false;
 }
 
 void swap_if_needed(const Rect& window, int& x1, int& y1, int& x2, int& y2, RegionCode& c1, RegionCode& c2) {

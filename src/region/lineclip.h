@@ -8,14 +8,14 @@
 
 namespace paint16 {
 
-// The tool: drags the window from the press (x1, y1) in `color`, its outline
+// The tool: drags the window from the press (x1, y1) in `colour`, its outline
 // kept on the trail; then each pair of left clicks inside the target bounds
 // gives a line for clip_line, until a right click withdraws the outline.
-// The cursor is shown from the end of the drag on. Always 1.
-int lineclip(int x1, int y1, int colour);
+// The cursor is shown from the end of the drag on.
+void lineclip(int x1, int y1, int colour);
 
 // Draws the part of (x1,y1)-(x2,y2) inside `window` (x1..x2 by y1..y2, edges
-// included) in `color`, end points included; a line found to miss the window
+// included) in `colour`, end points included; a line found to miss the window
 // is drawn white from its end points as they stand then, and one whose
 // clipping would never end is drawn white as given. Leaves the drawing
 // colour at what it drew in.
@@ -35,10 +35,10 @@ using RegionCode = std::array<int, 4>;
 
 // Fills c with the region code of (x, y); a point on an edge is not beyond it.
 void encode(const Rect& window, int x, int y, RegionCode& c);
-// 1 when both points lie in the window, else 0.
-int accept(const RegionCode& c1, const RegionCode& c2);
-// 1 when both points lie beyond one and the same edge, else 0.
-int reject(const RegionCode& c1, const RegionCode& c2);
+// Whether both points lie in the window.
+bool accept(const RegionCode& c1, const RegionCode& c2);
+// Whether both points lie beyond one and the same edge.
+bool reject(const RegionCode& c1, const RegionCode& c2);
 // Exchanges the end points and their codes when (x1, y1) lies in the window,
 // so that end point 1 is the one to move.
 void swap_if_needed(const Rect& window, int& x1, int& y1, int& x2, int& y2, RegionCode& c1, RegionCode& c2);

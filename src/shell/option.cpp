@@ -12,39 +12,39 @@
 namespace paint16 {
 namespace {
 
-int tool_cell_hit(int x, int y);
+bool tool_cell_hit(int x, int y);
 void test_colour_swatches(int x, int y);
 void test_pattern_swatches(int x, int y);
-int menu_entry_hit(int x, int y);
+bool menu_entry_hit(int x, int y);
 
 }  // namespace
 
 // The tests run in a fixed order and the first region that holds the point
 // decides; that order settles every overlap.
-int get_option_or_color(int x, int y) {
-  if (between(x, y, kCanvas)) return 1;
+bool get_option_or_color(int x, int y) {
+  if (between(x, y, kCanvas)) return true;
   if (between(x, y, kExitEntry)) {
     option = kExit;
-    return 1;
+    return true;
   }
-  if (between(x, y, kToolGate) && tool_cell_hit(x, y)) return 0;
+  if (between(x, y, kToolGate) && tool_cell_hit(x, y)) return false;
   test_colour_swatches(x, y);
   test_pattern_swatches(x, y);
-  if (!between(x, y, kMenuGate)) return 0;
+  if (!between(x, y, kMenuGate)) return false;
   return menu_entry_hit(x, y);
 }
 
 namespace {
 
-// Sets option to the code of the first cell holding the point; 1 if one did.
-int tool_cell_hit(int x, int y) {
+// Sets option to the code of the first cell holding the point; whether one did.
+bool tool_cell_hit(int x, int y) {
   for (const Option& o : options()) {
     if (o.place == Place::kToolPalette && between(x, y, o.hit)) {
       option = o.code;
-      return 1;
+      return true;
     }
   }
-  return 0;
+  return false;
 }
 
 void select_colour(int c) {
@@ -100,15 +100,15 @@ void test_pattern_swatches(int x, int y) {
 
 // New, Load, Save and Save As remember the option code they replace, so it
 // can be put back once they have run; Clear does not.
-int menu_entry_hit(int x, int y) {
+bool menu_entry_hit(int x, int y) {
   for (const Option& o : options()) {
     if ((o.place == Place::kMenuKeepsOption || o.place == Place::kMenu) && between(x, y, o.hit)) {
       if (o.place == Place::kMenuKeepsOption) prevopt = option;
       option = o.code;
-      return 1;
+      return true;
     }
   }
-  return 0;
+  return false;
 }
 
 }  // namespace

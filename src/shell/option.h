@@ -3,8 +3,8 @@
 
 namespace paint16 {
 
-// Updates option, color, pattern, style, prevopt and the indicators; 1 when
-// the main loop is to act on the current option code now, 0 to wait.
-int get_option_or_color(int x, int y);
+// Updates option, color, pattern, style, prevopt and the indicators; true
+// when the main loop is to act on the current option code now, false to wait.
+bool get_option_or_color(int x, int y);
 
 }  // namespace paint16

@@ -28,18 +28,18 @@ namespace paint16 {
 namespace {
 
 // A tool routine called with the press and the current colour.
-template <int (*tool)(int, int, int)>
-int with_colour(int x, int y) {
-  return tool(x, y, color);
+template <void (*tool)(int, int, int)>
+void with_colour(int x, int y) {
+  tool(x, y, color);
 }
 
-// A menu command, which takes nothing.
+// A menu command, which takes nothing; what it returns is not looked at.
 template <int (*command)()>
-int without_press(int, int) {
-  return command();
+void without_press(int, int) {
+  command();
 }
 
-int exit_program(int, int) {
+void exit_program(int, int) {
   closegraph();
   throw SessionEnd{1};
 }

@@ -30,7 +30,7 @@ struct Option {
   Rect hit;
   // Tools get the press and the current colour, the eraser only the press,
   // menu commands nothing; the wrappers in options.cpp say which.
-  int (*run)(int x, int y);
+  void (*run)(int x, int y);
   Steps steps = Steps::kEachRun;
 };
 

@@ -28,7 +28,7 @@ void draw_menu_bar();
 
 }  // namespace
 
-int screen() {
+void screen() {
   setfillstyle(SOLID_FILL, CYAN);
   bar(0, 0, kScreenWidth, kScreenHeight);
 
@@ -56,16 +56,14 @@ int screen() {
   rectangle(kCanvas.x1, kCanvas.y1, kCanvas.x2, kCanvas.y2);
   setfillstyle(SOLID_FILL, WHITE);
   bar(kCanvasInterior.x1, kCanvasInterior.y1, kCanvasInterior.x2, kCanvasInterior.y2);
-  return 1;
 }
 
-int cardiod(int x, int y, int r, int colour) {
+void cardiod(int x, int y, int r, int colour) {
   setcolor(colour);
   for_each_cardioid_point(x, y, r, [colour](int px, int py) { putpixel(px, py, colour); });
-  return 1;
 }
 
-int spiral(int x, int y, int r, int colour) {
+void spiral(int x, int y, int r, int colour) {
   constexpr int kStep = 5;  // radius growth and centre shift per half turn
   setcolor(colour);
   int tr = 1;
@@ -83,7 +81,6 @@ int spiral(int x, int y, int r, int colour) {
     left_half = !left_half;
     sign = -sign;
   }
-  return 1;
 }
 
 namespace {

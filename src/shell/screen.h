@@ -6,16 +6,18 @@ namespace paint16 {
 
 // Draws the layout: background, tool palette and transform buttons, colour
 // and pattern palettes with their indicators, menu bar and the empty canvas.
-// Leaves the drawing colour black and the fill solid white. Always 1.
-int screen();
+// Leaves the drawing colour black and the fill solid white.
+void screen();
 
-// Plots the cardioid r(1 + cos th) about the pole (x - r, y) as single
-// pixels in `color`, starting at its tip (x + r, y). Always 1.
-int cardiod(int x, int y, int r, int colour);
+// The cardioid tool's icon (the tool is drawcardiod): plots the cardioid
+// r(1 + cos th) about the pole (x - r, y) as single pixels in `colour`,
+// starting at its tip (x + r, y), straight onto the screen.
+void cardiod(int x, int y, int r, int colour);
 
-// Half circles of radius 1, 6, 11, ... up to r, alternately left of the
+// The spiral tool's icon (the tool is drawspiral, its curve draw_spiral):
+// half circles of radius 1, 6, 11, ... up to r, alternately left of the
 // centre (x, y) and right of (x, y + 5), each starting where the last one
-// ended. Always 1.
-int spiral(int x, int y, int r, int colour);
+// ended.
+void spiral(int x, int y, int r, int colour);
 
 }  // namespace paint16

@@ -11,20 +11,18 @@
 
 namespace paint16 {
 
-int drawcardiod(int x1, int y1, int colour) {
+void drawcardiod(int x1, int y1, int colour) {
   // Only the horizontal distance counts: a vertical move redraws the same curve.
   rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
               [&](int x2, int) { bres_cardiod(x1, y1, std::abs(x2 - x1), colour); });
   showcursor();
-  return 1;
 }
 
-int bres_cardiod(int x, int y, int r, int colour) {
+void bres_cardiod(int x, int y, int r, int colour) {
   setcolor(colour);
   for_each_cardioid_point(x, y, r, [colour](int x1, int y1) {
     if (between(x1, y1, kTargetBounds)) record_pixel(x1, y1, colour);
   });
-  return 1;
 }
 
 }  // namespace paint16

@@ -20,7 +20,7 @@ constexpr Rect kCircleFillBox{101, 41, 619, 399};
 
 }  // namespace
 
-int drawcircle(int x1, int y1, int colour) {
+void drawcircle(int x1, int y1, int colour) {
   // Any move redraws, a purely vertical one too, though the radius stays.
   const Point end = rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
                                 [&](int x2, int) { bres_circle(x1, y1, x2, colour); });
@@ -32,16 +32,14 @@ int drawcircle(int x1, int y1, int colour) {
     }
   }
   showcursor();
-  return 1;
 }
 
-int bres_circle(int x1, int y1, int x2, int colour) {
+void bres_circle(int x1, int y1, int x2, int colour) {
   const int r1 = std::abs(x2 - x1);
   draw_circle(x1, y1, r1, colour);
-  return 1;
 }
 
-int draw_circle(int x_c, int y_c, int rad, int colour) {
+void draw_circle(int x_c, int y_c, int rad, int colour) {
   int x = 0;
   int y = rad;
   std::int16_t p = static_cast<std::int16_t>(3 - 2 * rad);
@@ -56,15 +54,13 @@ int draw_circle(int x_c, int y_c, int rad, int colour) {
     ++x;
   }
   if (x == y) plot_cir_pt(x_c, y_c, x, y, colour);
-  return 1;
 }
 
-int plot_cir_pt(int x_c, int y_c, int x, int y, int colour) {
+void plot_cir_pt(int x_c, int y_c, int x, int y, int colour) {
   const int px[8] = {x_c + x, x_c - x, x_c + x, x_c - x, x_c + y, x_c - y, x_c + y, x_c - y};
   const int py[8] = {y_c + y, y_c + y, y_c - y, y_c - y, y_c + x, y_c + x, y_c - x, y_c - x};
   for (int i = 0; i < 8; ++i)
     if (between(px[i], py[i], kCanvas)) record_pixel(px[i], py[i], colour);
-  return 1;
 }
 
 }  // namespace paint16

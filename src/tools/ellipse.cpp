@@ -64,7 +64,7 @@ void walk_quadrant(float longer, float shorter, Plot plot) {
 
 }  // namespace
 
-int drawellipse(int x1, int y1, int colour) {
+void drawellipse(int x1, int y1, int colour) {
   // The drawing colour is left alone: the fill's outline takes whatever it is.
   const Point end = rubber_band(x1, y1, colour, PollColour::kNever, DragEnd::kCommit, [&](int x2, int y2) {
     bres_ellipse(x1, y1, static_cast<float>(doubled(x2 - x1) + kSemiAxisMin),
@@ -79,24 +79,21 @@ int drawellipse(int x1, int y1, int colour) {
     }
   }
   showcursor();
-  return 1;
 }
 
-int bres_ellipse(int xc, int yc, float r1, float r2, int colour) {
+void bres_ellipse(int xc, int yc, float r1, float r2, int colour) {
   if (r1 >= r2) {
     walk_quadrant(r1, r2, [&](int along, int across) { plot_ellipse_points(xc, yc, along, across, colour); });
   } else {
     walk_quadrant(r2, r1, [&](int along, int across) { plot_ellipse_points(xc, yc, across, along, colour); });
   }
-  return 1;
 }
 
-int plot_ellipse_points(int x_c, int y_c, int x, int y, int colour) {
+void plot_ellipse_points(int x_c, int y_c, int x, int y, int colour) {
   const int px[4] = {x_c + x, x_c - x, x_c + x, x_c - x};
   const int py[4] = {y_c + y, y_c + y, y_c - y, y_c - y};
   for (int i = 0; i < 4; ++i)
     if (between(px[i], py[i], kCanvas)) record_pixel(px[i], py[i], colour);
-  return 1;
 }
 
 }  // namespace paint16

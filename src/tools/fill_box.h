@@ -7,9 +7,9 @@
 
 namespace paint16 {
 
-// 1 when the centre (x, y) lies more than kx from both vertical lines of `box`
+// Whether the centre (x, y) lies more than kx from both vertical lines of `box`
 // and more than ky from both horizontal ones, on either side of each.
-inline int keeps_clear(const Rect& box, int x, int y, int kx, int ky) {
+inline bool keeps_clear(const Rect& box, int x, int y, int kx, int ky) {
   return std::abs(x - box.x1) > kx && std::abs(box.x2 - x) > kx && std::abs(y - box.y1) > ky &&
          std::abs(box.y2 - y) > ky;
 }

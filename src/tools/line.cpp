@@ -6,11 +6,10 @@
 
 namespace paint16 {
 
-int drawline(int x1, int y1, int colour) {
+void drawline(int x1, int y1, int colour) {
   rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
               [&](int x2, int y2) { bres_line(x1, y1, x2, y2, colour); });
   showcursor();
-  return 1;
 }
 
 }  // namespace paint16

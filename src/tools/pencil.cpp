@@ -6,7 +6,7 @@
 
 namespace paint16 {
 
-int drawpoint(int x1, int y1, int colour) {
+void drawpoint(int x1, int y1, int colour) {
   setcolor(colour);
   putpixel(x1, y1, colour);  // the cursor is still visible here
   mouse_hide();
@@ -23,7 +23,6 @@ int drawpoint(int x1, int y1, int colour) {
     }
   } while (m.buttons == 1);
   showcursor();
-  return 0;
 }
 
 }  // namespace paint16

@@ -6,7 +6,6 @@ namespace paint16 {
 // Sets the press pixel, then joins every later pointer position inside the
 // canvas bounds (frame included) to the one before with a line, until the
 // left button is no longer held alone; the release position included.
-// Always 0.
-int drawpoint(int x1, int y1, int colour);
+void drawpoint(int x1, int y1, int colour);
 
 }  // namespace paint16

@@ -9,7 +9,7 @@
 
 namespace paint16 {
 
-int drawrect(int x1, int y1, int colour) {
+void drawrect(int x1, int y1, int colour) {
   const Point end = rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
                                 [&](int x2, int y2) { draw_frame(x1, y1, x2, y2, colour); });
   // The press lies on the canvas already, so only the release is tested.
@@ -18,7 +18,6 @@ int drawrect(int x1, int y1, int colour) {
     bar(x1, y1, end.x, end.y);
   }
   showcursor();
-  return 1;
 }
 
 }  // namespace paint16

@@ -9,15 +9,14 @@
 
 namespace paint16 {
 
-int drawspiral(int x1, int y1, int colour) {
+void drawspiral(int x1, int y1, int colour) {
   // No colour per poll: bres_line sets it for every segment.
   rubber_band(x1, y1, colour, PollColour::kNever, DragEnd::kCommit,
               [&](int x2, int) { draw_spiral(x1, y1, std::abs(x2 - x1), colour); });
   showcursor();
-  return 1;
 }
 
-int draw_spiral(int xc, int yc, int r, int colour) {
+void draw_spiral(int xc, int yc, int r, int colour) {
   // A quarter is a power of two, so theta stays exact in single precision:
   // sample k lies at angle k/4 and distance k.
   const int a = 4;
@@ -37,7 +36,6 @@ int draw_spiral(int xc, int yc, int r, int colour) {
     y3 = y4;
     theta += dtheta;
   } while (xd < r);
-  return 1;
 }
 
 }  // namespace paint16

@@ -7,7 +7,7 @@
 
 namespace paint16 {
 
-int wrtstr(int x1, int y1, int colour) {
+void wrtstr(int x1, int y1, int colour) {
   setcolor(colour);
   mouse_hide();
   TextEntry how;
@@ -19,7 +19,6 @@ int wrtstr(int x1, int y1, int colour) {
   how.capacity = kTextCapacity;
   text_entry(how);
   mouse_show();
-  return 1;
 }
 
 }  // namespace paint16

@@ -10,9 +10,9 @@ inline constexpr int kTextPitch = 10;
 // Room for the longest line the text tool can write (51 characters).
 inline constexpr std::size_t kTextCapacity = 99;
 
-// Text tool: one line typed at the press position in `color`, one character
+// Text tool: one line typed at the press position in `colour`, one character
 // every 10 pixels, until Enter or line feed, or until the next character
-// would leave the text bounds (110,50)-(610,390), edges inclusive. Always 1.
-int wrtstr(int x1, int y1, int colour);
+// would leave the text bounds (110,50)-(610,390), edges inclusive.
+void wrtstr(int x1, int y1, int colour);
 
 }  // namespace paint16

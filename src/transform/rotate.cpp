@@ -8,7 +8,7 @@
 
 namespace paint16 {
 
-int rotate(int x1, int y1, int colour) {
+void rotate(int x1, int y1, int colour) {
   const Selection sel = select_region(x1, y1, colour);
   fill_solid(sel.rect, WHITE);
   const int xr = (sel.rect.x2 - sel.rect.x1) / 2 + sel.rect.x1;
@@ -39,7 +39,6 @@ int rotate(int x1, int y1, int colour) {
     write_block(to, turned.data());
   }
   showcursor();
-  return 1;
 }
 
 }  // namespace paint16

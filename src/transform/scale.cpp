@@ -57,7 +57,7 @@ Block covered(const std::vector<Block>& bs);
 
 }  // namespace
 
-int scal(int x1, int y1, int colour) {
+void scal(int x1, int y1, int colour) {
   const Selection sel = select_region(x1, y1, colour);
   const SavedRect under = save_rect(kPromptBackgroundFile, kPromptBox);
   draw_prompt_box(kScalePrompt, kScalePromptX);
@@ -120,7 +120,6 @@ int scal(int x1, int y1, int colour) {
     }
   }
   showcursor();
-  return 1;
 }
 
 namespace {

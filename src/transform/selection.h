@@ -18,7 +18,7 @@ struct Selection {
   SavedRect region;
 };
 
-// Drags a selection from the press (x1, y1) with its outline in `color`,
+// Drags a selection from the press (x1, y1) with its outline in `colour`,
 // clamps the released corner into the target bounds (the press corner stays),
 // orders the corners and writes the interior to the region file. The cursor
 // stays hidden.

@@ -8,7 +8,7 @@
 
 namespace paint16 {
 
-int translate(int x1, int y1, int colour) {
+void translate(int x1, int y1, int colour) {
   const Selection sel = select_region(x1, y1, colour);
   showcursor();
   // The destination is the next read with the left button alone down,
@@ -34,7 +34,6 @@ int translate(int x1, int y1, int colour) {
     write_columns({first_i + tx, first_j + ty, last_i + tx, last_j + ty}, first, height);
   }
   showcursor();
-  return 1;
 }
 
 }  // namespace paint16

@@ -80,12 +80,13 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
   if (line.stats) {
     std::fprintf(stderr,
                  "paint16: %zu mouse reads, %zu key reads, %zu frames presented, %zu rects presented, "
-                 "%zu pixels presented, %.3f s waiting, input to screen %.1f ms mean %.1f ms max, "
-                 "first frame at %.6f s\n",
+                 "%zu pixels presented, %.3f s waiting, input to screen %.1f ms mean %.1f ms max "
+                 "%.2f ms median %.2f ms 99th percentile over %zu inputs, first frame at %.6f s\n",
                  stats.mouse_reads, stats.key_reads, stats.frames_presented, stats.rects_presented,
                  stats.pixels_presented, stats.seconds_waiting,
                  stats.latency_samples > 0 ? stats.latency_total_ms / static_cast<double>(stats.latency_samples) : 0.0,
-                 stats.latency_max_ms, stats.first_frame_clock_s);
+                 stats.latency_max_ms, latency_percentile_ms(stats, 0.5), latency_percentile_ms(stats, 0.99),
+                 stats.latency_samples, stats.first_frame_clock_s);
   }
   if (recorder != nullptr && !recorder->finish()) {
     std::cerr << "paint16: cannot write " << recorder->path() << '\n';

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,16 +36,29 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kIdleWait = std::chrono::milliseconds(500);
 constexpr const char* kTitleSuffix = " - paint16";
 constexpr std::size_t kTypeAhead = 15;
+// What one batch of input from a flood keeps (window_x11.h): more keys than
+// the type-ahead buffer holds, and more clicks than a hand makes.
+constexpr std::size_t kKeyPressesPerBatch = 2 * kTypeAhead;
+constexpr std::size_t kButtonPressesPerBatch = 32;
 
 // A signal that ends the session (SIGTERM, SIGINT, SIGHUP) sets the flag and
 // wakes the wait through the pipe; the session ends at the next read, so a
-// Save in progress completes first.
+// Save in progress completes first. Should the program not come to a read
+// (a display that does not answer), a second such signal, or one second
+// after the first (SIGALRM), cuts the display connection: the session then
+// ends at once, as when the display goes away, the recording written.
 volatile std::sig_atomic_t g_signalled = 0;
 int g_signal_pipe[2] = {-1, -1};
+constexpr unsigned kSecondsToEnd = 1;
 
-void on_end_signal(int) {
+void on_end_signal(int signal) {
   const int saved = errno;
-  g_signalled = 1;
+  if (signal == SIGALRM || g_signalled != 0) {
+    cut_x11_connection();
+  } else {
+    g_signalled = 1;
+    alarm(kSecondsToEnd);
+  }
   if (g_signal_pipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(g_signal_pipe[1], &byte, 1);
@@ -61,7 +76,7 @@ void install_end_signals() {
   struct sigaction action {};
   action.sa_handler = on_end_signal;
   sigemptyset(&action.sa_mask);
-  for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+  for (const int s : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) sigaction(s, &action, nullptr);
   // A display that goes away breaks the connection under Xlib's next write;
   // that write must fail and let the session end, not kill the program.
   signal(SIGPIPE, SIG_IGN);
@@ -138,6 +153,7 @@ class WindowDevice final : public Device {
   enum class Reading { kMouse, kWaiting, kKey };
 
   explicit WindowDevice(WindowStats* stats) : stats_(stats) {}
+  [[noreturn]] static void end_at_once(void* device);
   MouseSample read_pointer(Reading reading, Request* request);
   // Fetches what the display has sent and handles the queue until a button
   // changed or a request came; true when anything was handled.
@@ -181,10 +197,12 @@ class WindowDevice final : public Device {
   void toggle_fullscreen();
 
   WindowStats* stats_;
+  std::function<void()> end_at_once_;
   SDL_Window* window_ = nullptr;
   X11Link x11_;
   bool closed_ = false;
   bool window_destroyed_ = false;   // destroyed from outside
+  bool pointer_outside_ = false;    // X11's last move, press or release was outside the window
 
   Reading reading_ = Reading::kMouse;
   Request request_ = Request::kNone;
@@ -215,6 +233,12 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SDL would grab the pointer at every press and let it go at every
+  // release, each a round trip to the display, which a flood of clicks
+  // outruns. X's own grab while a button is held brings the moves and the
+  // release from outside the window all the same; X11's report of them
+  // gives where they were (pointer_outside_).
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   // The device handles the signals that end a session itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -258,9 +282,19 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
                       std::to_string(surface->format->BitsPerPixel) + " bits a pixel, not 16, 24 or 32");
   }
   device->x11_ = link_x11(device->window_);
+  device->end_at_once_ = options.end_at_once;
+  if (device->end_at_once_) on_x11_connection_lost(&WindowDevice::end_at_once, device.get());
   install_end_signals();
   SDL_StartTextInput();
   return device;
+}
+
+void WindowDevice::end_at_once(void* device) {
+  auto* self = static_cast<WindowDevice*>(device);
+  self->closed_ = true;
+  on_x11_connection_lost(nullptr, nullptr);
+  self->end_at_once_();
+  std::_Exit(1);  // the owner's ending returned; the program ends all the same
 }
 
 void WindowDevice::close() {
@@ -270,8 +304,11 @@ void WindowDevice::close() {
   if (x11_display_lost()) return;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  before_x11_close(x11_);
+  alarm(0);  // the session has ended; nothing is left to cut
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
+  on_x11_connection_lost(nullptr, nullptr);
 }
 
 MouseSample WindowDevice::read_mouse_waiting(Request* request) {
@@ -332,6 +369,8 @@ void WindowDevice::show_picture_name(std::string_view name) {
 bool WindowDevice::fetch_and_handle() {
   check_alive();
   if (handle_queued_events()) return true;
+  thin_x11_events(x11_, kKeyPressesPerBatch, kButtonPressesPerBatch);
+  check_alive();
   SDL_PumpEvents();
   check_alive();
   return handle_queued_events();
@@ -387,13 +426,25 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       end_session();
-    case SDL_SYSWMEVENT:
+    case SDL_SYSWMEVENT: {
       // SDL itself ignores a destroy from outside (xdotool windowclose, a window manager's kill).
       if (is_destroy_of(event, x11_.window)) {
         window_destroyed_ = true;
         end_session();
       }
+      // Comes before SDL's own event of the same move, press or release.
+      int x = 0, y = 0;
+      if (is_pointer_event_of(event, x11_.window, &x, &y)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        pointer_outside_ = x < 0 || y < 0 || x >= w || y >= h;
+        if (pointer_outside_) {
+          note_input();
+          move_pointer(x, y);
+        }
+      }
       return false;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -423,7 +474,8 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
       const int bit = button_bit(event.button.button);
       if (bit == 0) return false;
       note_input();
-      move_pointer(event.button.x, event.button.y);
+      // Outside the window SDL gives the last position inside it.
+      if (!pointer_outside_) move_pointer(event.button.x, event.button.y);
       const int before = mouse_.buttons;
       mouse_.buttons = event.type == SDL_MOUSEBUTTONDOWN ? before | bit : before & ~bit;
       return mouse_.buttons != before;

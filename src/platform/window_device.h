@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -16,6 +17,11 @@ namespace paint16 {
 struct WindowOptions {
   int scale = 0;  // 0: the largest factor that fits the display
   bool fullscreen = false;
+  // Called when the session must end at once, from inside the device: the
+  // display connection broke, or a second ending signal (or one second after
+  // the first) cut it while the program did not come to a read. It must end
+  // the program; the window cannot be used or closed after it.
+  std::function<void()> end_at_once;
 };
 
 // What the window did, for --stats.

@@ -673,7 +673,11 @@ double latency_percentile_ms(const WindowStats& stats, double fraction) {
   std::uint64_t below = 0;
   for (std::size_t step = 0; step < stats.latency_counts.size(); ++step) {
     below += stats.latency_counts[step];
-    if (below > wanted) return static_cast<double>(step + 1) * WindowStats::kLatencyStepMs;
+    if (below > wanted) {
+      // The last step holds every longer sample: the longest is all that is known of them.
+      if (step + 1 == stats.latency_counts.size()) return stats.latency_max_ms;
+      return static_cast<double>(step + 1) * WindowStats::kLatencyStepMs;
+    }
   }
   return stats.latency_max_ms;
 }

@@ -20,7 +20,7 @@
 //                      capture itself takes some milliseconds, and this is all an older
 //                      build without the report gives)
 //   rss_mb, threads    resident memory and threads after 1 s of waiting
-//   idle_cpu_percent   user and system time over 3 s of waiting, as a share of one core
+//   idle_cpu_percent   the time it ran over 3 s of waiting, as a share of one core
 //   drag_cpu_percent   the same over the drag
 //   frames             frames presented during the drag (from --stats)
 //   latency_mean_ms, latency_max_ms   from an input's arrival to its present (from --stats)
@@ -31,7 +31,7 @@
 //   seen_median_ms, seen_p99_ms, seen_max_ms   warp to the changed pixel
 //   unseen             moves whose pixel had not changed 50 ms after the warp
 //   stats_median_ms, stats_p99_ms   the program's own figure (--stats), one sample an input
-//   cpu_percent        the program's user and system time over the drag
+//   cpu_percent        the time the program ran over the drag, as a share of one core
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -128,13 +129,31 @@ double stats_figure(const std::string& stderr_text, const std::string& pattern) 
   return std::regex_search(stderr_text, m, re) ? std::stod(m[1]) : -1;
 }
 
+// The time the process's threads have run so far, in seconds, to the
+// nanosecond (the scheduler's own count; /proc/PID/stat counts in 10 ms
+// ticks, a third of the idle target over 3 s); -1 when unknown.
+double cpu_seconds_precise(pid_t pid) {
+  std::error_code failed;
+  double total = 0;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", failed)) {
+    std::istringstream schedstat(test::file_text(task.path().string() + "/schedstat"));
+    double ns = 0;
+    if (schedstat >> ns) {
+      total += ns / 1e9;
+      any = true;
+    }
+  }
+  return any && !failed ? total : -1;
+}
+
 // The CPU share of one core the process used while `work` ran; -1 when unknown.
 template <typename Work>
 double cpu_percent_during(pid_t pid, Work work) {
-  const double before = test::cpu_seconds(pid);
+  const double before = cpu_seconds_precise(pid);
   const auto wall_before = Clock::now();
   if (!work()) return -1;
-  const double after = test::cpu_seconds(pid);
+  const double after = cpu_seconds_precise(pid);
   if (before < 0 || after < 0) return -1;
   return 100.0 * (after - before) / std::chrono::duration<double>(Clock::now() - wall_before).count();
 }
@@ -318,32 +337,47 @@ void BM_WindowInputToScreen(benchmark::State& state) {
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     std::vector<double> latencies;
     int unseen = 0;
+    // Moves warped whose pixel has not changed yet, oldest first: the moves
+    // keep to their times however long the screen takes to follow.
+    struct Move {
+      int x, y;
+      unsigned long before;
+      Clock::time_point warped;
+    };
+    std::deque<Move> waiting;
     int x = kLeft, y = kTop, direction = 1;
-    const double cpu_before = test::cpu_seconds(session.pid());
+    const double cpu_before = cpu_seconds_precise(session.pid());
     const auto start = Clock::now();
-    for (int i = 1; i <= moves; ++i) {
-      // Along the row and back along the next, down at each end.
-      if ((direction > 0 && x + kStep > kRight) || (direction < 0 && x - kStep < kLeft)) {
-        y += kRowStep;
-        direction = -direction;
-      } else {
-        x += direction * kStep;
+    for (int i = 1; i <= moves || !waiting.empty();) {
+      if (i <= moves && Clock::now() >= start + i * period) {
+        // Along the row and back along the next, down at each end.
+        if ((direction > 0 && x + kStep > kRight) || (direction < 0 && x - kStep < kLeft)) {
+          y += kRowStep;
+          direction = -direction;
+        } else {
+          x += direction * kStep;
+        }
+        const unsigned long before = probe.pixel(x, y);
+        probe.warp(x, y);
+        waiting.push_back(Move{x, y, before, Clock::now()});
+        ++i;
+        continue;
       }
-      std::this_thread::sleep_until(start + i * period);
-      const unsigned long before = probe.pixel(x, y);
-      const auto warped = Clock::now();
-      probe.warp(x, y);
-      bool changed = false;
-      while (!(changed = probe.pixel(x, y) != before) && Clock::now() - warped < kUnseen) {
+      if (waiting.empty()) {
+        std::this_thread::sleep_until(start + i * period);
+        continue;
       }
-      if (changed) {
-        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - warped).count());
-      } else {
+      const Move& oldest = waiting.front();
+      if (probe.pixel(oldest.x, oldest.y) != oldest.before) {
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - oldest.warped).count());
+        waiting.pop_front();
+      } else if (Clock::now() - oldest.warped > kUnseen) {
         ++unseen;
+        waiting.pop_front();
       }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu_after = test::cpu_seconds(session.pid());
+    const double cpu_after = cpu_seconds_precise(session.pid());
     state.SetIterationTime(seconds);
     if (!require(state, session.xdotool({"mouseup", "1"}) && session.click(kExitX, kExitY) &&
                             session.wait_for_exit() == 1,

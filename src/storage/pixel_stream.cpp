@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <utility>
 
 #include "platform/graphics.h"
 
@@ -13,38 +11,32 @@ namespace {
 
 constexpr std::uint8_t kLargestColour = WHITE;
 
-// Each byte's stream form: its first and last byte and its length, so that
-// writing one takes no branch on the colour.
-struct StreamForm {
-  std::array<std::uint8_t, 256> first;
-  std::array<std::uint8_t, 256> last;
-  std::array<std::uint8_t, 256> length;
-};
-constexpr StreamForm kStreamForm = [] {
-  StreamForm form{};
-  for (int c = 0; c < 256; ++c) {
-    const bool pair = c == LIGHTGREEN;
-    form.first[c] = static_cast<std::uint8_t>(pair ? kStreamPairFirst : c);
-    form.last[c] = static_cast<std::uint8_t>(pair ? kStreamPairSecond : c);
-    form.length[c] = pair ? 2 : 1;
-  }
-  return form;
+// Each byte's first byte in the stream: itself, or 13 for colour 10.
+constexpr std::array<std::uint8_t, 256> kFirstByte = [] {
+  std::array<std::uint8_t, 256> first{};
+  for (int c = 0; c < 256; ++c) first[c] = static_cast<std::uint8_t>(c == LIGHTGREEN ? kStreamPairFirst : c);
+  return first;
 }();
 
-// Whether any of the eight bytes is colour 10: a byte that is 10 is zero
-// after the exclusive or, and only a zero byte keeps its top bit after the
-// borrow of the subtraction and the mask of the inverse.
-inline bool has_light_green(std::uint64_t eight) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kTops = 0x8080808080808080;
-  const std::uint64_t x = eight ^ (kOnes * LIGHTGREEN);
-  return ((x - kOnes) & ~x & kTops) != 0;
+// Writes `count` colours in stream form at `out`, which holds their stream
+// and one byte more: the second byte of a pair is stored after every colour
+// and kept only after colour 10, so no branch depends on the colour.
+void put_stream(const std::uint8_t* colours, std::size_t count, std::uint8_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t c = colours[i];
+    out[0] = kFirstByte[c];
+    out[1] = kStreamPairSecond;
+    out += 1 + static_cast<std::size_t>(c == LIGHTGREEN);
+  }
 }
 
-// Writes the stream form of byte c at o and moves o past it.
-inline void put_stream_form(std::uint8_t c, std::uint8_t*& o) {
-  o[0] = kStreamForm.first[c];
-  o[kStreamForm.length[c] - 1] = kStreamForm.last[c];
-  o += kStreamForm.length[c];
+// The stream of `count` colours of which `pairs` are colour 10.
+Bytes stream_of(const std::uint8_t* colours, std::size_t count, std::size_t pairs) {
+  if (count == 0) return {};
+  Bytes out(count + pairs + 1);
+  put_stream(colours, count, out.data());
+  out.pop_back();
+  return out;
 }
 
 }  // namespace
@@ -59,24 +51,8 @@ void put_stream_pixel(Bytes& out, int c) {
 }
 
 Bytes encode_pixels(std::span<const std::uint8_t> colours) {
-  // One pass into a buffer of the final size. Most pictures have little
-  // colour 10: eight colours without one are copied as they are, at once.
-  Bytes out(colours.size() + static_cast<std::size_t>(std::count(colours.begin(), colours.end(), LIGHTGREEN)));
-  std::uint8_t* o = out.data();
-  const std::uint8_t* in = colours.data();
-  const std::uint8_t* const end = in + colours.size();
-  for (; end - in >= 8; in += 8) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, in, 8);
-    if (!has_light_green(eight)) {
-      std::memcpy(o, &eight, 8);
-      o += 8;
-    } else {
-      for (int k = 0; k < 8; ++k) put_stream_form(in[k], o);
-    }
-  }
-  for (; in < end; ++in) put_stream_form(*in, o);
-  return out;
+  return stream_of(colours.data(), colours.size(),
+                   static_cast<std::size_t>(std::count(colours.begin(), colours.end(), LIGHTGREEN)));
 }
 
 std::vector<std::uint8_t> decode_pixels(std::span<const std::uint8_t> bytes, std::size_t count) {
@@ -116,16 +92,20 @@ Bytes encode_rect(const Rect& r) {
   const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1), height = static_cast<std::size_t>(r.y2 - r.y1 + 1);
   const std::uint8_t* top = framebuffer().data() + static_cast<std::size_t>(r.y1) * kScreenWidth + r.x1;
   std::vector<std::uint8_t> columns(width * height);
+  std::size_t pairs = 0;
   constexpr std::size_t kBand = 16;
   for (std::size_t band = 0; band < width; band += kBand) {
     const std::size_t n = std::min(kBand, width - band);
     for (std::size_t y = 0; y < height; ++y) {
       const std::uint8_t* row = top + y * kScreenWidth + band;
       std::uint8_t* to = columns.data() + band * height + y;
-      for (std::size_t k = 0; k < n; ++k) to[k * height] = row[k];
+      for (std::size_t k = 0; k < n; ++k) {
+        to[k * height] = row[k];
+        pairs += row[k] == LIGHTGREEN;
+      }
     }
   }
-  return encode_pixels(columns);
+  return stream_of(columns.data(), columns.size(), pairs);
 }
 
 void draw_rect_pixels(const Rect& r, std::span<const std::uint8_t> colours) {

@@ -233,12 +233,6 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // SDL would grab the pointer at every press and let it go at every
-  // release, each a round trip to the display, which a flood of clicks
-  // outruns. X's own grab while a button is held brings the moves and the
-  // release from outside the window all the same; X11's report of them
-  // gives where they were (pointer_outside_).
-  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   // The device handles the signals that end a session itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -282,6 +276,14 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
                       std::to_string(surface->format->BitsPerPixel) + " bits a pixel, not 16, 24 or 32");
   }
   device->x11_ = link_x11(device->window_);
+  if (device->x11_.fd >= 0) {
+    // SDL would grab the pointer at every press and let it go at every
+    // release, each a round trip to the display, which a flood of clicks
+    // outruns. X's own grab while a button is held brings the moves and the
+    // release from outside the window all the same; X11's report of them
+    // gives where they were (pointer_outside_).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  }
   device->end_at_once_ = options.end_at_once;
   if (device->end_at_once_) on_x11_connection_lost(&WindowDevice::end_at_once, device.get());
   install_end_signals();
@@ -528,7 +530,7 @@ void WindowDevice::move_pointer(int window_x, int window_y) {
 }
 
 void WindowDevice::note_input() {
-  // A flood of input is timed by its first inputs; the rest are counted with them.
+  // Of a flood of input only the first inputs of a read are timed.
   constexpr std::size_t kTimedInputs = 256;
   if (inputs_seen_.size() < kTimedInputs) inputs_seen_.push_back(Clock::now());
 }

@@ -290,6 +290,27 @@ TEST_F(WindowTest, SignalsAndAWindowClosedFromOutsideEndTheSessionAsClosingDoes)
   }
 }
 
+// A drag that leaves the window goes on outside it, clamped to the screen's
+// edge, and a release out there ends it there: X's own grab while the
+// button is held brings those moves and the release.
+TEST_F(WindowTest, ADragThatLeavesTheWindowFollowsToTheEdgeAndIsReleasedThere) {
+  const std::string script = workdir_ + "/outside.txt";
+  WindowSession session(display_, workdir_, {"--record", script, "--scale", "1"});
+  expect_started(session);
+  EXPECT_TRUE(session.xdotool({"windowmove", "--sync", "W", "200", "200"}));
+  EXPECT_TRUE(session.click(kLineToolX, kLineToolY));
+  EXPECT_TRUE(session.xdotool(press_and_move(300, 200,
+                                             {"sleep", "0.1", "mousemove", "--window", "W", "--", "-40", "220",
+                                              "sleep", "0.1", "mousemove", "--window", "W", "--", "-50", "-30",
+                                              "sleep", "0.2", "mouseup", "1", "sleep", "0.2"})));
+  EXPECT_TRUE(session.click(kExitX, kExitY));
+  EXPECT_EQ(session.wait_for_exit(), 1);
+  const std::string recorded = file_text(script);
+  for (const char* line : {"mouse 300 200 1", "mouse 0 220 1", "mouse 0 0 1\n", "mouse 0 0 0"}) {
+    EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+  }
+}
+
 // A display that stops answering leaves the program inside a round trip,
 // where no read comes to see a signal: one second after the first signal,
 // or at a second one, the session ends all the same, with its recording

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,22 +37,50 @@ Bytes prepare_picture(benchmark::State& st) {
   return encode_rect(kPictureRect);
 }
 
+// One block write of `bytes` to kPeerFile; false when it fails.
+bool block_write(const Bytes& bytes) {
+  const int fd = ::open(kPeerFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && written;
+}
+
+// Target: a Save at most 2 times one block write of the same bytes (counter
+// save_per_block_write, the two taken in turn in the same run).
 void BM_SavePicture(benchmark::State& st) {
+  using Clock = std::chrono::steady_clock;
   const Bytes bytes = prepare_picture(st);
+  double save_s = 0, block_s = 0;
   for (auto _ : st) {
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(save());
+    const auto saved = Clock::now();
+    save_s += std::chrono::duration<double>(saved - start).count();
+    st.PauseTiming();
+    const auto block_start = Clock::now();
+    if (!block_write(bytes)) st.SkipWithError("the block write failed");
+    block_s += std::chrono::duration<double>(Clock::now() - block_start).count();
+    st.ResumeTiming();
   }
   st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
+  st.counters["save_per_block_write"] = save_s / block_s;
+  st.counters["target_save_per_block_write"] = 2;
 }
 // Each pass flushes 200 KB to the disk, so a short run is enough.
 BENCHMARK(BM_SavePicture)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
+// The part of Save that is the program's own work: the canvas as a pixel stream.
+void BM_EncodePicture(benchmark::State& st) {
+  const Bytes bytes = prepare_picture(st);
+  for (auto _ : st) benchmark::DoNotOptimize(encode_rect(kPictureRect));
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
+}
+BENCHMARK(BM_EncodePicture)->Unit(benchmark::kMicrosecond);
+
 void BM_PeerBlockWrite(benchmark::State& st) {
   const Bytes bytes = prepare_picture(st);
   for (auto _ : st) {
-    const int fd = ::open(kPeerFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::close(fd) != 0) {
+    if (!block_write(bytes)) {
       st.SkipWithError("the block write failed");
       break;
     }

@@ -1,10 +1,14 @@
 // The real window on a virtual X display (1280x1024, 24 bits): what it costs
 // to launch, to sit idle and to drag a line, measured from outside the
-// program through /proc.
+// program through /proc, and how soon the screen follows the pointer,
+// measured as a user's eye would see it.
 //
 // Targets: first frame within 100 ms of the launch; idle resident memory
-// 40 MB or less; 4 threads or fewer; idle under 0.5% of a core; a 5 s line
+// 40 MB or less; 4 threads or fewer; idle at most 0.1% of a core; a 5 s line
 // drag (a move every 10 ms) under 10% of a core at scale 1 and 15% at scale 2.
+// Input to screen, at 120 and at 390 moves a second: median at most 1 ms,
+// 99th percentile at most 4 ms; a 5 s pencil drag at most 2% of a core at
+// 120 moves a second and 5% at 390.
 //
 // PAINT16_BENCH_BINARY names another paint16 to measure (an older build, for
 // the figures before a change), PAINT16_BENCH_ENV adds NAME=VALUE entries to
@@ -16,15 +20,29 @@
 //                      capture itself takes some milliseconds, and this is all an older
 //                      build without the report gives)
 //   rss_mb, threads    resident memory and threads after 1 s of waiting
-//   idle_cpu_percent   user and system time over 3 s of waiting, as a share of one core
+//   idle_cpu_percent   the time it ran over 3 s of waiting, as a share of one core
 //   drag_cpu_percent   the same over the drag
 //   frames             frames presented during the drag (from --stats)
 //   latency_mean_ms, latency_max_ms   from an input's arrival to its present (from --stats)
+//
+// The input-to-screen benchmark warps the pointer through the window with
+// the button held (the pencil draws), and after each move takes the pixel
+// under the pointer with XShmGetImage until it changes:
+//   seen_median_ms, seen_p99_ms, seen_max_ms   warp to the changed pixel
+//   unseen             moves whose pixel had not changed 50 ms after the warp
+//   stats_median_ms, stats_p99_ms   the program's own figure (--stats), one sample an input
+//   cpu_percent        the time the program ran over the drag, as a share of one core
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -111,13 +129,31 @@ double stats_figure(const std::string& stderr_text, const std::string& pattern) 
   return std::regex_search(stderr_text, m, re) ? std::stod(m[1]) : -1;
 }
 
+// The time the process's threads have run so far, in seconds, to the
+// nanosecond (the scheduler's own count; /proc/PID/stat counts in 10 ms
+// ticks, a third of the idle target over 3 s); -1 when unknown.
+double cpu_seconds_precise(pid_t pid) {
+  std::error_code failed;
+  double total = 0;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", failed)) {
+    std::istringstream schedstat(test::file_text(task.path().string() + "/schedstat"));
+    double ns = 0;
+    if (schedstat >> ns) {
+      total += ns / 1e9;
+      any = true;
+    }
+  }
+  return any && !failed ? total : -1;
+}
+
 // The CPU share of one core the process used while `work` ran; -1 when unknown.
 template <typename Work>
 double cpu_percent_during(pid_t pid, Work work) {
-  const double before = test::cpu_seconds(pid);
+  const double before = cpu_seconds_precise(pid);
   const auto wall_before = Clock::now();
   if (!work()) return -1;
-  const double after = test::cpu_seconds(pid);
+  const double after = cpu_seconds_precise(pid);
   if (before < 0 || after < 0) return -1;
   return 100.0 * (after - before) / std::chrono::duration<double>(Clock::now() - wall_before).count();
 }
@@ -178,6 +214,7 @@ void BM_WindowIdleAndLineDrag(benchmark::State& state) {
     std::this_thread::sleep_for(kSettle);
     state.counters["rss_mb"] = static_cast<double>(proc_status(session.pid(), "VmRSS")) / 1024.0;
     state.counters["threads"] = static_cast<double>(proc_status(session.pid(), "Threads"));
+    state.counters["target_idle_cpu_percent"] = 0.1;
     state.counters["idle_cpu_percent"] = cpu_percent_during(session.pid(), [] {
       std::this_thread::sleep_for(kIdleWait);
       return true;
@@ -207,5 +244,160 @@ void BM_WindowIdleAndLineDrag(benchmark::State& state) {
   std::filesystem::remove_all(workdir);
 }
 BENCHMARK(BM_WindowIdleAndLineDrag)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+// A connection of our own to the display, reading one pixel of the window
+// at a time through shared memory.
+class PixelProbe {
+ public:
+  PixelProbe(const std::string& display, unsigned long window) : window_(window) {
+    display_ = XOpenDisplay(display.c_str());
+    if (display_ == nullptr || !XShmQueryExtension(display_)) return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return;
+    image_ = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                             &segment_, 1, 1);
+    if (image_ == nullptr) return;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
+                            IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return;
+    segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    segment_.readOnly = False;
+    attached_ = XShmAttach(display_, &segment_) != 0;
+    XSync(display_, False);
+    shmctl(segment_.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+  }
+  ~PixelProbe() {
+    if (attached_) XShmDetach(display_, &segment_);
+    if (image_ != nullptr) {
+      if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  PixelProbe(const PixelProbe&) = delete;
+  PixelProbe& operator=(const PixelProbe&) = delete;
+
+  bool ready() const { return attached_; }
+
+  // Moves the pointer to (x, y) in the window, as a hand on the mouse would.
+  void warp(int x, int y) {
+    XWarpPointer(display_, None, window_, 0, 0, 0, 0, x, y);
+    XFlush(display_);
+  }
+  // The pixel at (x, y) of the window as the display shows it.
+  unsigned long pixel(int x, int y) {
+    XShmGetImage(display_, window_, image_, x, y, AllPlanes);
+    return XGetPixel(image_, 0, 0);
+  }
+
+ private:
+  Display* display_ = nullptr;
+  unsigned long window_ = 0;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo segment_{};
+  bool attached_ = false;
+};
+
+double percentile(std::vector<double> v, double fraction) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(v.size())))];
+}
+
+// Draws with the pencil for 5 s, the pointer warped at the rate given as the
+// argument (moves a second) along rows that are white until it gets there,
+// and times each move until the pixel under the pointer changes.
+void BM_WindowInputToScreen(benchmark::State& state) {
+  if (!require(state, test::missing_tools().empty(), "not installed: " + test::missing_tools())) return;
+  const int rate = static_cast<int>(state.range(0));
+  const test::VirtualDisplay display;
+  const std::string workdir = make_work_dir();
+  std::string error;
+  const std::vector<std::uint8_t> startup = startup_screen(workdir, 1, &error);
+  if (!require(state, !display.name().empty() && !startup.empty(), "no display or start-up screen: " + error)) return;
+  constexpr auto kUnseen = 50ms;
+  constexpr int kLeft = 150, kRight = 600, kTop = 100, kStep = 2, kRowStep = 4;
+  for (auto _ : state) {
+    test::WindowSession session(display, workdir, {"--stats"}, program_under_test());
+    test::Capture seen;
+    if (!require(state, session.wait_for_pixels(startup, &seen), "no start-up screen: " + seen.error)) break;
+    std::this_thread::sleep_for(kSettle);
+    // The pencil is the tool at start-up.
+    if (!require(state, session.xdotool({"mousemove", "--window", "W", std::to_string(kLeft), std::to_string(kTop),
+                                         "mousedown", "1"}),
+                 "cannot press the button")) {
+      break;
+    }
+    std::this_thread::sleep_for(200ms);
+    PixelProbe probe(display.name(), std::stoul(session.window()));
+    if (!require(state, probe.ready(), "no shared memory capture of the window")) break;
+    const int moves = 5 * rate;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    std::vector<double> latencies;
+    int unseen = 0;
+    // Moves warped whose pixel has not changed yet, oldest first: the moves
+    // keep to their times however long the screen takes to follow.
+    struct Move {
+      int x, y;
+      unsigned long before;
+      Clock::time_point warped;
+    };
+    std::deque<Move> waiting;
+    int x = kLeft, y = kTop, direction = 1;
+    const double cpu_before = cpu_seconds_precise(session.pid());
+    const auto start = Clock::now();
+    for (int i = 1; i <= moves || !waiting.empty();) {
+      if (i <= moves && Clock::now() >= start + i * period) {
+        // Along the row and back along the next, down at each end.
+        if ((direction > 0 && x + kStep > kRight) || (direction < 0 && x - kStep < kLeft)) {
+          y += kRowStep;
+          direction = -direction;
+        } else {
+          x += direction * kStep;
+        }
+        const unsigned long before = probe.pixel(x, y);
+        probe.warp(x, y);
+        waiting.push_back(Move{x, y, before, Clock::now()});
+        ++i;
+        continue;
+      }
+      if (waiting.empty()) {
+        std::this_thread::sleep_until(start + i * period);
+        continue;
+      }
+      const Move& oldest = waiting.front();
+      if (probe.pixel(oldest.x, oldest.y) != oldest.before) {
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - oldest.warped).count());
+        waiting.pop_front();
+      } else if (Clock::now() - oldest.warped > kUnseen) {
+        ++unseen;
+        waiting.pop_front();
+      }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu_after = cpu_seconds_precise(session.pid());
+    state.SetIterationTime(seconds);
+    if (!require(state, session.xdotool({"mouseup", "1"}) && session.click(kExitX, kExitY) &&
+                            session.wait_for_exit() == 1,
+                 "the session did not end by Exit")) {
+      break;
+    }
+    state.counters["seen_median_ms"] = percentile(latencies, 0.5);
+    state.counters["seen_p99_ms"] = percentile(latencies, 0.99);
+    state.counters["seen_max_ms"] = percentile(latencies, 1.0);
+    state.counters["unseen"] = unseen;
+    state.counters["cpu_percent"] = cpu_before >= 0 && cpu_after >= 0 ? 100 * (cpu_after - cpu_before) / seconds : -1;
+    const std::string stats = session.stderr_text();
+    state.counters["stats_median_ms"] = stats_figure(stats, R"(([0-9.]+) ms median)");
+    state.counters["stats_p99_ms"] = stats_figure(stats, R"(([0-9.]+) ms 99th percentile)");
+    state.counters["target_median_ms"] = 1;
+    state.counters["target_p99_ms"] = 4;
+    state.counters["target_cpu_percent"] = rate <= 120 ? 2 : 5;
+  }
+  std::filesystem::remove_all(workdir);
+}
+BENCHMARK(BM_WindowInputToScreen)->Arg(120)->Arg(390)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

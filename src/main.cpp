@@ -55,11 +55,40 @@ int run_session(std::unique_ptr<Device> device, const PathPicture* picture) {
   return status;
 }
 
+// The end of a window session: the --stats line, and the recording put in
+// place; the exit status, `status` unless the recording fails.
+int end_window_session(const CommandLine& line, const WindowStats& stats, RecordingDevice* recorder, int status) {
+  if (line.stats) {
+    std::fprintf(stderr,
+                 "paint16: %zu mouse reads, %zu key reads, %zu frames presented, %zu rects presented, "
+                 "%zu pixels presented, %.3f s waiting, input to screen %.1f ms mean %.1f ms max "
+                 "%.2f ms median %.2f ms 99th percentile over %zu inputs, first frame at %.6f s\n",
+                 stats.mouse_reads, stats.key_reads, stats.frames_presented, stats.rects_presented,
+                 stats.pixels_presented, stats.seconds_waiting,
+                 stats.latency_samples > 0 ? stats.latency_total_ms / static_cast<double>(stats.latency_samples) : 0.0,
+                 stats.latency_max_ms, latency_percentile_ms(stats, 0.5), latency_percentile_ms(stats, 0.99),
+                 stats.latency_samples, stats.first_frame_clock_s);
+  }
+  if (recorder != nullptr && !recorder->finish()) {
+    std::cerr << "paint16: " << (recorder->error().empty() ? "cannot write the recording" : recorder->error()) << '\n';
+    status = kStatusBadUsage;
+  }
+  return status;
+}
+
 int run_window(const CommandLine& line, const PathPicture* picture) {
   WindowStats stats;
-  const auto open_window = [&]() { return open_window_device(line.window, &stats); };
-  std::unique_ptr<Device> device;
   RecordingDevice* recorder = nullptr;
+  WindowOptions options = line.window;
+  // The display connection broke under the window, or a second signal cut it.
+  options.end_at_once = [&] {
+    const int status = end_window_session(line, stats, recorder, 1);
+    remove_scratch_directory();
+    std::fflush(nullptr);
+    _exit(status);
+  };
+  const auto open_window = [&]() { return open_window_device(options, &stats); };
+  std::unique_ptr<Device> device;
   try {
     if (line.record_script.empty()) {
       device = open_window();
@@ -82,21 +111,7 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
     return kStatusBadUsage;
   }
   if (!enter_picture_directory(picture)) return kStatusBadUsage;
-  int status = run_session(std::move(device), picture);
-  if (line.stats) {
-    std::fprintf(stderr,
-                 "paint16: %zu mouse reads, %zu key reads, %zu frames presented, %zu rects presented, "
-                 "%zu pixels presented, %.3f s waiting, input to screen %.1f ms mean %.1f ms max, "
-                 "first frame at %.6f s\n",
-                 stats.mouse_reads, stats.key_reads, stats.frames_presented, stats.rects_presented,
-                 stats.pixels_presented, stats.seconds_waiting,
-                 stats.latency_samples > 0 ? stats.latency_total_ms / static_cast<double>(stats.latency_samples) : 0.0,
-                 stats.latency_max_ms, stats.first_frame_clock_s);
-  }
-  if (recorder != nullptr && !recorder->finish()) {
-    std::cerr << "paint16: " << (recorder->error().empty() ? "cannot write the recording" : recorder->error()) << '\n';
-    status = kStatusBadUsage;
-  }
+  const int status = end_window_session(line, stats, recorder, run_session(std::move(device), picture));
   set_device(nullptr);  // closes the window and the script
   return status;
 }

@@ -290,6 +290,82 @@ TEST_F(WindowTest, SignalsAndAWindowClosedFromOutsideEndTheSessionAsClosingDoes)
   }
 }
 
+// A drag that leaves the window goes on outside it, clamped to the screen's
+// edge, and a release out there ends it there: X's own grab while the
+// button is held brings those moves and the release.
+TEST_F(WindowTest, ADragThatLeavesTheWindowFollowsToTheEdgeAndIsReleasedThere) {
+  const std::string script = workdir_ + "/outside.txt";
+  WindowSession session(display_, workdir_, {"--record", script, "--scale", "1"});
+  expect_started(session);
+  EXPECT_TRUE(session.xdotool({"windowmove", "--sync", "W", "200", "200"}));
+  EXPECT_TRUE(session.click(kLineToolX, kLineToolY));
+  EXPECT_TRUE(session.xdotool(press_and_move(300, 200,
+                                             {"sleep", "0.1", "mousemove", "--window", "W", "--", "-40", "220",
+                                              "sleep", "0.1", "mousemove", "--window", "W", "--", "-50", "-30",
+                                              "sleep", "0.2", "mouseup", "1", "sleep", "0.2"})));
+  EXPECT_TRUE(session.click(kExitX, kExitY));
+  EXPECT_EQ(session.wait_for_exit(), 1);
+  const std::string recorded = file_text(script);
+  for (const char* line : {"mouse 300 200 1", "mouse 0 220 1", "mouse 0 0 1\n", "mouse 0 0 0"}) {
+    EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+  }
+}
+
+// A display that stops answering leaves the program inside a round trip,
+// where no read comes to see a signal: one second after the first signal,
+// or at a second one, the session ends all the same, with its recording
+// and its --stats line. Closing the window from outside while a prompt
+// waits for a name leaves no X error and loses no line either.
+TEST_F(WindowTest, AStuckDisplayOrAWindowClosedUnderAPromptStillEndsTheSessionWithItsRecordingAndStats) {
+  const struct {
+    const char* how;
+    int signals;  // SIGTERMs sent while the display is stopped; 0: xdotool windowclose under the prompt
+  } cases[] = {{"one signal", 1}, {"two signals", 2}, {"windowclose", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    const std::string script = workdir_ + "/stuck-" + std::to_string(c.signals) + ".txt";
+    WindowSession session(display, workdir_, {"--record", script, "--stats"});
+    Capture seen;
+    ASSERT_TRUE(session.wait_for_pixels(startup_.pixels, &seen)) << described(seen);
+    EXPECT_TRUE(session.click(400, 300));
+    EXPECT_TRUE(session.wait_until([](const Capture& s) { return at(s.pixels, 400, 300) == BLACK; }, &seen));
+    if (c.signals == 0) {
+      EXPECT_TRUE(session.click(kSaveAsX, kSaveAsY));
+      EXPECT_TRUE(session.xdotool({"sleep", "0.3", "windowclose", "W"}));
+    } else {
+      // Ending then waits on the display, in SDL's round trips.
+      kill(display.pid(), SIGSTOP);
+      for (int i = 0; i < c.signals; ++i) kill(session.pid(), SIGTERM);
+    }
+    const int status = session.wait_for_exit(10s);
+    if (c.signals != 0) kill(display.pid(), SIGCONT);
+    EXPECT_EQ(status, 1) << session.stderr_text();
+    const std::string errors = session.stderr_text();
+    EXPECT_EQ(errors.find("X Error"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("connection to the display was lost"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("frames presented"), std::string::npos) << errors;
+    EXPECT_NE(file_text(script).find("mouse 400 300 1"), std::string::npos) << file_text(script);
+  }
+}
+
+// Clicks and keys far faster than any hand: the window keeps up, answers
+// Exit at once afterwards, and the recording replays to the screen it showed.
+TEST_F(WindowTest, AFloodOfClicksAndKeysLeavesTheWindowAnsweringAndTheRecordingWhole) {
+  const std::string script = workdir_ + "/flood.txt";
+  WindowSession session(display_, workdir_, {"--record", script, "--stats"});
+  expect_started(session);
+  EXPECT_TRUE(session.xdotool({"mousemove", "--window", "W", "400", "300", "click", "--repeat", "20000", "--delay",
+                               "0", "1", "key", "--repeat", "3000", "--delay", "0", "a"}));
+  EXPECT_TRUE(session.xdotool({"mousemove", "--window", "W", "420", "310", "click", "1"}));
+  Capture shown;
+  EXPECT_TRUE(session.wait_until([](const Capture& s) { return at(s.pixels, 420, 310) == BLACK; }, &shown));
+  EXPECT_TRUE(session.click(kExitX, kExitY));
+  EXPECT_EQ(session.wait_for_exit(10s), 1) << session.stderr_text();
+  expect_replay_matches(script, shown);
+}
+
 // The server going away races with whatever the program does at that moment:
 // try it many times, idle and in the middle of a drag.
 TEST_F(WindowTest, LosingTheDisplayEndsTheSessionWithStatusOneAndTheRecordingEveryTime) {

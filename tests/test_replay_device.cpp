@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -208,6 +209,60 @@ TEST(ReplayScript, CloseWritesShotsThatAreNotDueYet) {
   dev->close();
   EXPECT_EQ(access((dir + "/late.png").c_str(), F_OK), 0);
   EXPECT_EQ(access((dir + "/final.png").c_str(), F_OK), 0);
+}
+
+// The shot lines of a long script are kept as runs, and the PNG of an
+// unchanged screen is written again without a new encoding: neither may
+// give a file the wrong screen or drop a shot.
+TEST(ReplayScript, EachShotShowsTheScreenOfItsTimeWhateverShotsCameBefore) {
+  const std::string dir = test::make_temp_dir();
+  const std::string a = dir + "/a.png", b = dir + "/b.png", c = dir + "/c.png";
+  int gd = 0, gm = 0;
+  initgraph(&gd, &gm, "");
+  auto dev = ReplayDevice::from_text("shot " + a + "\nshot " + a + "\nmouse 1 1 0\nshot " + b +
+                                     "\nmouse 1 1 0\nshot " + a + "\nshot " + c + "\nkey 13\n");
+  dev->read_mouse();
+  EXPECT_EQ(test::read_screen_png(a).at(3, 4), 0);
+  putpixel(3, 4, 14);
+  dev->read_mouse();
+  putpixel(3, 4, 2);
+  EXPECT_EQ(dev->read_key(), 13);
+  EXPECT_EQ(test::read_screen_png(b).at(3, 4), 14);
+  EXPECT_EQ(test::read_screen_png(a).at(3, 4), 2);
+  EXPECT_EQ(test::read_screen_png(c).at(3, 4), 2);
+}
+
+TEST(ReplayScript, EqualShotLinesInARowEachWriteThePicture) {
+  const std::string dir = test::make_temp_dir();
+  const std::string out = dir + "/stdout.bin";
+  int gd = 0, gm = 0;
+  initgraph(&gd, &gm, "");
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 1);
+  close(file);
+  ReplayDevice::from_text("shot -\nshot -\nshot -\n")->close();
+  dup2(saved, 1);
+  close(saved);
+  const std::vector<std::uint8_t> bytes = test::read_file(out);
+  const std::string text(bytes.begin(), bytes.end());
+  std::size_t pngs = 0;
+  for (std::size_t at = 0; (at = text.find("\x89PNG", at)) != std::string::npos; ++at) ++pngs;
+  EXPECT_EQ(pngs, 3u);
+}
+
+TEST(ReplayScript, MoreShotsThanTheLimitAreRefusedWithAMessage) {
+  std::string script;
+  for (std::size_t i = 0; i <= kMaxShots; ++i) script += i % 2 == 0 ? "shot a\n" : "shot b\n";
+  try {
+    ReplayDevice::from_text(script, "s");
+    FAIL() << "accepted";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "s:" + std::to_string(kMaxShots + 1) + ": more than " +
+                                         std::to_string(kMaxShots) + " shots");
+  }
 }
 
 }  // namespace

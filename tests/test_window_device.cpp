@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/letterbox.h"
 #include "devices/utf8.h"
+#include "devices/window_device.h"
 #include "devices/window_keys.h"
 
 namespace paint16 {
@@ -274,6 +277,34 @@ TEST(WindowScaling, EachDrawnPixelIsTheScreenPixelUnderItAndNothingElseIsWritten
     expect_scaled_like_the_pointer_maps<std::uint16_t>(1280, 960, r);
     expect_scaled_like_the_pointer_maps<std::uint32_t>(500, 400, r);     // scaled down
     expect_scaled_like_the_pointer_maps<std::uint16_t>(321, 241, r);
+  }
+}
+
+// --stats gives the median and the 99th percentile of input to screen from
+// counts in steps of 0.02 ms, one sample an input: each figure is the upper
+// edge of its step, and past the last step the longest sample.
+TEST(WindowStats, LatencyPercentilesAreReadFromTheCountsOfEachInput) {
+  const auto stats_of = [](std::initializer_list<std::pair<std::size_t, std::uint32_t>> counts, double max_ms) {
+    WindowStats stats;
+    for (const auto& [step, n] : counts) {
+      stats.latency_counts[step] += n;
+      stats.latency_samples += n;
+    }
+    stats.latency_max_ms = max_ms;
+    return stats;
+  };
+  const struct {
+    WindowStats stats;
+    double median, p99;
+  } cases[] = {
+      {WindowStats{}, 0, 0},
+      {stats_of({{10, 51}, {50, 48}, {200, 1}}, 4.01), 0.22, 4.02},
+      {stats_of({{0, 1}}, 0.01), 0.02, 0.02},
+      {stats_of({{3, 99}, {999, 1}}, 35.5), 0.08, 35.5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(latency_percentile_ms(c.stats, 0.5), c.median, 1e-9) << c.stats.latency_samples << " samples";
+    EXPECT_NEAR(latency_percentile_ms(c.stats, 0.99), c.p99, 1e-9) << c.stats.latency_samples << " samples";
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/quoted_text.h"
+#include "platform/graphics.h"
+#include "platform/output_file.h"
 #include "platform/png_io.h"
 
 namespace paint16 {
@@ -130,7 +132,7 @@ class ReplayDevice::Parser {
   void shot_line(std::string_view body) {
     std::string_view file = trim(body.substr(4));
     if (file.empty()) fail("shot takes a FILE");
-    dev_->shots_.push_back(Shot{std::string(file), mouse_total_, keys_total_});
+    if (!dev_->add_shot(file, mouse_total_, keys_total_)) fail("more than " + std::to_string(kMaxShots) + " shots");
   }
 
   long number(std::string_view field, const char* what, long lo, long hi) const {
@@ -222,24 +224,61 @@ void ReplayDevice::queue_mouse_line(const MouseSample& s, unsigned count) {
 
 void ReplayDevice::queue_request(Request request) { mouse_.push_back(RequestLine{request}); }
 
+bool ReplayDevice::add_shot(std::string_view path, std::size_t mouse_before, std::size_t keys_before) {
+  if (!shots_.empty()) {
+    Shot& last = shots_.back();
+    const std::string_view last_path(shot_names_.data() + last.name_at, last.name_size);
+    if (last_path == path) {
+      if (last.mouse_before == mouse_before && last.keys_before == keys_before && last.times < UINT32_MAX) {
+        ++last.times;
+        return true;
+      }
+      if (shots_.size() >= kMaxShots) return false;
+      shots_.push_back(Shot{mouse_before, static_cast<std::uint32_t>(keys_before), last.name_at, last.name_size, 1});
+      return true;
+    }
+  }
+  if (shots_.size() >= kMaxShots) return false;
+  // Both fit: the script is at most 256 MiB, and a key or a name byte takes a byte of it.
+  shots_.push_back(Shot{mouse_before, static_cast<std::uint32_t>(keys_before),
+                        static_cast<std::uint32_t>(shot_names_.size()), static_cast<std::uint32_t>(path.size()), 1});
+  shot_names_.append(path);
+  return true;
+}
+
 void ReplayDevice::write_shot(const std::string& path) {
   std::string error;
   const bool relative = !relative_base_.empty() && !path.starts_with('/') && path != "-";
-  if (!write_screenshot(relative ? relative_base_ + "/" + path : path, &error)) {
+  if (shot_png_.empty() || shot_generation_ != frame_generation()) {
+    shot_png_.clear();
+    if (!encode_palette_png(kScreenWidth, kScreenHeight, framebuffer().data(), &shot_png_, &error)) {
+      shot_png_.clear();
+      std::fprintf(stderr, "paint16: %s\n", error.c_str());
+      shot_failed_ = true;
+      return;
+    }
+    shot_generation_ = frame_generation();
+  }
+  if (!write_output_file(relative ? relative_base_ + "/" + path : path, shot_png_, /*sync=*/false, &error)) {
     std::fprintf(stderr, "paint16: %s\n", error.c_str());
     shot_failed_ = true;
   }
 }
 
+void ReplayDevice::write_shots(const Shot& shot) {
+  const std::string path(shot_names_, shot.name_at, shot.name_size);
+  for (std::uint32_t i = 0; i < shot.times; ++i) write_shot(path);
+}
+
 void ReplayDevice::write_due_shots() {
   while (next_shot_ < shots_.size() && mouse_taken_ >= shots_[next_shot_].mouse_before &&
          key_reads_ >= shots_[next_shot_].keys_before) {
-    write_shot(shots_[next_shot_++].path);
+    write_shots(shots_[next_shot_++]);
   }
 }
 
 void ReplayDevice::write_remaining_shots() {
-  while (next_shot_ < shots_.size()) write_shot(shots_[next_shot_++].path);
+  while (next_shot_ < shots_.size()) write_shots(shots_[next_shot_++]);
   if (!final_shot_.empty()) write_shot(final_shot_);
   final_shot_.clear();
 }

@@ -20,6 +20,8 @@ namespace paint16 {
 inline constexpr std::size_t kMaxScriptLine = 4096;                  // bytes, without the newline
 inline constexpr std::size_t kMaxScriptBytes = std::size_t{256} << 20;  // 256 MiB
 inline constexpr long kMaxMouseCount = 1'000'000'000;               // COUNT of one mouse line
+// Shot lines queued (a run of equal ones in a row counts once).
+inline constexpr std::size_t kMaxShots = std::size_t{1} << 22;
 
 // A bad script line, as "SCRIPT:LINE: message", or a script that cannot be
 // read or is too large, as "SCRIPT: message".
@@ -80,14 +82,23 @@ class ReplayDevice : public Device {
   void queue_mouse_line(const MouseSample& s, unsigned count);
   void queue_request(Request request);
 
+  // Shot lines in a row with the same file and nothing read between them
+  // are one entry; a file name is kept once for the shots in a row that
+  // give it. A long script of shots keeps a few bytes a line.
   struct Shot {
-    std::string path;
-    std::size_t mouse_before;  // mouse reads, undo and redo lines that must be consumed first
-    std::size_t keys_before;   // key reads that must be consumed first
+    std::uint64_t mouse_before;  // mouse reads, undo and redo lines that must be consumed first
+    std::uint32_t keys_before;   // key reads that must be consumed first (a key takes a byte of script)
+    std::uint32_t name_at;       // the file name in shot_names_
+    std::uint32_t name_size;
+    std::uint32_t times;         // shot lines, at least 1
   };
+  static_assert(sizeof(Shot) == 24);
 
+  // Queues a shot line; false when kMaxShots entries are queued already.
+  bool add_shot(std::string_view path, std::size_t mouse_before, std::size_t keys_before);
   MouseSample take_mouse_read();
   void write_shot(const std::string& path);
+  void write_shots(const Shot& shot);
   void write_due_shots();
   void write_remaining_shots();
   // Out of input: the remaining shots are written and the session ends.
@@ -96,7 +107,12 @@ class ReplayDevice : public Device {
   std::deque<MouseEntry> mouse_;
   std::deque<std::uint8_t> keys_;
   std::vector<Shot> shots_;
+  std::string shot_names_;
   std::size_t next_shot_ = 0;
+  // The last screenshot's PNG and the screen it shows, so that a shot of
+  // an unchanged screen is not encoded again.
+  std::vector<std::uint8_t> shot_png_;
+  std::uint64_t shot_generation_ = 0;
   std::string final_shot_;
   std::string relative_base_;  // empty: the current directory
   std::size_t mouse_reads_ = 0;

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,19 +36,31 @@ using Clock = std::chrono::steady_clock;
 // A mouse read with nothing new waits at most this long, so that a loop
 // polling the mouse wakes twice a second while idle.
 constexpr auto kIdleWait = std::chrono::milliseconds(500);
-constexpr int kDefaultRefreshHz = 60;
 constexpr const char* kTitleSuffix = " - paint16";
 constexpr std::size_t kTypeAhead = 15;
+// What one batch of input from a flood keeps (window_x11.h): more keys than
+// the type-ahead buffer holds, and more clicks than a hand makes.
+constexpr std::size_t kKeyPressesPerBatch = 2 * kTypeAhead;
+constexpr std::size_t kButtonPressesPerBatch = 32;
 
 // A signal that ends the session (SIGTERM, SIGINT, SIGHUP) sets the flag and
 // wakes the wait through the pipe; the session ends at the next read, so a
-// Save in progress completes first.
+// Save in progress completes first. Should the program not come to a read
+// (a display that does not answer), a second such signal, or one second
+// after the first (SIGALRM), cuts the display connection: the session then
+// ends at once, as when the display goes away, the recording written.
 volatile std::sig_atomic_t g_signalled = 0;
 int g_signal_pipe[2] = {-1, -1};
+constexpr unsigned kSecondsToEnd = 1;
 
-void on_end_signal(int) {
+void on_end_signal(int signal) {
   const int saved = errno;
-  g_signalled = 1;
+  if (signal == SIGALRM || g_signalled != 0) {
+    cut_x11_connection();
+  } else {
+    g_signalled = 1;
+    alarm(kSecondsToEnd);
+  }
   if (g_signal_pipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(g_signal_pipe[1], &byte, 1);
@@ -61,9 +75,14 @@ void install_end_signals() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  // SIGPIPE is ignored along with it: a display that goes away breaks the
+  // SIGPIPE is ignored along with them: a display that goes away breaks the
   // connection under Xlib's next write, which must fail, not kill the program.
   handle_ending_signals(on_end_signal);
+  // The timer of the second chance, one second after the first signal.
+  struct sigaction action {};
+  action.sa_handler = on_end_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
 }
 
 int button_bit(Uint8 button) {
@@ -119,9 +138,9 @@ class WindowDevice final : public Device {
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
 
-  // The pointer and buttons after the input that has arrived; every press and
-  // release is seen by at least one read. When nothing has arrived since the
-  // last read it waits for input, or for the next frame when one is pending.
+  // Presents what the program drew, then gives the pointer and buttons after
+  // the input that has arrived; every press and release is seen by at least
+  // one read. When nothing has arrived since the last read it waits for input.
   MouseSample read_mouse() override { return read_pointer(Reading::kMouse, nullptr); }
   // As read_mouse, or an undo or redo asked for with Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z.
   MouseSample read_mouse_waiting(Request* request) override;
@@ -137,6 +156,7 @@ class WindowDevice final : public Device {
   enum class Reading { kMouse, kWaiting, kKey };
 
   explicit WindowDevice(WindowStats* stats) : stats_(stats) {}
+  [[noreturn]] static void end_at_once(void* device);
   MouseSample read_pointer(Reading reading, Request* request);
   // Fetches what the display has sent and handles the queue until a button
   // changed or a request came; true when anything was handled.
@@ -157,20 +177,35 @@ class WindowDevice final : public Device {
   void check_alive();
   [[noreturn]] void end_session();
 
+  // Presenting. A present waits until the display has taken the frame (SDL
+  // syncs with the X server after its XShmPutImage), so frames are never
+  // queued: whatever arrives during one present is shown by the next, in one
+  // rectangle. There is no timer; a screen that did not change is not sent.
   bool frame_pending() const { return needs_redraw_ || frame_generation() != presented_generation_; }
-  void present_if_due();
+  void present_if_pending();
   void present();
+  // The window surface, the palette mapped into its format; null when there is none.
+  SDL_Surface* surface_for_present();
+  // Draws the whole screen, the bars around it black; the window area sent.
+  SDL_Rect draw_whole_screen(SDL_Surface* surface, const Letterbox& box);
+  // Draws the part of `changed` that differs from what the window shows;
+  // false when no shown pixel differs.
+  bool draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown);
+  // The bounds of the pixels in r that differ from what the window shows; empty (x2 < x1) when none do.
+  Rect differing_part(const Rect& r) const;
   // Converts screen rectangle r into the window surface; false when it shows none of it.
   bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
-  // How long until the next frame may be presented; zero when it may now.
-  Clock::duration until_due() const;
+  // Counts the frame the display has taken, and the latency of each input it answers.
+  void note_frame_shown();
   void toggle_fullscreen();
 
   WindowStats* stats_;
+  std::function<void()> end_at_once_;
   SDL_Window* window_ = nullptr;
   X11Link x11_;
   bool closed_ = false;
   bool window_destroyed_ = false;   // destroyed from outside
+  bool pointer_outside_ = false;    // X11's last move, press or release was outside the window
 
   Reading reading_ = Reading::kMouse;
   Request request_ = Request::kNone;
@@ -189,13 +224,11 @@ class WindowDevice final : public Device {
   SDL_Surface* surface_ = nullptr;  // the window surface the colours were mapped for
   std::array<std::uint32_t, 16> colours_{};
   std::vector<int> columns_;
-  Clock::time_point last_present_{};
-  Clock::duration frame_interval_ = std::chrono::microseconds(16667);
-  // For the latency figure: the first input handled during the current
-  // read, and the one the next frame answers (the program has drawn its
-  // answer by the read after the one that brought it).
-  std::optional<Clock::time_point> input_seen_;
-  std::optional<Clock::time_point> input_to_show_;
+  // For the latency figure: when each input handled during the current read
+  // arrived, and the inputs the next frame answers (the program has drawn
+  // its answer by the read after the one that brought it).
+  std::vector<Clock::time_point> inputs_seen_;
+  std::vector<Clock::time_point> inputs_to_show_;
 };
 
 std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
@@ -248,15 +281,27 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
                       std::to_string(surface->format->BitsPerPixel) + " bits a pixel, not 16, 24 or 32");
   }
   device->x11_ = link_x11(device->window_);
-  SDL_DisplayMode mode;
-  const int display_index = SDL_GetWindowDisplayIndex(device->window_);
-  const int hz = display_index >= 0 && SDL_GetCurrentDisplayMode(display_index, &mode) == 0 && mode.refresh_rate > 0
-                     ? mode.refresh_rate
-                     : kDefaultRefreshHz;
-  device->frame_interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
+  if (device->x11_.fd >= 0) {
+    // SDL would grab the pointer at every press and let it go at every
+    // release, each a round trip to the display, which a flood of clicks
+    // outruns. X's own grab while a button is held brings the moves and the
+    // release from outside the window all the same; X11's report of them
+    // gives where they were (pointer_outside_).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  }
+  device->end_at_once_ = options.end_at_once;
+  if (device->end_at_once_) on_x11_connection_lost(&WindowDevice::end_at_once, device.get());
   install_end_signals();
   SDL_StartTextInput();
   return device;
+}
+
+void WindowDevice::end_at_once(void* device) {
+  auto* self = static_cast<WindowDevice*>(device);
+  self->closed_ = true;
+  on_x11_connection_lost(nullptr, nullptr);
+  self->end_at_once_();
+  std::_Exit(1);  // the owner's ending returned; the program ends all the same
 }
 
 void WindowDevice::close() {
@@ -266,8 +311,11 @@ void WindowDevice::close() {
   if (x11_display_lost()) return;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  before_x11_close(x11_);
+  alarm(0);  // the session has ended; nothing is left to cut
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
+  on_x11_connection_lost(nullptr, nullptr);
 }
 
 MouseSample WindowDevice::read_mouse_waiting(Request* request) {
@@ -278,18 +326,14 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   if (closed_) throw SessionEnd{1};
   ++stats_->mouse_reads;
   start_read(reading);
+  present_if_pending();
   if (!fetch_and_handle() && !menu_click_.pending()) {
-    present_if_due();
     const Clock::time_point start = Clock::now();
-    for (;;) {
-      // A pending frame that is not due yet shortens the wait, so it is shown on time.
-      wait_for_input(frame_pending() ? until_due() : Clock::duration(kIdleWait));
-      if (fetch_and_handle() || frame_pending() || Clock::now() - start >= kIdleWait) {
-        break;
-      }
+    while (Clock::now() - start < kIdleWait) {
+      wait_for_input(kIdleWait - (Clock::now() - start));
+      if (fetch_and_handle()) break;
     }
   }
-  present_if_due();
   if (request != nullptr) *request = std::exchange(request_, Request::kNone);
   return menu_click_.next(mouse_);
 }
@@ -299,15 +343,16 @@ int WindowDevice::read_key() {
   ++stats_->key_reads;
   start_read(Reading::kKey);
   if (pending_scan_code_ >= 0) return std::exchange(pending_scan_code_, -1);
+  present_if_pending();
   while (fetch_and_handle()) {
   }
   while (keys_.empty()) {
-    present_if_due();
-    wait_for_input(frame_pending() ? std::optional(until_due()) : std::nullopt);
+    // A window exposed meanwhile is drawn again at once.
+    present_if_pending();
+    wait_for_input(std::nullopt);
     while (fetch_and_handle()) {
     }
   }
-  present_if_due();
   const KeyPress press = keys_.front();
   keys_.pop_front();
   if (press.kind == KeyPress::kExtended) {
@@ -331,6 +376,8 @@ void WindowDevice::show_picture_name(std::string_view name) {
 bool WindowDevice::fetch_and_handle() {
   check_alive();
   if (handle_queued_events()) return true;
+  thin_x11_events(x11_, kKeyPressesPerBatch, kButtonPressesPerBatch);
+  check_alive();
   SDL_PumpEvents();
   check_alive();
   return handle_queued_events();
@@ -386,13 +433,25 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       end_session();
-    case SDL_SYSWMEVENT:
+    case SDL_SYSWMEVENT: {
       // SDL itself ignores a destroy from outside (xdotool windowclose, a window manager's kill).
       if (is_destroy_of(event, x11_.window)) {
         window_destroyed_ = true;
         end_session();
       }
+      // Comes before SDL's own event of the same move, press or release.
+      int x = 0, y = 0;
+      if (is_pointer_event_of(event, x11_.window, &x, &y)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        pointer_outside_ = x < 0 || y < 0 || x >= w || y >= h;
+        if (pointer_outside_) {
+          note_input();
+          move_pointer(x, y);
+        }
+      }
       return false;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -422,7 +481,8 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
       const int bit = button_bit(event.button.button);
       if (bit == 0) return false;
       note_input();
-      move_pointer(event.button.x, event.button.y);
+      // Outside the window SDL gives the last position inside it.
+      if (!pointer_outside_) move_pointer(event.button.x, event.button.y);
       const int before = mouse_.buttons;
       mouse_.buttons = event.type == SDL_MOUSEBUTTONDOWN ? before | bit : before & ~bit;
       return mouse_.buttons != before;
@@ -480,14 +540,16 @@ void WindowDevice::move_pointer(int window_x, int window_y) {
 }
 
 void WindowDevice::note_input() {
-  if (!input_seen_) input_seen_ = Clock::now();
+  // Of a flood of input only the first inputs of a read are timed.
+  constexpr std::size_t kTimedInputs = 256;
+  if (inputs_seen_.size() < kTimedInputs) inputs_seen_.push_back(Clock::now());
 }
 
 void WindowDevice::start_read(Reading reading) {
   reading_ = reading;
   // An input that changed nothing on the screen has no frame to wait for.
-  if (input_seen_ && !input_to_show_ && frame_pending()) input_to_show_ = input_seen_;
-  input_seen_.reset();
+  if (frame_pending()) inputs_to_show_.insert(inputs_to_show_.end(), inputs_seen_.begin(), inputs_seen_.end());
+  inputs_seen_.clear();
 }
 
 void WindowDevice::end_session() {
@@ -495,83 +557,105 @@ void WindowDevice::end_session() {
   throw SessionEnd{1};
 }
 
-void WindowDevice::present_if_due() {
-  if (frame_pending() && Clock::now() - last_present_ >= frame_interval_) present();
-}
-
-Clock::duration WindowDevice::until_due() const {
-  return std::max(Clock::duration::zero(), last_present_ + frame_interval_ - Clock::now());
+void WindowDevice::present_if_pending() {
+  if (frame_pending()) present();
 }
 
 void WindowDevice::present() {
-  // Pacing counts from the start of a present, so a slow one does not stretch the interval.
-  last_present_ = Clock::now();
   presented_generation_ = frame_generation();
   Rect changed{};
   const bool any_change = take_changed_rect(&changed);
+  SDL_Surface* surface = surface_for_present();
+  if (surface == nullptr) return;
+  const Letterbox box = letterbox(surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  SDL_Rect shown{};
+  bool any_shown = false;
+  if (needs_redraw_) {
+    shown = draw_whole_screen(surface, box);
+    any_shown = true;
+  } else if (any_change) {
+    any_shown = draw_changes(surface, box, changed, &shown);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  needs_redraw_ = false;
+  if (!any_shown) {
+    inputs_to_show_.clear();  // the answer changed no pixel after all
+    return;
+  }
+  SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+  check_alive();
+  note_frame_shown();
+}
+
+SDL_Surface* WindowDevice::surface_for_present() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   check_alive();
-  if (surface == nullptr) return;
-  if (surface != surface_) {
+  if (surface != nullptr && surface != surface_) {
     surface_ = surface;
     needs_redraw_ = true;
     for (std::size_t i = 0; i < kPalette.size(); ++i) {
       colours_[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
     }
   }
-  const Letterbox box = letterbox(surface->w, surface->h);
+  return surface;
+}
+
+SDL_Rect WindowDevice::draw_whole_screen(SDL_Surface* surface, const Letterbox& box) {
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_Rect ignored{};
+  draw_screen_rect(surface, box, kScreenRect, &ignored);
+  shown_ = framebuffer();
+  stats_->pixels_presented += shown_.size();
+  return SDL_Rect{0, 0, surface->w, surface->h};
+}
+
+bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown) {
+  // Only pixels that differ from what is shown count: a preview redrawn in
+  // place presents nothing.
+  const Rect differ = differing_part(changed);
+  if (differ.x2 < differ.x1) return false;
   const Framebuffer& screen = framebuffer();
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_Rect shown{};
-  bool any_shown = false;
-  if (needs_redraw_) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    draw_screen_rect(surface, box, kScreenRect, &shown);
-    shown = SDL_Rect{0, 0, surface->w, surface->h};
-    shown_ = screen;
-    stats_->pixels_presented += shown_.size();
-    any_shown = true;
-  } else if (any_change) {
-    // Only pixels that differ from what is shown count: a preview redrawn in
-    // place presents nothing.
-    Rect differ{kScreenWidth, kScreenHeight, -1, -1};
-    for (int y = changed.y1; y <= changed.y2; ++y) {
-      const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-      for (int x = changed.x1; x <= changed.x2; ++x) {
-        if (screen[row + x] != shown_[row + x]) {
-          differ = Rect{std::min(differ.x1, x), std::min(differ.y1, y), std::max(differ.x2, x), std::max(differ.y2, y)};
-        }
-      }
-    }
-    if (differ.x2 >= 0) {
-      for (int y = differ.y1; y <= differ.y2; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-        std::copy(screen.begin() + row + differ.x1, screen.begin() + row + differ.x2 + 1, shown_.begin() + row + differ.x1);
-      }
-      stats_->pixels_presented += static_cast<std::size_t>(differ.x2 - differ.x1 + 1) * (differ.y2 - differ.y1 + 1);
-      any_shown = draw_screen_rect(surface, box, differ, &shown);
-    }
+  for (int y = differ.y1; y <= differ.y2; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+    std::copy(screen.begin() + row + differ.x1, screen.begin() + row + differ.x2 + 1, shown_.begin() + row + differ.x1);
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  needs_redraw_ = false;
-  if (!any_shown) {
-    input_to_show_.reset();  // the answer changed no pixel after all
-    return;
+  stats_->pixels_presented += static_cast<std::size_t>(differ.x2 - differ.x1 + 1) * (differ.y2 - differ.y1 + 1);
+  return draw_screen_rect(surface, box, differ, shown);
+}
+
+Rect WindowDevice::differing_part(const Rect& r) const {
+  const Framebuffer& screen = framebuffer();
+  Rect differ{kScreenWidth, kScreenHeight, -1, -1};
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+    const auto first = std::mismatch(screen.begin() + row + r.x1, screen.begin() + row + r.x2 + 1,
+                                     shown_.begin() + row + r.x1);
+    if (first.first == screen.begin() + row + r.x2 + 1) continue;
+    int last = r.x2;
+    while (screen[row + last] == shown_[row + last]) --last;
+    differ = Rect{std::min(differ.x1, static_cast<int>(first.first - screen.begin() - row)), std::min(differ.y1, y),
+                  std::max(differ.x2, last), std::max(differ.y2, y)};
   }
-  SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
-  check_alive();
+  return differ;
+}
+
+void WindowDevice::note_frame_shown() {
+  const Clock::time_point now = Clock::now();
   if (stats_->frames_presented == 0) {
-    stats_->first_frame_clock_s = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    stats_->first_frame_clock_s = std::chrono::duration<double>(now.time_since_epoch()).count();
   }
   ++stats_->frames_presented;
   ++stats_->rects_presented;
-  if (input_to_show_) {
-    const double latency = ms_between(*input_to_show_, Clock::now());
+  for (const Clock::time_point input : inputs_to_show_) {
+    const double latency = ms_between(input, now);
     ++stats_->latency_samples;
     stats_->latency_total_ms += latency;
     stats_->latency_max_ms = std::max(stats_->latency_max_ms, latency);
-    input_to_show_.reset();
+    const auto step = static_cast<std::size_t>(latency / WindowStats::kLatencyStepMs);
+    ++stats_->latency_counts[std::min(step, stats_->latency_counts.size() - 1)];
   }
+  inputs_to_show_.clear();
 }
 
 bool WindowDevice::draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown) {
@@ -594,6 +678,21 @@ void WindowDevice::toggle_fullscreen() {
 }
 
 }  // namespace
+
+double latency_percentile_ms(const WindowStats& stats, double fraction) {
+  if (stats.latency_samples == 0) return 0;
+  const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(stats.latency_samples));
+  std::uint64_t below = 0;
+  for (std::size_t step = 0; step < stats.latency_counts.size(); ++step) {
+    below += stats.latency_counts[step];
+    if (below > wanted) {
+      // The last step holds every longer sample: the longest is all that is known of them.
+      if (step + 1 == stats.latency_counts.size()) return stats.latency_max_ms;
+      return static_cast<double>(step + 1) * WindowStats::kLatencyStepMs;
+    }
+  }
+  return stats.latency_max_ms;
+}
 
 std::unique_ptr<Device> open_window_device(const WindowOptions& options, WindowStats* stats) {
   return WindowDevice::open(options, stats);

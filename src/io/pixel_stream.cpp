@@ -1,6 +1,7 @@
 #include "io/pixel_stream.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/graphics.h"
 
@@ -9,6 +10,34 @@ namespace paint16 {
 namespace {
 
 constexpr std::uint8_t kLargestColour = WHITE;
+
+// Each byte's first byte in the stream: itself, or 13 for colour 10.
+constexpr std::array<std::uint8_t, 256> kFirstByte = [] {
+  std::array<std::uint8_t, 256> first{};
+  for (int c = 0; c < 256; ++c) first[c] = static_cast<std::uint8_t>(c == LIGHTGREEN ? kStreamPairFirst : c);
+  return first;
+}();
+
+// Writes `count` colours in stream form at `out`, which holds their stream
+// and one byte more: the second byte of a pair is stored after every colour
+// and kept only after colour 10, so no branch depends on the colour.
+void put_stream(const std::uint8_t* colours, std::size_t count, std::uint8_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t c = colours[i];
+    out[0] = kFirstByte[c];
+    out[1] = kStreamPairSecond;
+    out += 1 + static_cast<std::size_t>(c == LIGHTGREEN);
+  }
+}
+
+// The stream of `count` colours of which `pairs` are colour 10.
+Bytes stream_of(const std::uint8_t* colours, std::size_t count, std::size_t pairs) {
+  if (count == 0) return {};
+  Bytes out(count + pairs + 1);
+  put_stream(colours, count, out.data());
+  out.pop_back();
+  return out;
+}
 
 }  // namespace
 
@@ -22,17 +51,8 @@ void put_stream_pixel(Bytes& out, int c) {
 }
 
 Bytes encode_pixels(std::span<const std::uint8_t> colours) {
-  Bytes out(colours.size() + static_cast<std::size_t>(std::count(colours.begin(), colours.end(), LIGHTGREEN)));
-  std::uint8_t* o = out.data();
-  for (const std::uint8_t c : colours) {
-    if (c == LIGHTGREEN) {
-      *o++ = kStreamPairFirst;
-      *o++ = kStreamPairSecond;
-    } else {
-      *o++ = c;
-    }
-  }
-  return out;
+  return stream_of(colours.data(), colours.size(),
+                   static_cast<std::size_t>(std::count(colours.begin(), colours.end(), LIGHTGREEN)));
 }
 
 std::vector<std::uint8_t> decode_pixels(std::span<const std::uint8_t> bytes, std::size_t count) {
@@ -63,7 +83,30 @@ std::vector<std::uint8_t> read_rect_pixels(const Rect& r) {
   return colours;
 }
 
-Bytes encode_rect(const Rect& r) { return encode_pixels(read_rect_pixels(r)); }
+Bytes encode_rect(const Rect& r) {
+  const bool on_screen = r.x1 >= 0 && r.y1 >= 0 && r.x2 < kScreenWidth && r.y2 < kScreenHeight;
+  if (!on_screen || rect_pixel_count(r) == 0) return encode_pixels(read_rect_pixels(r));
+  // Column by column, as read_rect_pixels gives them, but read along the
+  // rows a band of columns at a time: a walk down one column would take
+  // each pixel from another cache line.
+  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1), height = static_cast<std::size_t>(r.y2 - r.y1 + 1);
+  const std::uint8_t* top = framebuffer().data() + static_cast<std::size_t>(r.y1) * kScreenWidth + r.x1;
+  std::vector<std::uint8_t> columns(width * height);
+  std::size_t pairs = 0;
+  constexpr std::size_t kBand = 16;
+  for (std::size_t band = 0; band < width; band += kBand) {
+    const std::size_t n = std::min(kBand, width - band);
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::uint8_t* row = top + y * kScreenWidth + band;
+      std::uint8_t* to = columns.data() + band * height + y;
+      for (std::size_t k = 0; k < n; ++k) {
+        to[k * height] = row[k];
+        pairs += row[k] == LIGHTGREEN;
+      }
+    }
+  }
+  return stream_of(columns.data(), columns.size(), pairs);
+}
 
 void draw_rect_pixels(const Rect& r, std::span<const std::uint8_t> colours) {
   const std::size_t count = rect_pixel_count(r);

@@ -34,14 +34,19 @@ bool encode_palette_png(int width, int height, const std::uint8_t* indices, std:
                         std::string* error) {
   std::uint8_t colormap[16 * 3];
   png_image image = palette_image(width, height, colormap);
-  png_alloc_size_t size = 0;
-  // The first call only measures.
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices, width, colormap)) {
+  // One pass into a buffer as large as the PNG can be, rather than a first
+  // pass that only measures; a zlib that needs more says how much.
+  png->resize(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = png->size();
+  bool written = png_image_write_to_memory(&image, png->data(), &size, 0, indices, width, colormap) != 0;
+  if (!written && size > png->size()) {
     png->resize(size);
-    if (png_image_write_to_memory(&image, png->data(), &size, 0, indices, width, colormap)) {
-      png->resize(size);
-      return true;
-    }
+    image = palette_image(width, height, colormap);
+    written = png_image_write_to_memory(&image, png->data(), &size, 0, indices, width, colormap) != 0;
+  }
+  if (written) {
+    png->resize(size);
+    return true;
   }
   if (error) *error = std::string("cannot encode the PNG: ") + image.message;
   png_image_free(&image);

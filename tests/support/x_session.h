@@ -52,6 +52,8 @@ class VirtualDisplay {
 
   // Ends the server with `signal`, as a logout or a crash would, and waits for it.
   void stop(int signal);
+  // The server's process, for a signal that does not end it (SIGSTOP, SIGCONT).
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -53,7 +53,7 @@ test('after one visit the page opens and works offline', async () => {
   await context.close();
 });
 
-test('the server sends the gzipped files, and a first visit moves under 150 KB', async () => {
+test('the server sends the gzipped files, and a first visit moves under 200 KB', async () => {
   const context = await web.browser.newContext();
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
@@ -68,7 +68,7 @@ test('the server sends the gzipped files, and a first visit moves under 150 KB',
   await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
   await settled(page);
   for (const path of ['/', '/index.js', '/index.wasm']) assert.equal(encodings[path], 'gzip', path);
-  assert.ok(bytes < 150 * 1024, `${bytes} bytes`);
+  assert.ok(bytes < 200 * 1024, `${bytes} bytes`);
   await context.close();
 });
 

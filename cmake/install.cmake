@@ -71,7 +71,22 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md
   COMMENT "Compressing the README"
   VERBATIM)
-add_custom_target(paint16_install_data ALL DEPENDS ${icon_files} ${man_page} ${changelog} ${readme})
+# The documents the README links to, each compressed as the README is.
+set(PAINT16_DOCS architecture guide install performance replay-and-files testing)
+set(docs "")
+foreach(doc ${PAINT16_DOCS})
+  set(compressed ${PAINT16_GENERATED}/docs/${doc}.md.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PAINT16_GENERATED}/docs
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/${doc}.md ${PAINT16_GENERATED}/docs/${doc}.md
+    COMMAND ${PAINT16_GZIP} -9nf ${PAINT16_GENERATED}/docs/${doc}.md
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/${doc}.md
+    COMMENT "Compressing docs/${doc}.md"
+    VERBATIM)
+  list(APPEND docs ${compressed})
+endforeach()
+add_custom_target(paint16_install_data ALL DEPENDS ${icon_files} ${man_page} ${changelog} ${readme} ${docs})
 
 install(TARGETS paint16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PAINT16_DATA}/paint16.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -81,11 +96,12 @@ foreach(size ${PAINT16_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME paint16.png)
 endforeach()
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The README with its screenshot and the replay that makes it, as the
-# source tree has them, so the README's links hold.
+# The README with its documents, its screenshot and the replay that makes it,
+# laid out as the source tree has them, so the README's links hold (a
+# document's name gains .gz).
 install(FILES ${readme} ${changelog} ${PAINT16_DATA}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_SOURCE_DIR}/docs/screenshot.replay
+install(FILES ${docs} ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_SOURCE_DIR}/docs/screenshot.replay
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The Debian package. dpkg-shlibdeps finds what the binary links against.

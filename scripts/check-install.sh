@@ -204,6 +204,9 @@ check "the copyright file" grep -q '^License: Expat' "$share/doc/paint16/copyrig
 check "the README's screenshot" test -f "$share/doc/paint16/docs/screenshot.png"
 # Policy 12.3: documents over 4 kB compressed (the PNG is compressed already).
 check "the README is compressed" test -f "$share/doc/paint16/README.md.gz"
+for doc in docs/*.md; do
+  check "$doc is installed, compressed" test -f "$share/doc/paint16/$doc.gz"
+done
 check "no large document uncompressed" \
   test -z "$(find "$share/doc/paint16" -type f -size +4k ! -name '*.gz' ! -name '*.png')"
 check "nothing in the stage is group- or world-writable" test -z "$(find "$stage" -perm /022 -print -quit)"

@@ -3,7 +3,7 @@
 //   first visit, the same on a slow network, the page's idle main-thread
 //   CPU, frames presented during a line drag per input event, and the
 //   gzipped wasm.
-// Usage: node bench.mjs [RUNS]. Figures, not pass or fail: see the README.
+// Usage: node bench.mjs [RUNS]. Figures, not pass or fail: see docs/performance.md.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';

@@ -25,6 +25,18 @@ int doubled(int d) { return 2 * std::abs(d); }
 // double from the stored value and rounded back when stored.
 float advanced(float p, double step) { return static_cast<float>(static_cast<double>(p) + step); }
 
+// Advances the decision value p by a step at offset k with weight w. True
+// when the curve turns inward there: the step then also counts `inner`, the
+// offset across, which the caller takes one nearer the centre.
+bool steps_inward(float& p, double w, int k, int inner) {
+  if (p < 0) {
+    p = advanced(p, w * (4 * k + 6));
+    return false;
+  }
+  p = advanced(p, w * (4 * k + 6) + 4 * (1 - inner));
+  return true;
+}
+
 // One quadrant of the ellipse with the semi-axis `longer` along one axis and
 // `shorter` across it, as offsets plot(along, across) from the centre. The
 // first region starts at the end of the shorter semi-axis and steps along;
@@ -41,24 +53,14 @@ void walk_quadrant(float longer, float shorter, Plot plot) {
   float p = static_cast<float>(2 * w_along + (1 - 2 * b));
   while (along < across * a / b + (a - b)) {
     plot(along, across);
-    if (p < 0) {
-      p = advanced(p, w_along * (4 * along + 6));
-    } else {
-      p = advanced(p, w_along * (4 * along + 6) + 4 * (1 - across));
-      --across;
-    }
+    if (steps_inward(p, w_along, along, across)) --across;
     ++along;
   }
   p = static_cast<float>(2 * w_across + (1 - 2 * a));
   along = static_cast<int>(longer);
   for (int across2 = 0; across2 <= across; ++across2) {
     plot(along, across2);
-    if (p < 0) {
-      p = advanced(p, w_across * (4 * across2 + 6));
-    } else {
-      p = advanced(p, w_across * (4 * across2 + 6) + 4 * (1 - along));
-      --along;
-    }
+    if (steps_inward(p, w_across, across2, along)) --along;
   }
 }
 

@@ -1,0 +1,108 @@
+// What the graphics layer's own files share: the state it remembers between
+// calls and the few routines every part draws with. Only the graphics
+// layer's files include it; the rest of the program includes graphics.h.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "platform/graphics.h"
+
+namespace paint16::graphics_internal {
+
+inline constexpr int kColourMask = 15;
+inline constexpr int kPatternSize = 8;
+
+// Rows of each fill style, top first; the most significant bit is the left pixel.
+inline constexpr std::uint8_t kFillPatterns[kFillStyleCount][kPatternSize] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // EMPTY_FILL
+    {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},  // SOLID_FILL
+    {0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00},  // LINE_FILL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // LTSLASH_FILL
+    {0x07, 0x0e, 0x1c, 0x38, 0x70, 0xe0, 0xc1, 0x83},  // SLASH_FILL
+    {0x07, 0x83, 0xc1, 0xe0, 0x70, 0x38, 0x1c, 0x0e},  // BKSLASH_FILL
+    {0x5a, 0x2d, 0x96, 0x4b, 0xa5, 0xd2, 0x69, 0xb4},  // LTBKSLASH_FILL
+    {0xff, 0x88, 0x88, 0x88, 0xff, 0x88, 0x88, 0x88},  // HATCH_FILL
+    {0x18, 0x24, 0x42, 0x81, 0x81, 0x42, 0x24, 0x18},  // XHATCH_FILL
+    {0xcc, 0x33, 0xcc, 0x33, 0xcc, 0x33, 0xcc, 0x33},  // INTERLEAVE_FILL
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // WIDE_DOT_FILL
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CLOSE_DOT_FILL
+};
+
+// An account of changes with none in it: any rectangle widens it to
+// itself, with no test of its own.
+inline constexpr Rect kNothingChanged{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                                      std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+
+// Everything the graphics layer remembers between calls.
+struct GraphicsState {
+  Framebuffer pixels{};
+  std::uint64_t generation = 0;
+  Rect changed = kNothingChanged;
+  Rect history_changed = kNothingChanged;    // the same, for the undo history
+  Rect timelapse_changed = kNothingChanged;  // and for the timelapse's frames
+  int colour = WHITE;
+  int fill_style = SOLID_FILL;
+  int fill_colour = WHITE;
+  int x = 0;
+  int y = 0;
+};
+
+// Defined with the framebuffer.
+extern GraphicsState state;
+
+inline std::uint8_t& pixel_at(int x, int y) {
+  return state.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)];
+}
+
+inline std::uint8_t pattern_colour(int x, int y) {
+  const std::uint8_t row = kFillPatterns[state.fill_style][y & (kPatternSize - 1)];
+  const bool set = (row >> (kPatternSize - 1 - (x & (kPatternSize - 1)))) & 1;
+  return set ? static_cast<std::uint8_t>(state.fill_colour) : std::uint8_t{BLACK};
+}
+
+// Widens an account of changes by r, which lies on the screen.
+inline void grow(Rect& c, const Rect& r) {
+  c.x1 = std::min(c.x1, r.x1);
+  c.y1 = std::min(c.y1, r.y1);
+  c.x2 = std::max(c.x2, r.x2);
+  c.y2 = std::max(c.y2, r.y2);
+}
+
+// Counts a change to the pixels of x1..x2 by y1..y2 (any values, clamped
+// to the screen), for the device's next present.
+void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+void note_changed(const Rect& r);
+
+// The same for one pixel on the screen: the rasterizers' common case.
+inline void note_changed_pixel(int x, int y) {
+  ++state.generation;
+  grow(state.changed, {x, y, x, y});
+  grow(state.history_changed, {x, y, x, y});
+  grow(state.timelapse_changed, {x, y, x, y});
+}
+
+// Sets a pixel in the drawing colour; the caller notes the change.
+inline void plot(int x, int y) {
+  if (on_screen(x, y)) pixel_at(x, y) = static_cast<std::uint8_t>(state.colour);
+}
+
+// Fills row y from x1 to x2 (x1 <= x2, both included) with the fill pattern.
+// Here, to be inlined in the bars and the filled curves alike.
+inline void fill_span(int x1, int x2, int y) {
+  if (y < 0 || y >= kScreenHeight) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  // The row of the pattern and the colour held apart from the state, which
+  // the pixels written could alias.
+  const std::uint8_t row = kFillPatterns[state.fill_style][y & (kPatternSize - 1)];
+  const auto colour = static_cast<std::uint8_t>(state.fill_colour);
+  for (int x = x1; x <= x2; ++x) {
+    const bool set = (row >> (kPatternSize - 1 - (x & (kPatternSize - 1)))) & 1;
+    pixel_at(x, y) = set ? colour : std::uint8_t{BLACK};
+  }
+}
+
+}  // namespace paint16::graphics_internal

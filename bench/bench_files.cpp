@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "bench_support.h"
 #include "menu/picture_file.h"
 #include "platform/device.h"
@@ -31,7 +32,7 @@ Bytes prepare_picture(benchmark::State& st) {
   bench::draw_stripes(16);
   set_device(ReplayDevice::from_text(""));
   mouse_reset();
-  set_filename(kPicture);
+  filename = kPicture;
   if (!save_picture()) st.SkipWithError("the picture could not be saved");
   return encode_rect(kPictureRect);
 }
@@ -39,7 +40,7 @@ Bytes prepare_picture(benchmark::State& st) {
 void BM_SavePicture(benchmark::State& st) {
   const Bytes bytes = prepare_picture(st);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(save());
+    save();
   }
   st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
 }
@@ -83,7 +84,7 @@ void BM_LoadPicture(benchmark::State& st) {
     set_device(ReplayDevice::from_text(keys));
     mouse_reset();
     st.ResumeTiming();
-    benchmark::DoNotOptimize(load());
+    load();
   }
   if (encode_rect(kPictureRect) != bytes) st.SkipWithError("Load drew another picture");
   st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));

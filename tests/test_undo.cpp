@@ -141,21 +141,21 @@ TEST(UndoHistory, AStepKeepsWhatItChangedAnywhereButTheIndicators) {
 // drawn down to the row above the canvas.
 TEST(UndoHistory, TheNameGoesBackWithItsWholeFieldBeforeTheStepAndAsAtTheUndo) {
   start_history();
-  std::strcpy(filename, kStartupName);
+  filename = kStartupName;
   const std::vector<std::uint8_t> start = screen_now();
   begin_step();  // as Load does
-  std::strcpy(filename, "xy");
-  draw_name_field(38, filename);
+  filename = "xy";
+  draw_name_field(kNameFieldBottomAboveLine, filename.view());
   end_step();
-  std::strcpy(filename, "qrstuvw");  // as Save As does, no step
-  draw_name_field(39, filename);
+  filename = "qrstuvw";  // as Save As does, no step
+  draw_name_field(kNameFieldBottom, filename.view());
   const std::vector<std::uint8_t> saved = screen_now();
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(undo_step());
-    EXPECT_STREQ(filename, kStartupName);
+    EXPECT_STREQ(filename.c_str(), kStartupName);
     EXPECT_EQ(screen_now(), start);
     ASSERT_TRUE(redo_step());
-    EXPECT_STREQ(filename, "qrstuvw");
+    EXPECT_STREQ(filename.c_str(), "qrstuvw");
     EXPECT_EQ(screen_now(), saved);
   }
 }
@@ -184,11 +184,11 @@ TEST(UndoHistory, NothingChangedIsNoStepAndANewNameAloneIsOne) {
   fill_step({100, 100, 200, 200}, WHITE);  // the canvas is white already
   EXPECT_EQ(undo_steps(), 0u);
   begin_step();
-  std::strcpy(filename, "pic");
+  filename = "pic";
   end_step();
   EXPECT_EQ(undo_steps(), 1u);
   ASSERT_TRUE(undo_step());
-  EXPECT_STREQ(filename, "");
+  EXPECT_STREQ(filename.c_str(), "");
 }
 
 // Runs the program in-process over `script`.
@@ -239,7 +239,7 @@ TEST(UndoHistory, TheTitleFollowsTheNameOnUndoAndRedo) {
       &titles));
   run_program();
   EXPECT_EQ(titles, (std::vector<std::string>{kNoName, kStartupName, kNoName, kStartupName}));
-  EXPECT_STREQ(filename, kStartupName);
+  EXPECT_STREQ(filename.c_str(), kStartupName);
 }
 
 TEST(UndoReplay, UndoLinesMustStandAlone) {

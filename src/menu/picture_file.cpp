@@ -31,9 +31,6 @@ constexpr int kNamePromptX = 275;
 constexpr char kNotFound[] = "File Not Found ";
 constexpr char kBadName[] = "Bad File Name";
 constexpr char kCannotSave[] = "Cannot Save File";
-// Save paints the menu bar's bottom line grey under the name; Load stops above it.
-constexpr int kSaveNameFieldBottom = 39;
-constexpr int kLoadNameFieldBottom = 38;
 
 // The written file would be lost or unusable; say so over the canvas and
 // wait, then leave the screen as it was.
@@ -56,11 +53,6 @@ bool read_picture_front(const std::string& file, std::vector<std::uint8_t>* byte
 }
 
 }  // namespace
-
-void set_filename(std::string_view name) {
-  std::memset(filename, 0, sizeof filename);
-  std::memcpy(filename, name.data(), std::min(name.size(), sizeof filename - 1));
-}
 
 bool is_picture_name(std::string_view name) { return is_bare_name(name); }
 
@@ -136,8 +128,8 @@ bool read_picture_path(const std::string& path, PathPicture* picture, std::strin
 void show_picture(std::string_view name, std::span<const std::uint8_t> pixels) {
   draw_rect_pixels(kPictureRect, pixels);
   canvas_matches_picture_file();
-  set_filename(name);
-  draw_name_field(kLoadNameFieldBottom, filename);
+  filename = name;
+  draw_name_field(kNameFieldBottomAboveLine, filename.view());
 }
 
 std::string enter_name() {
@@ -147,14 +139,11 @@ std::string enter_name() {
   return text_before_nul(text_entry(how).codes);
 }
 
-int save() {
-  save_picture();
-  return 1;
-}
+void save() { save_picture(); }
 
 bool save_picture() {
   mouse_hide();
-  std::string name = filename;
+  std::string name(filename.view());
   bool asked = name == kNoName;
   bool saved = false;
   if (asked) {
@@ -176,17 +165,17 @@ bool save_picture() {
     } else {
       canvas_matches_picture_file();
       if (asked) {
-        set_filename(name);
-        draw_name_field(kSaveNameFieldBottom, filename);
+        // Save paints the menu bar's bottom line grey under the name; Load stops above it.
+        filename = name;
+        draw_name_field(kNameFieldBottom, filename.view());
       }
     }
   }
   showcursor();
-  option = prevopt;
   return saved;
 }
 
-int load() {
+void load() {
   mouse_hide();
   SavedRect under = save_rect(kWorkFile, kPromptBox);
   draw_prompt_box(kNamePrompt, kNamePromptX);
@@ -196,15 +185,13 @@ int load() {
     // Pixels past the end of a short file, and bytes above 15, come out white.
     draw_rect_from_stream(kPictureRect, bytes);
     canvas_matches_picture_file();
-    set_filename(name);
-    draw_name_field(kLoadNameFieldBottom, filename);
+    filename = name;
+    draw_name_field(kNameFieldBottomAboveLine, filename.view());
   } else {
     prompt_message(kNotFound);
     restore_rect(under);
   }
   showcursor();
-  option = prevopt;
-  return 1;
 }
 
 }  // namespace paint16

@@ -13,9 +13,6 @@
 
 namespace paint16 {
 
-// Makes `name` the picture's name; `filename` keeps at most 7 characters.
-void set_filename(std::string_view name);
-
 // True when `name` may be used for a picture file: a bare name in the
 // current directory.
 bool is_picture_name(std::string_view name);
@@ -61,13 +58,12 @@ void show_picture(std::string_view name, std::span<const std::uint8_t> pixels);
 std::string enter_name();
 
 // Save: asks for a name first when the picture has none ("noname"), then
-// writes the canvas interior under `filename`. Always 1.
-int save();
+// writes the canvas interior under `filename`.
+void save();
 // Save, telling whether a picture file was written.
 bool save_picture();
 // Load: asks for a name and, when that file can be read, draws it into the
 // canvas interior and makes the name current; otherwise "File Not Found ".
-// Always 1.
-int load();
+void load();
 
 }  // namespace paint16

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   initgraph(&gd, &gm, "");
   mouse_reset();
   reset_state();
-  std::snprintf(filename, sizeof filename, "NONAME");
+  filename = "NONAME";
   try {
     load();
   } catch (const SessionEnd&) {

@@ -59,8 +59,8 @@ void BM_TimelapseSessionReplayAndGif(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(paint16::run_program());
     const std::vector<paint16::TimelapseFrame> kept = timelapse->finished_frames();
-    std::string error;
-    if (!paint16::write_timelapse_gif("timelapse.gif", kept, &error)) state.SkipWithError(error.c_str());
+    const paint16::Status written = paint16::write_timelapse_gif("timelapse.gif", kept);
+    if (!written) state.SkipWithError(written.message().c_str());
     frames = kept.size();
     std::error_code failed;
     bytes = static_cast<std::size_t>(std::filesystem::file_size("timelapse.gif", failed));

@@ -82,8 +82,12 @@ std::vector<std::uint8_t> startup_screen(const std::string& workdir, int scale, 
     *error = "the headless start-up run failed";
     return {};
   }
-  RgbImage image;
-  if (!read_png(shot, &image, error)) return {};
+  const Result<RgbImage> read = read_png(shot);
+  if (!read) {
+    *error = read.message();
+    return {};
+  }
+  const RgbImage& image = *read;
   std::vector<std::uint8_t> pixels;
   pixels.reserve(image.pixels.size() * scale * scale);
   for (int y = 0; y < 480 * scale; ++y) {

@@ -45,12 +45,7 @@ bool enter_picture_directory(const PathPicture* picture) {
 // Runs the program on the device until the session ends; the exit status.
 int run_session(std::unique_ptr<Device> device, const PathPicture* picture) {
   set_device(std::move(device));
-  int status = 0;
-  try {
-    status = run_program(picture);
-  } catch (const SessionEnd& end) {
-    status = end.status;
-  }
+  const int status = run_program(picture);
   remove_scratch_directory();
   return status;
 }
@@ -133,9 +128,8 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   if (script->shot_failed()) status = kStatusBadUsage;
   if (timelapse != nullptr) {
     set_step_listener(nullptr);
-    std::string error;
-    if (!write_timelapse_gif(timelapse_path, timelapse->finished_frames(), &error)) {
-      std::cerr << "paint16: " << error << '\n';
+    if (const Status written = write_timelapse_gif(timelapse_path, timelapse->finished_frames()); !written) {
+      std::cerr << "paint16: " << written.message() << '\n';
       status = kStatusBadUsage;
     }
   }
@@ -167,13 +161,14 @@ int main(int argc, char** argv) {
   // A picture is read and checked before any window opens.
   std::optional<PathPicture> picture;
   if (line.picture) {
-    std::string error;
-    if (!read_picture_path(*line.picture, &picture.emplace(), &error)) {
-      std::cerr << "paint16: " << error << '\n';
+    Result<PathPicture> read = read_picture_path(*line.picture);
+    if (!read) {
+      std::cerr << "paint16: " << read.message() << '\n';
       // Only the window is opened from a launcher; a replay is automation.
-      if (line.mode == Mode::kWindow) show_message_box(error);
+      if (line.mode == Mode::kWindow) show_message_box(read.message());
       return kStatusBadUsage;
     }
+    picture = std::move(*read);
   }
   const PathPicture* opened = picture ? &*picture : nullptr;
   switch (line.mode) {
@@ -189,11 +184,11 @@ int main(int argc, char** argv) {
       return run_window(line, opened);
     case Mode::kExport:
     case Mode::kImport: {
-      std::string error;
-      const bool ok = line.mode == Mode::kExport ? export_picture_png(line.convert_from, line.convert_to, &error)
-                                                 : import_picture_png(line.convert_from, line.convert_to, line.dither, &error);
-      if (ok) return 0;
-      std::cerr << "paint16: " << error << '\n';
+      const Status converted = line.mode == Mode::kExport
+                                   ? export_picture_png(line.convert_from, line.convert_to)
+                                   : import_picture_png(line.convert_from, line.convert_to, line.dither);
+      if (converted) return 0;
+      std::cerr << "paint16: " << converted.message() << '\n';
       return kStatusBadUsage;
     }
   }

@@ -14,14 +14,11 @@ constexpr std::string_view kScriptHeader = "# paint16 session: mouse X Y BUTTONS
 RecordingDevice::RecordingDevice(const std::string& path,
                                  const std::function<std::unique_ptr<Device>()>& open_inner)
     : path_(path) {
-  std::string error;
-  if (!out_.open(path, &error, Fallback::kNone, Naming::kNamedWhileWritten)) throw RecordingError(error);
+  const Status opened = out_.open(path, Fallback::kNone, Naming::kNamedWhileWritten);
+  if (!opened) throw RecordingError(opened.message());
   // A script that cannot take its first line (a full disk, /dev/full, a
   // closed pipe) fails here, before any window opens.
-  if (!out_.write(std::string(kScriptHeader))) {
-    out_.commit(/*sync=*/false, &error);
-    throw RecordingError(error);
-  }
+  if (!out_.write(std::string(kScriptHeader))) throw RecordingError(out_.commit(/*sync=*/false).message());
   inner_ = open_inner();
 }
 
@@ -81,7 +78,9 @@ bool RecordingDevice::finish() {
   if (finished_) return written_;
   finished_ = true;
   write_held_mouse();
-  written_ = out_.commit(/*sync=*/false, &error_) && written_;
+  const Status committed = out_.commit(/*sync=*/false);
+  if (!committed) error_ = committed.message();
+  written_ = committed.ok() && written_;
   return written_;
 }
 

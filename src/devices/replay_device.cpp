@@ -223,10 +223,9 @@ void ReplayDevice::queue_mouse_line(const MouseSample& s, unsigned count) {
 void ReplayDevice::queue_request(Request request) { mouse_.push_back(RequestLine{request}); }
 
 void ReplayDevice::write_shot(const std::string& path) {
-  std::string error;
   const bool relative = !relative_base_.empty() && !path.starts_with('/') && path != "-";
-  if (!write_screenshot(relative ? relative_base_ + "/" + path : path, &error)) {
-    std::fprintf(stderr, "paint16: %s\n", error.c_str());
+  if (const Status written = write_screenshot(relative ? relative_base_ + "/" + path : path); !written) {
+    std::fprintf(stderr, "paint16: %s\n", written.message().c_str());
     shot_failed_ = true;
   }
 }

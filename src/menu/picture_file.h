@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/layout.h"
+#include "base/result.h"
 
 namespace paint16 {
 
@@ -25,18 +26,17 @@ std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes);
 // UTF-8 file name), replacing an earlier file only once the new one is
 // complete; where no new file can be made beside it, an earlier file that
 // may be written is overwritten in place. Returns once the file is kept
-// (in the browser: in its storage). False with a reason in *error when it
-// cannot be written or kept.
-bool write_picture_file(const std::string& name, std::string* error);
+// (in the browser: in its storage). Fails when it cannot be written or kept.
+Status write_picture_file(const std::string& name);
 // Reads the front of the picture file of `name` (never more than a full
 // picture can take), the file 0.2.0 wrote when there is none under the UTF-8
-// name; false when it is not a regular file that can be read.
-bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes);
+// name; fails when it is not a regular file that can be read.
+Result<std::vector<std::uint8_t>> read_picture_file(const std::string& name);
 
 // The pixels of the whole picture file at `path` (a path, links followed):
-// exactly kPicturePixels pixels of 0..15, column by column. False with a
-// message naming the file in *error when it is anything else.
-bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixels, std::string* error);
+// exactly kPicturePixels pixels of 0..15, column by column. Fails with a
+// message naming the file when it is anything else.
+Result<std::vector<std::uint8_t>> read_whole_picture(const std::string& path);
 
 // A picture named on the command line.
 struct PathPicture {
@@ -44,10 +44,10 @@ struct PathPicture {
   std::string name;                  // its base name as a name Save takes (Latin-1)
   std::vector<std::uint8_t> pixels;  // the whole picture, column by column
 };
-// Reads the picture at `path`. False with a message in *error when its base
-// name is not one Save takes (a picture name of at most 7 characters, read
-// as UTF-8) or the file is not a whole picture.
-bool read_picture_path(const std::string& path, PathPicture* picture, std::string* error);
+// Reads the picture at `path`. Fails when its base name is not one Save
+// takes (a picture name of at most 7 characters, read as UTF-8) or the file
+// is not a whole picture.
+Result<PathPicture> read_picture_path(const std::string& path);
 // What Load shows once it has read a picture: `pixels` in the canvas
 // interior, and `name` current and in the name field.
 void show_picture(std::string_view name, std::span<const std::uint8_t> pixels);

@@ -151,13 +151,12 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 int main(int argc, char** argv) {
   // Before anything is written: a closed pipe or the file size limit fails a write, not the program.
   install_signal_handlers();
-  CommandLine line;
-  try {
-    line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const UsageError& error) {
-    std::cerr << "paint16: " << error.what() << "\nTry \"paint16 --help\".\n";
+  const Result<CommandLine> parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed) {
+    std::cerr << "paint16: " << parsed.message() << "\nTry \"paint16 --help\".\n";
     return kStatusBadUsage;
   }
+  const CommandLine& line = *parsed;
   // A picture is read and checked before any window opens.
   std::optional<PathPicture> picture;
   if (line.picture) {

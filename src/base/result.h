@@ -25,6 +25,8 @@ class [[nodiscard]] Status {
   explicit operator bool() const { return ok(); }
   // Why it failed; empty when it did not.
   const std::string& message() const { return message_; }
+  // The failure, to pass on as another routine's result.
+  Failure failure() const { return fail(message_); }
 
  private:
   bool failed_ = false;

@@ -30,7 +30,7 @@ constexpr char kPeerFile[] = "peer";
 Bytes prepare_picture(benchmark::State& st) {
   bench::enter_scratch_directory();
   bench::draw_stripes(16);
-  set_device(ReplayDevice::from_text(""));
+  set_device(*ReplayDevice::from_text(""));
   mouse_reset();
   filename = kPicture;
   if (!save_picture()) st.SkipWithError("the picture could not be saved");
@@ -81,7 +81,7 @@ void BM_LoadPicture(benchmark::State& st) {
   const std::string keys = std::string("type ") + kPicture + "\nkey 13\n";
   for (auto _ : st) {
     st.PauseTiming();
-    set_device(ReplayDevice::from_text(keys));
+    set_device(*ReplayDevice::from_text(keys));
     mouse_reset();
     st.ResumeTiming();
     load();

@@ -34,7 +34,7 @@ void BM_ReplayPencilReads(benchmark::State& state) {
   const std::string script = pencil_script(reads);
   for (auto _ : state) {
     state.PauseTiming();
-    paint16::set_device(paint16::ReplayDevice::from_text(script, "bench"));
+    paint16::set_device(*paint16::ReplayDevice::from_text(script, "bench"));
     state.ResumeTiming();
     benchmark::DoNotOptimize(paint16::run_program());
   }
@@ -74,7 +74,7 @@ void BM_ReplayParseTenMillionLineFile(benchmark::State& state) {
   double kept = 0;
   for (auto _ : state) {
     const double before = resident_bytes();
-    auto dev = paint16::ReplayDevice::from_file(path);
+    auto dev = *paint16::ReplayDevice::from_file(path);
     kept = resident_bytes() - before;
     benchmark::DoNotOptimize(dev);
   }

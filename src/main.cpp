@@ -97,13 +97,12 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
 }
 
 int run_replay(const CommandLine& line, const PathPicture* picture) {
-  std::unique_ptr<ReplayDevice> replay;
-  try {
-    replay = ReplayDevice::from_file(line.replay_script, line.screenshot);
-  } catch (const ScriptError& error) {
-    std::cerr << error.what() << '\n';
+  Result<std::unique_ptr<ReplayDevice>> parsed = ReplayDevice::from_file(line.replay_script, line.screenshot);
+  if (!parsed) {
+    std::cerr << parsed.message() << '\n';
     return kStatusBadUsage;
   }
+  std::unique_ptr<ReplayDevice> replay = std::move(*parsed);
   const ReplayDevice* script = replay.get();
   std::string timelapse_path = line.timelapse;
   if (picture != nullptr) {

@@ -22,12 +22,12 @@ namespace {
 
 // Runs the whole program in-process over `script`; the exit status.
 int run(const std::string& script) {
-  set_device(ReplayDevice::from_text(script, "loop-script"));
+  set_device(*ReplayDevice::from_text(script, "loop-script"));
   return run_program();
 }
 
 TEST(MainLoop, StartsFromTheSameStateWhateverTheSessionBeforeLeft) {
-  set_device(ReplayDevice::from_text(""));
+  set_device(*ReplayDevice::from_text(""));
   option = 7;
   prevopt = 3;
   color = MAGENTA;

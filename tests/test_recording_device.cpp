@@ -82,7 +82,7 @@ TEST(RecordingDevice, MergesEqualReadsKeepsOrderAndWritesOutWhenTheSessionEnds) 
   ASSERT_EQ(seen.size(), kMouse.size());
 
   // The script plays back the very reads that were recorded.
-  auto replay = ReplayDevice::from_file(path);
+  auto replay = *ReplayDevice::from_file(path);
   for (const MouseSample& s : seen) {
     const MouseSample r = replay->read_mouse();
     EXPECT_EQ(r.x, s.x);

@@ -193,7 +193,7 @@ TEST(UndoHistory, NothingChangedIsNoStepAndANewNameAloneIsOne) {
 
 // Runs the program in-process over `script`.
 void run_script(const std::string& script) {
-  set_device(ReplayDevice::from_text(script, "undo-script"));
+  set_device(*ReplayDevice::from_text(script, "undo-script"));
   run_program();
 }
 
@@ -234,7 +234,7 @@ class TitleWatcher : public Device {
 TEST(UndoHistory, TheTitleFollowsTheNameOnUndoAndRedo) {
   std::vector<std::string> titles;
   set_device(std::make_unique<TitleWatcher>(
-      ReplayDevice::from_text("mouse 200 200 1\nmouse 300 300 1\nmouse 300 300 0\n"
+      *ReplayDevice::from_text("mouse 200 200 1\nmouse 300 300 1\nmouse 300 300 0\n"
                               "mouse 100 30 1\nmouse 100 30 0\nundo\nredo\nundo\nmouse 300 300 0\n"),
       &titles));
   run_program();
@@ -244,20 +244,21 @@ TEST(UndoHistory, TheTitleFollowsTheNameOnUndoAndRedo) {
 
 TEST(UndoReplay, UndoLinesMustStandAlone) {
   for (const char* text : {"undo 1\n", "mouse 1 1 0\nredo now\n"}) {
-    try {
-      ReplayDevice::from_text(text, "t");
+    const auto dev = ReplayDevice::from_text(text, "t");
+    if (dev) {
       ADD_FAILURE() << "accepted: " << text;
-    } catch (const ScriptError& e) {
-      EXPECT_NE(std::string(e.what()).find(" takes nothing"), std::string::npos) << e.what();
+    } else {
+      EXPECT_NE(dev.message().find(" takes nothing"), std::string::npos) << dev.message();
     }
   }
-  EXPECT_NO_THROW(ReplayDevice::from_text("undo  # a comment\nredo\n", "t"));
+  const auto dev = ReplayDevice::from_text("undo  # a comment\nredo\n", "t");
+  EXPECT_TRUE(dev) << dev.message();
 }
 
 // The main loop's waiting read takes an undo or redo line that comes next;
 // any other mouse read drops those before its mouse line.
 TEST(UndoReplay, TheWaitingReadTakesUndoLinesAndOtherReadsDropThem) {
-  auto dev = ReplayDevice::from_text("mouse 1 2 0\nundo\nredo\nmouse 3 4 1\nredo\nmouse 5 6 0\nundo\n");
+  auto dev = *ReplayDevice::from_text("mouse 1 2 0\nundo\nredo\nmouse 3 4 1\nredo\nmouse 5 6 0\nundo\n");
   Request request = Request::kNone;
   EXPECT_EQ(dev->read_mouse_waiting(&request).x, 1);
   EXPECT_EQ(request, Request::kNone);
@@ -283,7 +284,7 @@ TEST(UndoReplay, ARecordingWithUndoReplaysToTheSameScreen) {
       "undo\nundo\nredo\nmouse 250 150 1\nredo\nmouse 260 160 1\nmouse 260 160 0\n"
       "undo\nredo\nmouse 500 300 0\n";
   const std::string path = test::make_temp_dir() + "/session.txt";
-  set_device(std::make_unique<RecordingDevice>(path, [&] { return ReplayDevice::from_text(script); }));
+  set_device(std::make_unique<RecordingDevice>(path, [&] { return *ReplayDevice::from_text(script); }));
   run_program();
   device().close();
   const std::vector<std::uint8_t> recorded_screen = screen_now();
@@ -295,7 +296,7 @@ TEST(UndoReplay, ARecordingWithUndoReplaysToTheSameScreen) {
   }
   EXPECT_EQ(requests, "undo undo undo redo undo redo ");
 
-  set_device(ReplayDevice::from_file(path));
+  set_device(*ReplayDevice::from_file(path));
   run_program();
   EXPECT_EQ(screen_now(), recorded_screen);
 }

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,16 +63,17 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
       std::error_code failed;
       if (picture != nullptr && script != "-") script = std::filesystem::absolute(script, failed).string();
       if (failed) script = line.record_script;
-      auto recording = std::make_unique<RecordingDevice>(script, open_window);
-      recorder = recording.get();
-      device = std::move(recording);
+      Result<std::unique_ptr<RecordingDevice>> recording = RecordingDevice::open(script, open_window);
+      if (!recording) {
+        std::cerr << "paint16: " << recording.message() << '\n';
+        return kStatusBadUsage;
+      }
+      recorder = recording->get();
+      device = std::move(*recording);
     }
   } catch (const WindowError& error) {
     std::cerr << "paint16: " << error.what() << '\n';
     show_message_box(error.what());
-    return kStatusBadUsage;
-  } catch (const RecordingError& error) {
-    std::cerr << "paint16: " << error.what() << '\n';
     return kStatusBadUsage;
   }
   if (!enter_picture_directory(picture)) return kStatusBadUsage;

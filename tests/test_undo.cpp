@@ -284,7 +284,7 @@ TEST(UndoReplay, ARecordingWithUndoReplaysToTheSameScreen) {
       "undo\nundo\nredo\nmouse 250 150 1\nredo\nmouse 260 160 1\nmouse 260 160 0\n"
       "undo\nredo\nmouse 500 300 0\n";
   const std::string path = test::make_temp_dir() + "/session.txt";
-  set_device(std::make_unique<RecordingDevice>(path, [&] { return *ReplayDevice::from_text(script); }));
+  set_device(*RecordingDevice::open(path, [&] { return *ReplayDevice::from_text(script); }));
   run_program();
   device().close();
   const std::vector<std::uint8_t> recorded_screen = screen_now();

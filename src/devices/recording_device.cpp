@@ -11,15 +11,19 @@ constexpr long kMaxRun = 1'000'000'000;
 constexpr std::string_view kScriptHeader = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
 }  // namespace
 
-RecordingDevice::RecordingDevice(const std::string& path,
-                                 const std::function<std::unique_ptr<Device>()>& open_inner)
-    : path_(path) {
-  const Status opened = out_.open(path, Fallback::kNone, Naming::kNamedWhileWritten);
-  if (!opened) throw RecordingError(opened.message());
+Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
+    const std::string& path, const std::function<std::unique_ptr<Device>()>& open_inner) {
+  std::unique_ptr<RecordingDevice> recorder(new RecordingDevice(path));
+  OutputFile& out = recorder->out_;
+  if (const Status opened = out.open(path, Fallback::kNone, Naming::kNamedWhileWritten); !opened) {
+    return opened.failure();
+  }
   // A script that cannot take its first line (a full disk, /dev/full, a
   // closed pipe) fails here, before any window opens.
-  if (!out_.write(std::string(kScriptHeader))) throw RecordingError(out_.commit(/*sync=*/false).message());
-  inner_ = open_inner();
+  if (!out.write(std::string(kScriptHeader))) return out.commit(/*sync=*/false).failure();
+  recorder->inner_ = open_inner();
+  recorder->finished_ = false;
+  return recorder;
 }
 
 RecordingDevice::~RecordingDevice() { finish(); }

@@ -106,7 +106,7 @@ inline constexpr int kNameTextY = 25;
 // above the canvas; Load stops above that line.
 inline constexpr int kNameFieldBottom = kCanvas.y1 - 1;  // 39
 inline constexpr int kNameFieldBottomAboveLine = kNameFieldBottom - 1;  // 38
-// The menu bar's separator left of Exit's label, right of Exit's hit area's left edge.
+// The menu bar's separator before Exit's label, inside Exit's hit area.
 inline constexpr int kExitSeparator = 560;
 
 // A filled disc must keep clear of these four lines, a filled ellipse of the second four.
@@ -148,8 +148,8 @@ inline constexpr int kClipOutsideLabelX = 50;  // "EC" inside the box
 inline constexpr int kClipOutsideLabelY = 175;
 inline constexpr Rect kEraserIcon{55, 200, 65, 215};
 
-// The labels of the transform buttons, the first 15 rows below its top; and
-// of the Clip button.
+// Where the transform buttons' labels start: the column, and the rows below
+// each button's top. Where the Clip button's label starts.
 inline constexpr int kTransformLabelX = 25;
 inline constexpr int kTransformLabelDown = 15;
 inline constexpr int kClipLabelX = 25;

@@ -19,8 +19,7 @@ void draw_colour_box(int c);
 void draw_pattern_preview();
 
 // Repaints the name field light grey down to row `bottom` (kNameFieldBottom
-// or kNameFieldBottomAboveLine) and
-// draws `name` in blue.
+// or kNameFieldBottomAboveLine) and draws `name` in blue.
 void draw_name_field(int bottom, std::string_view name);
 
 }  // namespace paint16

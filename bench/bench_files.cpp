@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "bench_support.h"
 #include "menu/picture_file.h"
 #include "platform/device.h"
@@ -30,9 +31,9 @@ constexpr char kPeerFile[] = "peer";
 Bytes prepare_picture(benchmark::State& st) {
   bench::enter_scratch_directory();
   bench::draw_stripes(16);
-  set_device(ReplayDevice::from_text(""));
+  set_device(*ReplayDevice::from_text(""));
   mouse_reset();
-  set_filename(kPicture);
+  filename = kPicture;
   if (!save_picture()) st.SkipWithError("the picture could not be saved");
   return encode_rect(kPictureRect);
 }
@@ -53,7 +54,7 @@ void BM_SavePicture(benchmark::State& st) {
   double save_s = 0, block_s = 0;
   for (auto _ : st) {
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(save());
+    save();
     const auto saved = Clock::now();
     save_s += std::chrono::duration<double>(saved - start).count();
     st.PauseTiming();
@@ -109,10 +110,10 @@ void BM_LoadPicture(benchmark::State& st) {
   const std::string keys = std::string("type ") + kPicture + "\nkey 13\n";
   for (auto _ : st) {
     st.PauseTiming();
-    set_device(ReplayDevice::from_text(keys));
+    set_device(*ReplayDevice::from_text(keys));
     mouse_reset();
     st.ResumeTiming();
-    benchmark::DoNotOptimize(load());
+    load();
   }
   if (encode_rect(kPictureRect) != bytes) st.SkipWithError("Load drew another picture");
   st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));

@@ -42,7 +42,7 @@ void BM_ReplayPencilReads(benchmark::State& state) {
   const std::string script = pencil_script(reads);
   for (auto _ : state) {
     state.PauseTiming();
-    paint16::set_device(paint16::ReplayDevice::from_text(script, "bench"));
+    paint16::set_device(*paint16::ReplayDevice::from_text(script, "bench"));
     state.ResumeTiming();
     benchmark::DoNotOptimize(paint16::run_program());
   }
@@ -82,7 +82,7 @@ void BM_ReplayParseTenMillionLineFile(benchmark::State& state) {
   double kept = 0;
   for (auto _ : state) {
     const double before = resident_bytes();
-    auto dev = paint16::ReplayDevice::from_file(path);
+    auto dev = *paint16::ReplayDevice::from_file(path);
     kept = resident_bytes() - before;
     benchmark::DoNotOptimize(dev);
   }
@@ -123,12 +123,12 @@ void BM_ShotOfAnUnchangedScreen(benchmark::State& state) {
   double shots_s = 0, encodes_s = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    paint16::ReplayDevice::from_text(script, "bench")->close();
+    (*paint16::ReplayDevice::from_text(script, "bench"))->close();
     const auto shot_end = Clock::now();
     for (int i = 0; i < kShots; ++i) {
       std::vector<std::uint8_t> png;
       if (!paint16::encode_palette_png(paint16::kScreenWidth, paint16::kScreenHeight,
-                                       paint16::framebuffer().data(), &png, nullptr)) {
+                                       paint16::framebuffer().data(), &png)) {
         state.SkipWithError("the screen could not be encoded");
       }
       benchmark::DoNotOptimize(png.data());

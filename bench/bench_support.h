@@ -52,7 +52,7 @@ inline void draw_stripes(int colours) {
 // so that every pass of a tool's benchmark begins the same.
 inline void restart_pass(const Framebuffer& start, const std::string& script) {
   write_block(kScreenRect, start.data());
-  set_device(ReplayDevice::from_text(script));
+  set_device(*ReplayDevice::from_text(script));
   mouse_reset();
 }
 

@@ -36,7 +36,7 @@ void BM_TimelapseSessionReplayAlone(benchmark::State& state) {
   const std::string script = stroke_session(kLines);
   for (auto _ : state) {
     state.PauseTiming();
-    paint16::set_device(paint16::ReplayDevice::from_text(script, "bench"));
+    paint16::set_device(*paint16::ReplayDevice::from_text(script, "bench"));
     state.ResumeTiming();
     benchmark::DoNotOptimize(paint16::run_program());
   }
@@ -52,15 +52,15 @@ void BM_TimelapseSessionReplayAndGif(benchmark::State& state) {
   std::size_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto device = std::make_unique<paint16::TimelapseDevice>(paint16::ReplayDevice::from_text(script, "bench"), 100, 0);
+    auto device = std::make_unique<paint16::TimelapseDevice>(*paint16::ReplayDevice::from_text(script, "bench"), 100, 0);
     paint16::TimelapseDevice* timelapse = device.get();
     paint16::set_step_listener([timelapse] { timelapse->step_ended(); });
     paint16::set_device(std::move(device));
     state.ResumeTiming();
     benchmark::DoNotOptimize(paint16::run_program());
     const std::vector<paint16::TimelapseFrame> kept = timelapse->finished_frames();
-    std::string error;
-    if (!paint16::write_timelapse_gif("timelapse.gif", kept, &error)) state.SkipWithError(error.c_str());
+    const paint16::Status written = paint16::write_timelapse_gif("timelapse.gif", kept);
+    if (!written) state.SkipWithError(written.message().c_str());
     frames = kept.size();
     std::error_code failed;
     bytes = static_cast<std::size_t>(std::filesystem::file_size("timelapse.gif", failed));

@@ -52,6 +52,9 @@
 #include <thread>
 #include <vector>
 
+// Xlib names its result type Status, as a macro: the program's own Status
+// comes after it is undone.
+#undef Status
 #include "platform/png_io.h"
 #include "support/x_session.h"
 
@@ -100,8 +103,12 @@ std::vector<std::uint8_t> startup_screen(const std::string& workdir, int scale, 
     *error = "the headless start-up run failed";
     return {};
   }
-  RgbImage image;
-  if (!read_png(shot, &image, error)) return {};
+  const Result<RgbImage> read = read_png(shot);
+  if (!read) {
+    *error = read.message();
+    return {};
+  }
+  const RgbImage& image = *read;
   std::vector<std::uint8_t> pixels;
   pixels.reserve(image.pixels.size() * scale * scale);
   for (int y = 0; y < 480 * scale; ++y) {

@@ -165,9 +165,8 @@ int main(int argc, char** argv) {
     const int size = icon_size(argv[i]);
     if (size == 0) return 2;
     const std::string path = std::string(argv[1]) + "/paint16-" + std::to_string(size) + ".png";
-    std::string error;
-    if (!write_palette_png(path, size, size, draw_icon(size).data(), &error)) {
-      std::fprintf(stderr, "icongen: %s\n", error.c_str());
+    if (const paint16::Status written = write_palette_png(path, size, size, draw_icon(size).data()); !written) {
+      std::fprintf(stderr, "icongen: %s\n", written.message().c_str());
       return 1;
     }
   }

@@ -10,33 +10,47 @@ constexpr long kMaxTimelapseReads = 1'000'000'000;
 // A GIF holds a frame's delay in hundredths of a second, 16 bits.
 constexpr long kMaxTimelapseDelayMs = 655'350;
 
-int parse_scale(const std::string& text) {
-  int scale = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
-  if (error != std::errc() || end != text.data() + text.size() || scale < 1 || scale > kMaxScale) {
-    throw UsageError("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" +
-                     text + "\"");
+Status parse_scale(const std::string& text, int* scale) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *scale);
+  if (error != std::errc() || end != text.data() + text.size() || *scale < 1 || *scale > kMaxScale) {
+    return fail("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" + text + "\"");
   }
-  return scale;
+  return done();
 }
 
-// The whole number from least to most that `option` was given.
-long parse_count(const std::string& option, const std::string& text, long least, long most) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
-    throw UsageError(option + " wants a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
-                     ", not \"" + text + "\"");
+// The whole number from least to most that `option` was given, in *value.
+Status parse_count(const std::string& option, const std::string& text, long least, long most, long* value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  if (error != std::errc() || end != text.data() + text.size() || *value < least || *value > most) {
+    return fail(option + " wants a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                ", not \"" + text + "\"");
   }
-  return value;
+  return done();
 }
 
-void choose_mode(CommandLine& line, Mode mode, std::string_view option) {
-  if (line.mode != Mode::kWindow) {
-    throw UsageError(std::string(option) + " cannot be combined with " + line.mode_option);
-  }
+Status choose_mode(CommandLine& line, Mode mode, std::string_view option) {
+  if (line.mode != Mode::kWindow) return fail(std::string(option) + " cannot be combined with " + line.mode_option);
   line.mode = mode;
   line.mode_option = option;
+  return done();
+}
+
+// The checks across options, once all are read.
+Status check_combination(const CommandLine& line, bool timelapse_delay) {
+  if (line.picture && line.mode != Mode::kWindow && line.mode != Mode::kReplay) {
+    return fail("PICTURE \"" + *line.picture + "\" cannot be combined with " + line.mode_option);
+  }
+  if (!line.screenshot.empty() && line.mode != Mode::kReplay) return fail("--screenshot works only with --replay");
+  if (!line.timelapse.empty() && line.mode != Mode::kReplay) return fail("--timelapse works only with --replay");
+  if ((line.timelapse_reads != 0 || timelapse_delay) && line.timelapse.empty()) {
+    return fail("--timelapse-reads and --timelapse-delay work only with --timelapse");
+  }
+  if (line.dither && line.mode != Mode::kImport) return fail("--dither works only with --import");
+  const bool window_options = !line.record_script.empty() || line.window.scale != 0 || line.window.fullscreen;
+  if (window_options && line.mode != Mode::kWindow) {
+    return fail("--record, --scale and --fullscreen work only in the window, not with " + line.mode_option);
+  }
+  return done();
 }
 
 }  // namespace
@@ -79,17 +93,19 @@ const std::string_view kUsage =
     "of input, 0 after --export or --import, 2 for a bad command line, script,\n"
     "picture or PNG.\n";
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
   bool timelapse_delay = false;  // given, even as the default
-  std::size_t i = 0;
-  // The argument after the option at i.
-  const auto operand = [&](const std::string& option) -> std::string {
-    if (i + 1 >= args.size()) throw UsageError(option + " needs an argument");
-    return args[++i];
-  };
-  for (; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // Takes the argument after the option into *to.
+    const auto operand = [&](std::string* to) -> Status {
+      if (i + 1 >= args.size()) return fail(arg + " needs an argument");
+      *to = args[++i];
+      return done();
+    };
+    std::string text;
+    Status taken;
     if (arg == "--help" || arg == "-h") {
       line.mode = Mode::kHelp;
       return line;
@@ -97,58 +113,45 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       line.mode = Mode::kVersion;
       return line;
     } else if (arg == "--replay") {
-      choose_mode(line, Mode::kReplay, arg);
-      line.replay_script = operand(arg);
+      taken = choose_mode(line, Mode::kReplay, arg);
+      if (taken) taken = operand(&line.replay_script);
     } else if (arg == "--screenshot") {
-      line.screenshot = operand(arg);
+      taken = operand(&line.screenshot);
     } else if (arg == "--record") {
-      line.record_script = operand(arg);
+      taken = operand(&line.record_script);
     } else if (arg == "--scale") {
-      line.window.scale = parse_scale(operand(arg));
+      taken = operand(&text);
+      if (taken) taken = parse_scale(text, &line.window.scale);
     } else if (arg == "--fullscreen") {
       line.window.fullscreen = true;
     } else if (arg == "--export" || arg == "--import") {
-      choose_mode(line, arg == "--export" ? Mode::kExport : Mode::kImport, arg);
-      line.convert_from = operand(arg);
-      line.convert_to = operand(arg);
+      taken = choose_mode(line, arg == "--export" ? Mode::kExport : Mode::kImport, arg);
+      if (taken) taken = operand(&line.convert_from);
+      if (taken) taken = operand(&line.convert_to);
     } else if (arg == "--timelapse") {
-      line.timelapse = operand(arg);
+      taken = operand(&line.timelapse);
     } else if (arg == "--timelapse-reads") {
-      line.timelapse_reads = parse_count(arg, operand(arg), 1, kMaxTimelapseReads);
+      taken = operand(&text);
+      if (taken) taken = parse_count(arg, text, 1, kMaxTimelapseReads, &line.timelapse_reads);
     } else if (arg == "--timelapse-delay") {
-      line.timelapse_delay_ms = static_cast<int>(parse_count(arg, operand(arg), 0, kMaxTimelapseDelayMs));
+      long delay = 0;
+      taken = operand(&text);
+      if (taken) taken = parse_count(arg, text, 0, kMaxTimelapseDelayMs, &delay);
+      line.timelapse_delay_ms = static_cast<int>(delay);
       timelapse_delay = true;
     } else if (arg == "--dither") {
       line.dither = true;
     } else if (arg == "--stats") {
       line.stats = true;
     } else if (!arg.starts_with("-")) {
-      if (line.picture) throw UsageError("one PICTURE at most, not \"" + *line.picture + "\" and \"" + arg + "\"");
+      if (line.picture) return fail("one PICTURE at most, not \"" + *line.picture + "\" and \"" + arg + "\"");
       line.picture = arg;
     } else {
-      throw UsageError("unknown argument \"" + arg + "\"");
+      return fail("unknown argument \"" + arg + "\"");
     }
+    if (!taken) return taken.failure();
   }
-  if (line.picture && line.mode != Mode::kWindow && line.mode != Mode::kReplay) {
-    throw UsageError("PICTURE \"" + *line.picture + "\" cannot be combined with " + line.mode_option);
-  }
-  if (!line.screenshot.empty() && line.mode != Mode::kReplay) {
-    throw UsageError("--screenshot works only with --replay");
-  }
-  if (!line.timelapse.empty() && line.mode != Mode::kReplay) {
-    throw UsageError("--timelapse works only with --replay");
-  }
-  if ((line.timelapse_reads != 0 || timelapse_delay) && line.timelapse.empty()) {
-    throw UsageError("--timelapse-reads and --timelapse-delay work only with --timelapse");
-  }
-  if (line.dither && line.mode != Mode::kImport) {
-    throw UsageError("--dither works only with --import");
-  }
-  const bool window_options = !line.record_script.empty() || line.window.scale != 0 || line.window.fullscreen;
-  if (window_options && line.mode != Mode::kWindow) {
-    throw UsageError("--record, --scale and --fullscreen work only in the window, not with " +
-                     line.mode_option);
-  }
+  if (Status checked = check_combination(line, timelapse_delay); !checked) return checked.failure();
   return line;
 }
 

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "devices/timelapse_device.h"
 #include "devices/window_device.h"
 
@@ -38,12 +38,8 @@ struct CommandLine {
   std::optional<std::string> picture;  // PICTURE: opened at start-up, in the window or a replay
 };
 
-// A command line that makes no sense; the message says why.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The arguments after the program name; throws UsageError.
-CommandLine parse_command_line(const std::vector<std::string>& args);
+// The arguments after the program name; fails, saying why, for a command
+// line that makes no sense.
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args);
 
 }  // namespace paint16

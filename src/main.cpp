@@ -8,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,12 +44,7 @@ bool enter_picture_directory(const PathPicture* picture) {
 // Runs the program on the device until the session ends; the exit status.
 int run_session(std::unique_ptr<Device> device, const PathPicture* picture) {
   set_device(std::move(device));
-  int status = 0;
-  try {
-    status = run_program(picture);
-  } catch (const SessionEnd& end) {
-    status = end.status;
-  }
+  const int status = run_program(picture);
   remove_scratch_directory();
   return status;
 }
@@ -98,16 +92,17 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
       std::error_code failed;
       if (picture != nullptr && script != "-") script = std::filesystem::absolute(script, failed).string();
       if (failed) script = line.record_script;
-      auto recording = std::make_unique<RecordingDevice>(script, open_window);
-      recorder = recording.get();
-      device = std::move(recording);
+      Result<std::unique_ptr<RecordingDevice>> recording = RecordingDevice::open(script, open_window);
+      if (!recording) {
+        std::cerr << "paint16: " << recording.message() << '\n';
+        return kStatusBadUsage;
+      }
+      recorder = recording->get();
+      device = std::move(*recording);
     }
   } catch (const WindowError& error) {
     std::cerr << "paint16: " << error.what() << '\n';
     show_message_box(error.what());
-    return kStatusBadUsage;
-  } catch (const RecordingError& error) {
-    std::cerr << "paint16: " << error.what() << '\n';
     return kStatusBadUsage;
   }
   if (!enter_picture_directory(picture)) return kStatusBadUsage;
@@ -117,13 +112,12 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
 }
 
 int run_replay(const CommandLine& line, const PathPicture* picture) {
-  std::unique_ptr<ReplayDevice> replay;
-  try {
-    replay = ReplayDevice::from_file(line.replay_script, line.screenshot);
-  } catch (const ScriptError& error) {
-    std::cerr << error.what() << '\n';
+  Result<std::unique_ptr<ReplayDevice>> parsed = ReplayDevice::from_file(line.replay_script, line.screenshot);
+  if (!parsed) {
+    std::cerr << parsed.message() << '\n';
     return kStatusBadUsage;
   }
+  std::unique_ptr<ReplayDevice> replay = std::move(*parsed);
   const ReplayDevice* script = replay.get();
   std::string timelapse_path = line.timelapse;
   if (picture != nullptr) {
@@ -148,9 +142,8 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   if (script->shot_failed()) status = kStatusBadUsage;
   if (timelapse != nullptr) {
     set_step_listener(nullptr);
-    std::string error;
-    if (!write_timelapse_gif(timelapse_path, timelapse->finished_frames(), &error)) {
-      std::cerr << "paint16: " << error << '\n';
+    if (const Status written = write_timelapse_gif(timelapse_path, timelapse->finished_frames()); !written) {
+      std::cerr << "paint16: " << written.message() << '\n';
       status = kStatusBadUsage;
     }
   }
@@ -172,23 +165,23 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 int main(int argc, char** argv) {
   // Before anything is written: a closed pipe or the file size limit fails a write, not the program.
   install_signal_handlers();
-  CommandLine line;
-  try {
-    line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const UsageError& error) {
-    std::cerr << "paint16: " << error.what() << "\nTry \"paint16 --help\".\n";
+  const Result<CommandLine> parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed) {
+    std::cerr << "paint16: " << parsed.message() << "\nTry \"paint16 --help\".\n";
     return kStatusBadUsage;
   }
+  const CommandLine& line = *parsed;
   // A picture is read and checked before any window opens.
   std::optional<PathPicture> picture;
   if (line.picture) {
-    std::string error;
-    if (!read_picture_path(*line.picture, &picture.emplace(), &error)) {
-      std::cerr << "paint16: " << error << '\n';
+    Result<PathPicture> read = read_picture_path(*line.picture);
+    if (!read) {
+      std::cerr << "paint16: " << read.message() << '\n';
       // Only the window is opened from a launcher; a replay is automation.
-      if (line.mode == Mode::kWindow) show_message_box(error);
+      if (line.mode == Mode::kWindow) show_message_box(read.message());
       return kStatusBadUsage;
     }
+    picture = std::move(*read);
   }
   const PathPicture* opened = picture ? &*picture : nullptr;
   switch (line.mode) {
@@ -204,11 +197,11 @@ int main(int argc, char** argv) {
       return run_window(line, opened);
     case Mode::kExport:
     case Mode::kImport: {
-      std::string error;
-      const bool ok = line.mode == Mode::kExport ? export_picture_png(line.convert_from, line.convert_to, &error)
-                                                 : import_picture_png(line.convert_from, line.convert_to, line.dither, &error);
-      if (ok) return 0;
-      std::cerr << "paint16: " << error << '\n';
+      const Status converted = line.mode == Mode::kExport
+                                   ? export_picture_png(line.convert_from, line.convert_to)
+                                   : import_picture_png(line.convert_from, line.convert_to, line.dither);
+      if (converted) return 0;
+      std::cerr << "paint16: " << converted.message() << '\n';
       return kStatusBadUsage;
     }
   }

@@ -87,8 +87,7 @@ PageAnswer write_timelapse_frames(const TimelapseDevice& timelapse, const std::s
     put(frame.delay_ms);
     bytes.insert(bytes.end(), frame.pixels.begin(), frame.pixels.end());
   }
-  std::string error;
-  if (!write_output_file(path, bytes, /*sync=*/false, &error)) return failed(error);
+  if (const Status written = write_output_file(path, bytes, /*sync=*/false); !written) return failed(written.message());
   return {true, path};
 }
 
@@ -101,8 +100,9 @@ PageAnswer store_upload(const std::string& from, const std::string& name) {
   auto bytes = read_file_front(from, limit + 1, Links::refuse);
   if (!bytes) return failed("cannot read the uploaded file");
   if (bytes->size() > limit) return failed(from + " is larger than any picture file");
-  std::string error;
-  if (!replace_file(name, *bytes, /*sync=*/true, &error) || !keep_picture_file(name, &error)) return failed(error);
+  Status stored = replace_file(name, *bytes, /*sync=*/true);
+  if (stored) stored = keep_picture_file(name);
+  if (!stored) return failed(stored.message());
   return {true, name};
 }
 
@@ -110,7 +110,6 @@ PageAnswer store_upload(const std::string& from, const std::string& name) {
 PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, const PageRequest& request) {
   const std::vector<std::string>& w = request.words;
   const std::string verb = w.empty() ? "" : w[0];
-  std::string error;
   if (verb == "list" && w.size() == 1) {
     std::string text;
     for (const std::string& name : picture_names()) text += name + '\n';
@@ -121,19 +120,19 @@ PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, con
   if (verb == "export" && w.size() == 3) {
     if (const std::string problem = name_problem(w[1]); !problem.empty()) return failed(problem);
     fetch_picture_file(w[1]);
-    if (!export_picture_png(w[1], w[2], &error)) return failed(error);
+    if (const Status exported = export_picture_png(w[1], w[2]); !exported) return failed(exported.message());
     return {true, w[2]};
   }
   if (verb == "import" && (w.size() == 3 || (w.size() == 4 && w[3] == "dither"))) {
     if (const std::string problem = name_problem(w[2]); !problem.empty()) return failed(problem);
-    if (!import_picture_png(w[1], w[2], /*dither=*/w.size() == 4, &error) || !keep_picture_file(w[2], &error)) {
-      return failed(error);
-    }
+    Status imported = import_picture_png(w[1], w[2], /*dither=*/w.size() == 4);
+    if (imported) imported = keep_picture_file(w[2]);
+    if (!imported) return failed(imported.message());
     return {true, w[2]};
   }
   if (verb == "timelapse" && w.size() == 2) return write_timelapse_frames(timelapse, w[1]);
   if (verb == "screenshot" && w.size() == 2) {
-    if (!write_screenshot(w[1], &error)) return failed(error);
+    if (const Status written = write_screenshot(w[1]); !written) return failed(written.message());
     return {true, w[1]};
   }
   return failed("unknown request \"" + verb + "\"");

@@ -422,8 +422,9 @@ TEST(FilesE2E, ExportWritesThePictureAsAPaletteImage) {
   write_file(dir + "/pic", picture_file_bytes(picture));
   std::string err;
   ASSERT_EQ(test::run_paint16({"--export", "pic", "out.png"}, dir, &err), 0) << err;
-  RgbImage image;
-  ASSERT_TRUE(read_png(dir + "/out.png", &image, &err)) << err;
+  const Result<RgbImage> read = read_png(dir + "/out.png");
+  ASSERT_TRUE(read) << read.message();
+  const RgbImage& image = *read;
   ASSERT_EQ(image.width, kPictureWidth);
   ASSERT_EQ(image.height, kPictureHeight);
   const Bytes rows = rows_of(picture);

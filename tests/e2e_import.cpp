@@ -80,11 +80,12 @@ Bytes imported(const PngSpec& spec, bool dither = false) {
   if (dither) args.push_back("--dither");
   std::string err;
   EXPECT_EQ(test::run_paint16(args, dir, &err), 0) << err;
-  Bytes columns;
-  if (!read_whole_picture(dir + "/pic", &columns, &err)) {
-    ADD_FAILURE() << err;
+  const Result<Bytes> read = read_whole_picture(dir + "/pic");
+  if (!read) {
+    ADD_FAILURE() << read.message();
     return {};
   }
+  const Bytes& columns = *read;
   Bytes rows(columns.size());
   for (int x = 0; x < kWidth; ++x)
     for (int y = 0; y < kHeight; ++y)

@@ -63,9 +63,9 @@ TEST(WindowDesktop, TheWindowShowsTheInstalledIcon) {
   // The 64-pixel icon of the icon theme, as the install has it.
   const std::string binary = PAINT16_BINARY;
   const std::string icon_path = binary.substr(0, binary.rfind('/')) + "/generated/icons/paint16-64.png";
-  RgbImage icon;
-  std::string error;
-  ASSERT_TRUE(read_png(icon_path, &icon, &error)) << error;
+  const Result<RgbImage> read = read_png(icon_path);
+  ASSERT_TRUE(read) << read.message();
+  const RgbImage& icon = *read;
   std::vector<std::uint32_t> expected = {64, 64};
   for (const Rgb& c : icon.pixels) expected.push_back(0xFF000000u | c.r << 16 | c.g << 8 | c.b);
 

@@ -11,16 +11,26 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// The command line `args` makes; a test failure when it is refused.
+CommandLine parsed(const Args& args) {
+  const Result<CommandLine> line = parse_command_line(args);
+  if (!line) {
+    ADD_FAILURE() << line.message();
+    return {};
+  }
+  return *line;
+}
+
 TEST(CommandLine, EachModeTakesItsOperands) {
   {
-    const CommandLine line = parse_command_line({});
+    const CommandLine line = parsed({});
     EXPECT_EQ(line.mode, Mode::kWindow);
     EXPECT_EQ(line.window.scale, 0);
     EXPECT_FALSE(line.window.fullscreen);
     EXPECT_FALSE(line.stats);
   }
   {
-    const CommandLine line = parse_command_line({"--scale", "3", "--fullscreen", "--record", "s.txt", "--stats"});
+    const CommandLine line = parsed({"--scale", "3", "--fullscreen", "--record", "s.txt", "--stats"});
     EXPECT_EQ(line.mode, Mode::kWindow);
     EXPECT_EQ(line.window.scale, 3);
     EXPECT_TRUE(line.window.fullscreen);
@@ -28,41 +38,41 @@ TEST(CommandLine, EachModeTakesItsOperands) {
     EXPECT_TRUE(line.stats);
   }
   {
-    const CommandLine line = parse_command_line({"--screenshot", "end.png", "--replay", "s.txt"});
+    const CommandLine line = parsed({"--screenshot", "end.png", "--replay", "s.txt"});
     EXPECT_EQ(line.mode, Mode::kReplay);
     EXPECT_EQ(line.replay_script, "s.txt");
     EXPECT_EQ(line.screenshot, "end.png");
     EXPECT_EQ(line.timelapse, "");
   }
   {
-    const CommandLine line = parse_command_line(
+    const CommandLine line = parsed(
         {"--replay", "s.txt", "--timelapse", "t.gif", "--timelapse-reads", "3", "--timelapse-delay", "40"});
     EXPECT_EQ(line.timelapse, "t.gif");
     EXPECT_EQ(line.timelapse_reads, 3);
     EXPECT_EQ(line.timelapse_delay_ms, 40);
-    const CommandLine plain = parse_command_line({"--timelapse", "t.gif", "--replay", "s.txt"});
+    const CommandLine plain = parsed({"--timelapse", "t.gif", "--replay", "s.txt"});
     EXPECT_EQ(plain.timelapse_reads, 0);
     EXPECT_EQ(plain.timelapse_delay_ms, 100);
   }
-  EXPECT_TRUE(parse_command_line({"--import", "a.png", "pic", "--dither"}).dither);
-  EXPECT_FALSE(parse_command_line({"--import", "a.png", "pic"}).dither);
+  EXPECT_TRUE(parsed({"--import", "a.png", "pic", "--dither"}).dither);
+  EXPECT_FALSE(parsed({"--import", "a.png", "pic"}).dither);
   for (const auto& [option, mode] : {std::pair{"--export", Mode::kExport}, std::pair{"--import", Mode::kImport}}) {
-    const CommandLine line = parse_command_line({option, "from", "to"});
+    const CommandLine line = parsed({option, "from", "to"});
     EXPECT_EQ(line.mode, mode) << option;
     EXPECT_EQ(line.convert_from, "from") << option;
     EXPECT_EQ(line.convert_to, "to") << option;
   }
   // A PICTURE in the window or a replay, an empty one included (it is refused later, by its name).
-  EXPECT_FALSE(parse_command_line({}).picture.has_value());
+  EXPECT_FALSE(parsed({}).picture.has_value());
   for (const Args& args : {Args{"pics/house", "--scale", "2"}, Args{"--replay", "s.txt", "pics/house"}}) {
-    const CommandLine line = parse_command_line(args);
+    const CommandLine line = parsed(args);
     EXPECT_EQ(line.picture.value_or("(none)"), "pics/house") << args[0];
   }
-  EXPECT_EQ(parse_command_line({""}).picture.value_or("(none)"), "");
+  EXPECT_EQ(parsed({""}).picture.value_or("(none)"), "");
   // Help and version win over whatever follows them, even nonsense.
-  EXPECT_EQ(parse_command_line({"--help", "--bogus"}).mode, Mode::kHelp);
-  EXPECT_EQ(parse_command_line({"-h"}).mode, Mode::kHelp);
-  EXPECT_EQ(parse_command_line({"--version", "--scale", "x"}).mode, Mode::kVersion);
+  EXPECT_EQ(parsed({"--help", "--bogus"}).mode, Mode::kHelp);
+  EXPECT_EQ(parsed({"-h"}).mode, Mode::kHelp);
+  EXPECT_EQ(parsed({"--version", "--scale", "x"}).mode, Mode::kVersion);
 }
 
 TEST(CommandLine, BadLinesSayWhatIsWrong) {
@@ -99,11 +109,11 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
       {{"--replay", "s", "--dither"}, "--dither works only with --import"},
   };
   for (const Case& c : cases) {
-    try {
-      parse_command_line(c.args);
+    const Result<CommandLine> line = parse_command_line(c.args);
+    if (line) {
       ADD_FAILURE() << c.says << ": accepted";
-    } catch (const UsageError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    } else {
+      EXPECT_NE(line.message().find(c.says), std::string::npos) << line.message();
     }
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -13,24 +15,25 @@
 #include "shell/options.h"
 #include "shell/screen.h"
 #include "support/memory_screen.h"
+#include "support/replay_run.h"
 
 namespace paint16 {
 namespace {
 
 // Runs the whole program in-process over `script`; the exit status.
 int run(const std::string& script) {
-  set_device(ReplayDevice::from_text(script, "loop-script"));
+  set_device(*ReplayDevice::from_text(script, "loop-script"));
   return run_program();
 }
 
 TEST(MainLoop, StartsFromTheSameStateWhateverTheSessionBeforeLeft) {
-  set_device(ReplayDevice::from_text(""));
+  set_device(*ReplayDevice::from_text(""));
   option = 7;
   prevopt = 3;
   color = MAGENTA;
-  pattern = 1;
-  std::strcpy(style, "HATCH_FILL");
-  std::strcpy(filename, "OLD");
+  pattern = true;
+  style = HATCH_FILL;
+  filename = "OLD";
   mouse_reset();
   mouse_hide();  // the session before ended in the middle of a tool
 
@@ -38,9 +41,9 @@ TEST(MainLoop, StartsFromTheSameStateWhateverTheSessionBeforeLeft) {
   EXPECT_EQ(option, 1);
   EXPECT_EQ(prevopt, 0);
   EXPECT_EQ(color, BLACK);
-  EXPECT_EQ(pattern, 0);
-  EXPECT_STREQ(style, "");
-  EXPECT_STREQ(filename, "NONAME");
+  EXPECT_FALSE(pattern);
+  EXPECT_EQ(style, kNoFillStyle);
+  EXPECT_STREQ(filename.c_str(), "NONAME");
   EXPECT_TRUE(mouse_visible());
   EXPECT_EQ(getcolor(), BLACK);
   EXPECT_EQ(fill_colour_at(0, 0), WHITE);
@@ -83,6 +86,40 @@ TEST(MainLoop, AToolCellPressDrawsNothingAndAHeldButtonRunsTheToolAgain) {
   EXPECT_EQ(getpixel(200, 200), RED);
   EXPECT_EQ(getpixel(400, 200), RED);
   EXPECT_EQ(getpixel(300, 200), BLACK);
+}
+
+// With the circle current, each menu command leaves as the current option
+// the circle again, or what it chooses itself, whether it did its work or not.
+TEST(MainLoop, AMenuCommandLeavesTheOptionBeforeItOrTheOneItChooses) {
+  const std::string circle = "mouse 40 71 1\nmouse 40 71 0\n";
+  const auto press = [](int x) {
+    return "mouse " + std::to_string(x) + " 30 1\nmouse " + std::to_string(x) + " 30 0\n";
+  };
+  const std::string save_as = press(260), load = press(140);
+  const struct {
+    const char* what;
+    std::string script;
+    int option;
+  } cases[] = {
+      {"Save As of a new name", save_as + "type pic\nkey 13\n", kCircle},
+      {"Save As refused a bad name", save_as + "type .\nkey 13\nkey 13\n", kCircle},
+      {"Save As of an empty name", save_as + "key 13\nkey 13\n", kCircle},
+      {"Load of a picture", load + "type pic\nkey 13\n", kCircle},
+      {"Load of no picture", load + "type none\nkey 13\nkey 13\n", kCircle},
+      {"Save of a loaded picture", load + "type pic\nkey 13\n" + circle + press(200), kCircle},
+      {"New", press(80), kPencil},
+      {"Clear", press(340), kClear},
+  };
+  const std::string dir = test::make_temp_dir();
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run(circle + c.script);
+    EXPECT_EQ(option, c.option);
+  }
+  ASSERT_EQ(::chdir(here), 0);
 }
 
 TEST(Dispatch, CodesWithoutARoutineDoNothing) {

@@ -9,7 +9,7 @@ namespace paint16 {
 namespace {
 
 TEST(MouseDriver, HidesAndShowsNestAndAShowNeverRunsAhead) {
-  auto owned = ReplayDevice::from_text("");
+  auto owned = *ReplayDevice::from_text("");
   const ReplayDevice* dev = owned.get();
   set_device(std::move(owned));
   mouse_reset();
@@ -34,7 +34,7 @@ TEST(MouseDriver, HidesAndShowsNestAndAShowNeverRunsAhead) {
 
 TEST(MouseDriver, WaitForTheLeftButtonSkipsEveryOtherMaskAndStopsAtTheFirstLeftRead) {
   // Right, both, none: none of them is the left button alone.
-  set_device(ReplayDevice::from_text("mouse 1 1 2\nmouse 2 2 3\nmouse 3 3 0\n"
+  set_device(*ReplayDevice::from_text("mouse 1 1 2\nmouse 2 2 3\nmouse 3 3 0\n"
                                      "mouse 40 50 1\nmouse 60 70 1\n"));
   const MouseSample m = mouse_wait_left();
   EXPECT_EQ(m.x, 40);

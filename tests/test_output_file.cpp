@@ -95,8 +95,8 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
     c.setup(dir);
     const std::string path = dir + (c.path ? c.path : long_name);
     const std::string written = dir + (c.written ? c.written : long_name);
-    std::string error;
-    EXPECT_TRUE(write_output_file(path, kNew, /*sync=*/true, &error)) << c.what << ": " << error;
+    Status error;
+    EXPECT_TRUE((error = write_output_file(path, kNew, /*sync=*/true)).ok()) << c.what << ": " << error.message();
     EXPECT_EQ(test::read_file(written), kNew) << c.what;
     EXPECT_EQ(kind_of(written), S_IFREG) << c.what;
     if (c.link) {
@@ -109,8 +109,8 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
   write_file(dir_ + "pic", {5});
   ASSERT_EQ(chmod((dir_ + "pic").c_str(), 0604), 0);
-  std::string error;
-  ASSERT_TRUE(write_output_file(dir_ + "pic", kNew, false, &error)) << error;
+  Status error;
+  ASSERT_TRUE((error = write_output_file(dir_ + "pic", kNew, false)).ok()) << error.message();
   struct stat st {};
   ASSERT_EQ(stat((dir_ + "pic").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
@@ -121,8 +121,8 @@ TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {
   const std::string fifo = dir_ + "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   {
-    std::string error;
-    std::thread writer([&] { EXPECT_TRUE(write_output_file(fifo, kNew, true, &error)) << error; });
+    Status error;
+    std::thread writer([&] { EXPECT_TRUE((error = write_output_file(fifo, kNew, true)).ok()) << error.message(); });
     const int rd = ::open(fifo.c_str(), O_RDONLY);
     ASSERT_GE(rd, 0);
     Drain drain(rd);
@@ -144,8 +144,8 @@ TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {
     tcgetattr(keep, &raw);
     cfmakeraw(&raw);
     tcsetattr(keep, TCSANOW, &raw);
-    std::string error;
-    EXPECT_TRUE(write_output_file(slave, kNew, true, &error)) << error;
+    Status error;
+    EXPECT_TRUE((error = write_output_file(slave, kNew, true)).ok()) << error.message();
     Bytes got(kNew.size());
     std::size_t done = 0;
     while (done < got.size()) {
@@ -166,11 +166,11 @@ TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {
     dup2(fds[1], STDOUT_FILENO);
     ::close(fds[1]);
     Drain drain(fds[0]);
-    std::string error;
-    const bool ok = write_output_file("-", kNew, true, &error);
+    Status error;
+    const bool ok = (error = write_output_file("-", kNew, true)).ok();
     dup2(saved, STDOUT_FILENO);
     ::close(saved);
-    EXPECT_TRUE(ok) << error;
+    EXPECT_TRUE(ok) << error.message();
     EXPECT_EQ(drain.take(), kNew);
   }
 }
@@ -179,9 +179,9 @@ TEST_F(OutputFileTest, ADirectoryIsRefusedWithAReason) {
   ASSERT_EQ(mkdir((dir_ + "dir").c_str(), 0755), 0);
   link_to("dir", dir_ + "to-dir");
   for (const std::string name : {"dir", "to-dir", "dir/"}) {
-    std::string error;
-    EXPECT_FALSE(write_output_file(dir_ + name, kNew, false, &error)) << name;
-    EXPECT_FALSE(error.empty()) << name;
+    Status error;
+    EXPECT_FALSE((error = write_output_file(dir_ + name, kNew, false)).ok()) << name;
+    EXPECT_FALSE(error.message().empty()) << name;
     EXPECT_EQ(kind_of(dir_ + "dir"), S_IFDIR);
     EXPECT_EQ(entries(dir_ + "dir"), std::vector<std::string>{}) << name;
   }
@@ -198,16 +198,16 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   const auto old_handler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
   link_to("made", dir_ + "dangling");
-  std::string error_direct, error_link, error_dangling;
-  const bool direct = write_output_file(dir_ + "pic", Bytes(5000, 3), true, &error_direct);
-  const bool linked = write_output_file(dir_ + "link", Bytes(5000, 3), true, &error_link);
-  const bool dangling = write_output_file(dir_ + "dangling", Bytes(5000, 3), true, &error_dangling);
+  Status error_direct, error_link, error_dangling;
+  const bool direct = (error_direct = write_output_file(dir_ + "pic", Bytes(5000, 3), true)).ok();
+  const bool linked = (error_link = write_output_file(dir_ + "link", Bytes(5000, 3), true)).ok();
+  const bool dangling = (error_dangling = write_output_file(dir_ + "dangling", Bytes(5000, 3), true)).ok();
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(direct);
   EXPECT_FALSE(linked);
   EXPECT_FALSE(dangling);
-  EXPECT_NE(error_direct.find("cannot write"), std::string::npos) << error_direct;
+  EXPECT_NE(error_direct.message().find("cannot write"), std::string::npos) << error_direct.message();
   EXPECT_EQ(test::read_file(dir_ + "pic"), (Bytes{5, 5}));
   EXPECT_EQ(entries(dir_), (std::vector<std::string>{"dangling", "link", "pic"})) << "the file a link names is left";
 }
@@ -216,8 +216,8 @@ TEST_F(OutputFileTest, NothingReplacesTheEarlierFileBeforeTheCommit) {
   write_file(dir_ + "notes", {5, 5});
   {
     OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.open(dir_ + "notes", &error)) << error;
+    Status error;
+    ASSERT_TRUE((error = out.open(dir_ + "notes")).ok()) << error.message();
     EXPECT_TRUE(out.write(kNew));
     EXPECT_EQ(test::read_file(dir_ + "notes"), (Bytes{5, 5})) << "replaced before the commit";
     EXPECT_EQ(entries(dir_), std::vector<std::string>{"notes"}) << "the new file has no name until complete";
@@ -256,17 +256,17 @@ TEST_F(OutputFileTest, ALinkSwappedInWhileThePathIsOpenedIsNeverFollowed) {
       ASSERT_EQ(rename((dir + "swap").c_str(), (dir + "out").c_str()), 0);
     };
     g_output_file_resolved = run_on_resolved;
-    std::string error;
-    const bool ok = write_output_file(dir + "out", kNew, false, &error);
+    Status error;
+    const bool ok = (error = write_output_file(dir + "out", kNew, false)).ok();
     g_output_file_resolved = nullptr;
     on_resolved = nullptr;
     EXPECT_EQ(test::read_file(victim), (Bytes{7, 7})) << c.what << ": written through the link";
-    EXPECT_EQ(ok, c.written) << c.what << ": " << error;
+    EXPECT_EQ(ok, c.written) << c.what << ": " << error.message();
     if (c.written) {
       EXPECT_EQ(kind_of(dir + "out"), S_IFREG) << c.what;
       EXPECT_EQ(test::read_file(dir + "out"), kNew) << c.what;
     } else {
-      EXPECT_NE(error.find("it changed while it was opened"), std::string::npos) << c.what << ": " << error;
+      EXPECT_NE(error.message().find("it changed while it was opened"), std::string::npos) << c.what << ": " << error.message();
     }
     EXPECT_EQ(entries(dir), std::vector<std::string>{"out"}) << c.what;
   }
@@ -286,18 +286,18 @@ TEST_F(OutputFileTest, ALinkTheKernelProtectsIsRefused) {
   write_file(dir_ + "victim", {7});
   link_to(dir_ + "victim", shared + "/out");
   ASSERT_EQ(lchown((shared + "/out").c_str(), 12345, 12345), 0);
-  std::string error;
-  EXPECT_FALSE(write_output_file(shared + "/out", kNew, false, &error));
-  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  Status error;
+  EXPECT_FALSE((error = write_output_file(shared + "/out", kNew, false)).ok());
+  EXPECT_NE(error.message().find("Permission denied"), std::string::npos) << error.message();
   EXPECT_EQ(test::read_file(dir_ + "victim"), Bytes{7});
 }
 
 TEST_F(OutputFileTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {
   const std::string fifo = dir_ + "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string error;
-  EXPECT_FALSE(write_output_file(fifo, kNew, false, &error));
-  EXPECT_NE(error.find("no program reads from the FIFO"), std::string::npos) << error;
+  Status error;
+  EXPECT_FALSE((error = write_output_file(fifo, kNew, false)).ok());
+  EXPECT_NE(error.message().find("no program reads from the FIFO"), std::string::npos) << error.message();
   EXPECT_EQ(kind_of(fifo), S_IFIFO);
 }
 
@@ -321,9 +321,9 @@ TEST_F(OutputFileTest, TheFileSizeLimitAndAClosedPipeFailTheWriteNotTheProgram) 
     getrlimit(RLIMIT_FSIZE, &small);
     small.rlim_cur = 1000;
     setrlimit(RLIMIT_FSIZE, &small);
-    std::string error;
-    if (write_output_file(dir_ + "pic", Bytes(5000, 3), false, &error)) return 1;
-    return error.find("File too large") != std::string::npos ? 0 : 2;
+    Status error;
+    if ((error = write_output_file(dir_ + "pic", Bytes(5000, 3), false)).ok()) return 1;
+    return error.message().find("File too large") != std::string::npos ? 0 : 2;
   });
   EXPECT_EQ(limited, 0) << "1: written, 2: another message, 153: killed by SIGXFSZ";
   EXPECT_EQ(test::read_file(dir_ + "pic"), (Bytes{5, 5}));
@@ -335,9 +335,9 @@ TEST_F(OutputFileTest, TheFileSizeLimitAndAClosedPipeFailTheWriteNotTheProgram) 
     if (pipe(fds) != 0) return 3;
     ::close(fds[0]);
     dup2(fds[1], STDOUT_FILENO);
-    std::string error;
-    if (write_output_file("-", kNew, false, &error)) return 1;
-    return error.find("Broken pipe") != std::string::npos ? 0 : 2;
+    Status error;
+    if ((error = write_output_file("-", kNew, false)).ok()) return 1;
+    return error.message().find("Broken pipe") != std::string::npos ? 0 : 2;
   });
   EXPECT_EQ(piped, 0) << "1: written, 2: another message, 141: killed by SIGPIPE";
 }
@@ -348,8 +348,8 @@ TEST_F(OutputFileTest, TheOwnerAndModeAreKeptAndSetuidGoesWithAnOwnerNotKept) {
   write_file(dir_ + "theirs", {5});
   ASSERT_EQ(chown((dir_ + "theirs").c_str(), 12345, 12346), 0);
   ASSERT_EQ(chmod((dir_ + "theirs").c_str(), 04640), 0);
-  std::string error;
-  ASSERT_TRUE(write_output_file(dir_ + "theirs", kNew, false, &error)) << error;
+  Status error;
+  ASSERT_TRUE((error = write_output_file(dir_ + "theirs", kNew, false)).ok()) << error.message();
   struct stat st {};
   ASSERT_EQ(stat((dir_ + "theirs").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 12345u);
@@ -364,8 +364,8 @@ TEST_F(OutputFileTest, TheOwnerAndModeAreKeptAndSetuidGoesWithAnOwnerNotKept) {
   ASSERT_EQ(chmod((dir_ + "tool").c_str(), 06777), 0);
   const int status = in_child([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
-    std::string e;
-    return write_output_file(dir_ + "tool", kNew, false, &e) ? 0 : 1;
+    Status e;
+    return (e = write_output_file(dir_ + "tool", kNew, false)).ok() ? 0 : 1;
   });
   ASSERT_EQ(status, 0) << "1: not written, 3: no other user";
   ASSERT_EQ(stat((dir_ + "tool").c_str(), &st), 0);
@@ -378,8 +378,8 @@ TEST_F(OutputFileTest, ANewFileHasItsFinalModeWhileItIsWritten) {
   write_file(dir_ + "private", {5});
   ASSERT_EQ(chmod((dir_ + "private").c_str(), 0600), 0);
   OutputFile out;
-  std::string error;
-  ASSERT_TRUE(out.open(dir_ + "private", &error, Fallback::kNone, Naming::kNamedWhileWritten)) << error;
+  Status error;
+  ASSERT_TRUE((error = out.open(dir_ + "private", Fallback::kNone, Naming::kNamedWhileWritten)).ok()) << error.message();
   ASSERT_TRUE(out.write(kNew));
   const auto names = entries(dir_);
   ASSERT_EQ(names.size(), 2u);
@@ -388,7 +388,7 @@ TEST_F(OutputFileTest, ANewFileHasItsFinalModeWhileItIsWritten) {
   struct stat st {};
   ASSERT_EQ(stat((dir_ + beside).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by others while written";
-  EXPECT_TRUE(out.commit(false, &error)) << error;
+  EXPECT_TRUE((error = out.commit(false)).ok()) << error.message();
   EXPECT_EQ(entries(dir_), std::vector<std::string>{"private"});
 }
 

@@ -49,7 +49,7 @@ TEST(Pencil, ClickSetsThePressPixel) {
 // Plays a script and notes, at every mouse read, whether the pointer shows.
 class VisibilityAtReads : public Device {
  public:
-  explicit VisibilityAtReads(const std::string& script) : inner_(ReplayDevice::from_text(script)) {}
+  explicit VisibilityAtReads(const std::string& script) : inner_(*ReplayDevice::from_text(script)) {}
   MouseSample read_mouse() override {
     shown_at_reads.push_back(shown_);
     return inner_->read_mouse();

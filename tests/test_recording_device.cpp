@@ -53,18 +53,18 @@ TEST(RecordingDevice, MergesEqualReadsKeepsOrderAndWritesOutWhenTheSessionEnds) 
   bool closed = false;
   std::vector<MouseSample> seen;
   {
-    RecordingDevice recorder(path, [&] {
+    auto recorder = *RecordingDevice::open(path, [&] {
       return std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{65, 0, 72}, &closed);
     });
-    for (int i = 0; i < 3; ++i) seen.push_back(recorder.read_mouse());
-    EXPECT_EQ(recorder.read_key(), 65);
-    for (int i = 0; i < 2; ++i) seen.push_back(recorder.read_mouse());
-    EXPECT_EQ(recorder.read_key(), 0);
-    EXPECT_EQ(recorder.read_key(), 72);
-    for (int i = 0; i < 4; ++i) seen.push_back(recorder.read_mouse());
+    for (int i = 0; i < 3; ++i) seen.push_back(recorder->read_mouse());
+    EXPECT_EQ(recorder->read_key(), 65);
+    for (int i = 0; i < 2; ++i) seen.push_back(recorder->read_mouse());
+    EXPECT_EQ(recorder->read_key(), 0);
+    EXPECT_EQ(recorder->read_key(), 72);
+    for (int i = 0; i < 4; ++i) seen.push_back(recorder->read_mouse());
     // The window is closed inside the next read: the script must be complete
     // before the session unwinds, not only when the recorder goes away.
-    EXPECT_THROW(recorder.read_mouse(), SessionEnd);
+    EXPECT_THROW(recorder->read_mouse(), SessionEnd);
     EXPECT_EQ(file_text(path),
               "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n"
               "mouse 5 6 0 2\n"
@@ -76,13 +76,13 @@ TEST(RecordingDevice, MergesEqualReadsKeepsOrderAndWritesOutWhenTheSessionEnds) 
               "mouse 7 6 1\n"
               "mouse 7 6 0 2\n"
               "mouse 639 479 3\n");
-    recorder.close();
+    recorder->close();
     EXPECT_TRUE(closed);
   }
   ASSERT_EQ(seen.size(), kMouse.size());
 
   // The script plays back the very reads that were recorded.
-  auto replay = ReplayDevice::from_file(path);
+  auto replay = *ReplayDevice::from_file(path);
   for (const MouseSample& s : seen) {
     const MouseSample r = replay->read_mouse();
     EXPECT_EQ(r.x, s.x);
@@ -102,12 +102,12 @@ TEST(RecordingDevice, PassesThePointerOnAndRefusesAnUnwritableScriptBeforeOpenin
     return device;
   };
   const std::string dir = test::make_temp_dir();
-  EXPECT_THROW(RecordingDevice(dir + "/no/such/dir/s.txt", open_inner), RecordingError);
+  EXPECT_FALSE(RecordingDevice::open(dir + "/no/such/dir/s.txt", open_inner));
   EXPECT_EQ(inner, nullptr) << "the device was opened for a script that cannot be written";
 
-  RecordingDevice recorder(dir + "/s.txt", open_inner);
+  auto recorder = *RecordingDevice::open(dir + "/s.txt", open_inner);
   ASSERT_NE(inner, nullptr);
-  recorder.set_pointer_visible(true);
+  recorder->set_pointer_visible(true);
   EXPECT_TRUE(inner->visible_);
 }
 
@@ -116,13 +116,13 @@ TEST(RecordingDevice, WritesAsItGoesBesideTheEarlierScriptAndReplacesItAtTheEnd)
   const std::string path = dir + "/notes.txt";
   { std::ofstream(path) << "my notes\n"; }
   bool closed = false;
-  RecordingDevice recorder(path, [&] {
+  auto recorder = *RecordingDevice::open(path, [&] {
     return std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{65}, &closed);
   });
-  recorder.read_mouse();
-  recorder.read_mouse();
-  recorder.read_mouse();
-  recorder.read_key();
+  recorder->read_mouse();
+  recorder->read_mouse();
+  recorder->read_mouse();
+  recorder->read_key();
   // A session killed now keeps these lines in the file beside the script;
   // the earlier script is still whole.
   EXPECT_EQ(file_text(path), "my notes\n");
@@ -136,7 +136,7 @@ TEST(RecordingDevice, WritesAsItGoesBesideTheEarlierScriptAndReplacesItAtTheEnd)
             "mouse 5 6 0 2\n"
             "mouse 5 6 1\n"
             "key 65\n");
-  EXPECT_TRUE(recorder.finish());
+  EXPECT_TRUE(recorder->finish());
   EXPECT_EQ(file_text(path).substr(0, 9), "# paint16");
   EXPECT_FALSE(std::filesystem::exists(beside));
 }
@@ -148,8 +148,8 @@ TEST(RecordingDevice, TheScriptBesideHasTheEarlierScriptsModeFromTheStart) {
   { std::ofstream(path) << "mine\n"; }
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   bool closed = false;
-  RecordingDevice recorder(path, [&] { return std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed); });
-  recorder.read_mouse();
+  auto recorder = *RecordingDevice::open(path, [&] { return std::make_unique<ScriptedDevice>(kMouse, std::deque<int>{}, &closed); });
+  recorder->read_mouse();
   std::string beside;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path() != path) beside = entry.path();
@@ -158,7 +158,7 @@ TEST(RecordingDevice, TheScriptBesideHasTheEarlierScriptsModeFromTheStart) {
   struct stat st {};
   ASSERT_EQ(stat(beside.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
-  EXPECT_TRUE(recorder.finish());
+  EXPECT_TRUE(recorder->finish());
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -170,12 +170,9 @@ TEST(RecordingDevice, AScriptThatTakesNoDataFailsBeforeTheDeviceOpens) {
     opened = true;
     return std::make_unique<ScriptedDevice>(std::deque<MouseSample>{}, std::deque<int>{}, &closed);
   };
-  try {
-    RecordingDevice recorder("/dev/full", open_inner);
-    ADD_FAILURE() << "a recording into /dev/full was taken";
-  } catch (const RecordingError& e) {
-    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
-  }
+  const auto recorder = RecordingDevice::open("/dev/full", open_inner);
+  EXPECT_FALSE(recorder) << "a recording into /dev/full was taken";
+  EXPECT_NE(recorder.message().find("No space left on device"), std::string::npos) << recorder.message();
   EXPECT_FALSE(opened);
 }
 

@@ -47,17 +47,17 @@ TEST(ReplayScript, BadLinesNameTheLine) {
       {"typed abc\n", "t:1: unknown command 'typed'"},
   };
   for (const auto& c : cases) {
-    try {
-      ReplayDevice::from_text(c.text, "t");
+    const auto dev = ReplayDevice::from_text(c.text, "t");
+    if (dev) {
       ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
-    } catch (const ScriptError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+    } else {
+      EXPECT_EQ(dev.message().rfind(c.expected, 0), 0u) << dev.message();
     }
   }
 }
 
 TEST(ReplayScript, MouseRunsKeysAndTypeAreReadInOrder) {
-  auto dev = ReplayDevice::from_text(
+  auto dev = *ReplayDevice::from_text(
       "mouse 10 20 1 3  # three reads\n"
       "  # an indented comment\n"
       "mouse 5 6 2\r\n"
@@ -107,28 +107,25 @@ TEST(ReplayScript, UndoAndRedoLinesStayApartFromMouseLines) {
       {"mouse 0 0 0\nmouse 0 0 0\nredo\n", "mmr"},
   };
   for (const auto& c : cases) {
-    auto dev = ReplayDevice::from_text(c.script);
+    auto dev = *ReplayDevice::from_text(c.script);
     EXPECT_EQ(reads_while_waiting(*dev), c.reads) << c.script;
   }
 }
 
 TEST(ReplayScript, TypeTakesEverythingAfterOneBlank) {
-  auto dev = ReplayDevice::from_text("type\tab\ntype  c\ntype\n");
+  auto dev = *ReplayDevice::from_text("type\tab\ntype  c\ntype\n");
   for (int code : {int{'a'}, int{'b'}, int{' '}, int{'c'}}) EXPECT_EQ(dev->read_key(), code);
   EXPECT_THROW(dev->read_key(), SessionEnd);
 }
 
 TEST(ReplayScript, AFileThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
   const std::string dir = test::make_temp_dir();
-  try {
-    ReplayDevice::from_file(dir);
-    ADD_FAILURE() << "a directory was taken for a script";
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), dir + ": cannot read the script");
-  }
+  const auto read = ReplayDevice::from_file(dir);
+  EXPECT_FALSE(read) << "a directory was taken for a script";
+  EXPECT_EQ(read.message(), dir + ": cannot read the script");
   const std::string empty = dir + "/empty.txt";
   std::fclose(std::fopen(empty.c_str(), "w"));
-  auto dev = ReplayDevice::from_file(empty);
+  auto dev = *ReplayDevice::from_file(empty);
   EXPECT_THROW(dev->read_mouse(), SessionEnd);
 }
 
@@ -137,7 +134,7 @@ TEST(ReplayScript, TheLongestLineMayEndInCrLf) {
   const std::string longest = "type " + std::string(4091, 'a') + "\r\nkey 7\r\n";
   const std::string path = test::make_temp_dir() + "/crlf.txt";
   test::write_file(path, std::vector<std::uint8_t>(longest.begin(), longest.end()));
-  std::unique_ptr<ReplayDevice> devices[] = {ReplayDevice::from_text(longest, "t"), ReplayDevice::from_file(path)};
+  std::unique_ptr<ReplayDevice> devices[] = {*ReplayDevice::from_text(longest, "t"), *ReplayDevice::from_file(path)};
   for (const auto& dev : devices) {
     for (int i = 0; i < 4091; ++i) ASSERT_EQ(dev->read_key(), 'a') << i;
     EXPECT_EQ(dev->read_key(), 7);
@@ -162,7 +159,7 @@ TEST(ReplayScript, AFileIsTakenLineByLineAcrossItsReads) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
     ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), out.get()), text.size());
   }
-  auto dev = ReplayDevice::from_file(path);
+  auto dev = *ReplayDevice::from_file(path);
   for (int i = 0; i < 3000; ++i) {
     const MouseSample m = dev->read_mouse();
     ASSERT_EQ(m.x, i % 640);
@@ -174,7 +171,7 @@ TEST(ReplayScript, AFileIsTakenLineByLineAcrossItsReads) {
 }
 
 TEST(ReplayScript, RunningOutOfEitherQueueEndsWithStatusZero) {
-  auto dev = ReplayDevice::from_text("key 13\n");
+  auto dev = *ReplayDevice::from_text("key 13\n");
   EXPECT_EQ(dev->read_key(), 13);
   try {
     dev->read_key();
@@ -189,7 +186,7 @@ TEST(ReplayScript, ShotIsWrittenAtTheFirstReadAfterTheLinesAboveIt) {
   const std::string shot = dir + "/a.png";
   int gd = 0, gm = 0;
   initgraph(&gd, &gm, "");
-  auto dev = ReplayDevice::from_text("mouse 1 1 0 2\nshot " + shot + "\nkey 13\n");
+  auto dev = *ReplayDevice::from_text("mouse 1 1 0 2\nshot " + shot + "\nkey 13\n");
   dev->read_mouse();
   dev->read_mouse();
   EXPECT_NE(access(shot.c_str(), F_OK), 0) << "due, but written only at the next read";
@@ -204,7 +201,7 @@ TEST(ReplayScript, ShotIsWrittenAtTheFirstReadAfterTheLinesAboveIt) {
 
 TEST(ReplayScript, CloseWritesShotsThatAreNotDueYet) {
   const std::string dir = test::make_temp_dir();
-  auto dev = ReplayDevice::from_text("mouse 1 1 1 5\nshot " + dir + "/late.png\n", "t", dir + "/final.png");
+  auto dev = *ReplayDevice::from_text("mouse 1 1 1 5\nshot " + dir + "/late.png\n", "t", dir + "/final.png");
   dev->read_mouse();
   dev->close();
   EXPECT_EQ(access((dir + "/late.png").c_str(), F_OK), 0);
@@ -219,8 +216,8 @@ TEST(ReplayScript, EachShotShowsTheScreenOfItsTimeWhateverShotsCameBefore) {
   const std::string a = dir + "/a.png", b = dir + "/b.png", c = dir + "/c.png";
   int gd = 0, gm = 0;
   initgraph(&gd, &gm, "");
-  auto dev = ReplayDevice::from_text("shot " + a + "\nshot " + a + "\nmouse 1 1 0\nshot " + b +
-                                     "\nmouse 1 1 0\nshot " + a + "\nshot " + c + "\nkey 13\n");
+  auto dev = *ReplayDevice::from_text("shot " + a + "\nshot " + a + "\nmouse 1 1 0\nshot " + b +
+                                      "\nmouse 1 1 0\nshot " + a + "\nshot " + c + "\nkey 13\n");
   dev->read_mouse();
   EXPECT_EQ(test::read_screen_png(a).at(3, 4), 0);
   putpixel(3, 4, 14);
@@ -243,7 +240,7 @@ TEST(ReplayScript, EqualShotLinesInARowEachWriteThePicture) {
   ASSERT_GE(file, 0);
   dup2(file, 1);
   close(file);
-  ReplayDevice::from_text("shot -\nshot -\nshot -\n")->close();
+  (*ReplayDevice::from_text("shot -\nshot -\nshot -\n"))->close();
   dup2(saved, 1);
   close(saved);
   const std::vector<std::uint8_t> bytes = test::read_file(out);
@@ -256,13 +253,9 @@ TEST(ReplayScript, EqualShotLinesInARowEachWriteThePicture) {
 TEST(ReplayScript, MoreShotsThanTheLimitAreRefusedWithAMessage) {
   std::string script;
   for (std::size_t i = 0; i <= kMaxShots; ++i) script += i % 2 == 0 ? "shot a\n" : "shot b\n";
-  try {
-    ReplayDevice::from_text(script, "s");
-    FAIL() << "accepted";
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), "s:" + std::to_string(kMaxShots + 1) + ": more than " +
-                                         std::to_string(kMaxShots) + " shots");
-  }
+  const auto dev = ReplayDevice::from_text(script, "s");
+  ASSERT_FALSE(dev) << "accepted";
+  EXPECT_EQ(dev.message(), "s:" + std::to_string(kMaxShots + 1) + ": more than " + std::to_string(kMaxShots) + " shots");
 }
 
 }  // namespace

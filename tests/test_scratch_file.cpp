@@ -60,22 +60,22 @@ TEST_F(FileIoTest, WritesThroughALinkAsTheOutputsDo) {
   const std::string outside = test::make_temp_dir() + "/target";
   test::write_file(outside, {7, 7, 7});
   ASSERT_EQ(symlink(outside.c_str(), "pic"), 0);
-  std::string error;
-  ASSERT_TRUE(replace_file("pic", Bytes{1, 2}, true, &error)) << error;
+  Status error;
+  ASSERT_TRUE((error = replace_file("pic", Bytes{1, 2}, true)).ok()) << error.message();
   EXPECT_EQ(test::read_file(outside), (Bytes{1, 2}));
   EXPECT_FALSE(is_regular_file("pic")) << "the link stays";
   EXPECT_EQ(test::entries("."), std::vector<std::string>{"pic"});
   // "-" is a file of that name for Save, not standard output.
-  ASSERT_TRUE(replace_file("-", Bytes{3}, false, &error)) << error;
+  ASSERT_TRUE((error = replace_file("-", Bytes{3}, false)).ok()) << error.message();
   EXPECT_EQ(test::read_file("-"), Bytes{3});
 }
 
 TEST_F(FileIoTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
   test::write_file("pic", {5, 5});
   mkdir("dir", 0755);
-  std::string error;
-  EXPECT_FALSE(replace_file("dir", Bytes{1}, true, &error));
-  EXPECT_FALSE(error.empty());
+  Status error;
+  EXPECT_FALSE((error = replace_file("dir", Bytes{1}, true)).ok());
+  EXPECT_FALSE(error.message().empty());
 
   // A full disk: the file size limit stops the write half way.
   struct rlimit old {};
@@ -84,7 +84,7 @@ TEST_F(FileIoTest, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
   small.rlim_cur = 1000;
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool written = replace_file("pic", Bytes(5000, 3), true, &error);
+  const bool written = (error = replace_file("pic", Bytes(5000, 3), true)).ok();
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(written);
@@ -97,8 +97,8 @@ TEST_F(FileIoTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsKept) {
   for (mode_t mode : {0600, 0640, 0755}) {
     test::write_file("pic", {5});
     ASSERT_EQ(chmod("pic", mode), 0);
-    std::string error;
-    ASSERT_TRUE(replace_file("pic", Bytes{1, 2}, false, &error)) << error;
+    Status error;
+    ASSERT_TRUE((error = replace_file("pic", Bytes{1, 2}, false)).ok()) << error.message();
     struct stat st {};
     ASSERT_EQ(stat("pic", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
@@ -114,8 +114,8 @@ TEST_F(FileIoTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsKept) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && (setegid(65534) != 0 || seteuid(65534) != 0)) _exit(3);
-    std::string error;
-    _exit(replace_file("locked", Bytes{1}, false, &error) ? 1 : error.empty() ? 2 : 0);
+    Status error;
+    _exit((error = replace_file("locked", Bytes{1}, false)).ok() ? 1 : error.message().empty() ? 2 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -148,12 +148,12 @@ TEST_F(FileIoTest, AWritableFileInADirectoryThatIsNotIsSavedInPlace) {
   ASSERT_EQ(chmod("other", 0666), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
   const int status = run_as_other_user([] {
-    std::string error;
+    Status error;
     // Without the fallback nothing can be written; the earlier file stays.
-    if (replace_file("other", Bytes{1}, false, &error)) return 1;
-    if (error.find("cannot create a file beside") == std::string::npos) return 2;
+    if ((error = replace_file("other", Bytes{1}, false)).ok()) return 1;
+    if (error.message().find("cannot create a file beside") == std::string::npos) return 2;
     test::start_memory_screen();
-    return write_picture_file("pic", &error) ? 0 : 4;
+    return (error = write_picture_file("pic")).ok() ? 0 : 4;
   });
   ASSERT_EQ(chmod(".", 0755), 0);
   if (status == 3) GTEST_SKIP() << "running as root, and the user nobody (65534) could not be taken on";
@@ -197,9 +197,9 @@ TEST_F(FileIoTest, AnyOtherFailureToMakeTheNewFileKeepsTheEarlierOneWhole) {
       getrlimit(RLIMIT_NOFILE, &few);
       few.rlim_cur = static_cast<rlim_t>(highest + 1 + c.free_descriptors);
       if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(3);
-      std::string error;
-      if (write_picture_file("pic", &error)) _exit(1);
-      _exit(error.find(c.message) != std::string::npos && error.find("Too many open files") != std::string::npos ? 0 : 2);
+      Status error;
+      if ((error = write_picture_file("pic")).ok()) _exit(1);
+      _exit(error.message().find(c.message) != std::string::npos && error.message().find("Too many open files") != std::string::npos ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -226,8 +226,8 @@ TEST_F(FileIoTest, ANeighbourCannotTakeTheNamesOfTheNewFile) {
   }
   const std::size_t taken = test::entries(".").size();
   test::start_memory_screen();
-  std::string error;
-  ASSERT_TRUE(write_picture_file("NONAME", &error)) << error;
+  Status error;
+  ASSERT_TRUE((error = write_picture_file("NONAME")).ok()) << error.message();
   EXPECT_EQ(test::read_file("NONAME"), encode_rect(kPictureRect));
   EXPECT_EQ(test::read_file("twin"), (Bytes{5, 5})) << "written in place";
   EXPECT_EQ(test::entries(".").size(), taken);
@@ -239,8 +239,8 @@ TEST_F(FileIoTest, SaveAsRootKeepsThePictureItsOwnersAndItsMode) {
   ASSERT_EQ(chown("pic", 12345, 12345), 0);
   ASSERT_EQ(chmod("pic", 0600), 0);
   test::start_memory_screen();
-  std::string error;
-  ASSERT_TRUE(write_picture_file("pic", &error)) << error;
+  Status error;
+  ASSERT_TRUE((error = write_picture_file("pic")).ok()) << error.message();
   struct stat st {};
   ASSERT_EQ(stat("pic", &st), 0);
   EXPECT_EQ(st.st_uid, 12345u) << "the owner could no longer read it";
@@ -273,8 +273,7 @@ TEST_F(FileIoTest, ASignalThatEndsTheProgramDuringAWriteTakesTheTemporaryAlong) 
         getrlimit(RLIMIT_FSIZE, &small);
         small.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &small);
-        std::string error;
-        replace_file("pic", Bytes(5000, 3), false, &error);
+        (void)replace_file("pic", Bytes(5000, 3), false);
         _exit(0);
       }
       int status = 0;

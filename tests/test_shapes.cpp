@@ -292,9 +292,9 @@ TEST_F(ShapesTest, PressAndReleaseWithoutMovingDrawsNothing) {
 
 // ---- fills ----
 
-void choose_fill(const char* name) {
-  pattern = 1;
-  std::strcpy(style, name);
+void choose_fill(int s) {
+  pattern = true;
+  style = s;
 }
 
 TEST_F(ShapesTest, RectangleFillsOnlyWhenReleasedOnTheCanvas) {
@@ -309,7 +309,7 @@ TEST_F(ShapesTest, RectangleFillsOnlyWhenReleasedOnTheCanvas) {
   };
   for (const auto& c : cases) {
     test::start_memory_screen(c.script);
-    choose_fill("SOLID_FILL");
+    choose_fill(SOLID_FILL);
     drawrect(300, 200, RED);
     EXPECT_EQ(getpixel(310, 210) == RED, c.filled) << c.name;
     EXPECT_EQ(getpixel(300, 200), RED) << c.name;  // the outline, kept either way
@@ -318,7 +318,7 @@ TEST_F(ShapesTest, RectangleFillsOnlyWhenReleasedOnTheCanvas) {
 
 TEST_F(ShapesTest, RectangleFillCoversItsOutlineWithThePattern) {
   test::start_memory_screen("mouse 320 230 0\n");
-  choose_fill("EMPTY_FILL");
+  choose_fill(EMPTY_FILL);
   putpixel(310, 210, YELLOW);
   drawrect(300, 200, RED);
   for (int y = 200; y <= 230; ++y)
@@ -328,7 +328,7 @@ TEST_F(ShapesTest, RectangleFillCoversItsOutlineWithThePattern) {
 
 TEST_F(ShapesTest, RectangleWithoutMovingFillsThePressPixel) {
   test::start_memory_screen("mouse 300 200 0\n");
-  choose_fill("SOLID_FILL");
+  choose_fill(SOLID_FILL);
   drawrect(300, 200, RED);
   EXPECT_EQ(getpixel(300, 200), RED);
   EXPECT_EQ(getpixel(301, 200), BLACK);
@@ -359,19 +359,19 @@ TEST_F(ShapesTest, CircleAndEllipseFillOnlyClearOfTheirFillBoxes) {
   };
   for (const auto& c : cases) {
     test::start_memory_screen(c.script);
-    choose_fill("SOLID_FILL");
+    choose_fill(SOLID_FILL);
     c.tool(c.x, c.y, GREEN);
     EXPECT_EQ(getpixel(c.x, c.y) == GREEN, c.filled) << c.name;
   }
   // About x = 80, the circle of radius 15 reaches x = 65 and the ellipse of
   // semi-axis 15 (k = 10) x = 65 too, left of the canvas.
   test::start_memory_screen("mouse 95 200 0\n");
-  choose_fill("SOLID_FILL");
+  choose_fill(SOLID_FILL);
   drawcircle(80, 200, GREEN);
   EXPECT_EQ(getpixel(66, 200), GREEN);
   EXPECT_EQ(getpixel(69, 200), GREEN);
   test::start_memory_screen("mouse 85 200 0\n");
-  choose_fill("SOLID_FILL");
+  choose_fill(SOLID_FILL);
   drawellipse(80, 200, GREEN);
   EXPECT_EQ(getpixel(67, 200), GREEN);
 }

@@ -141,21 +141,21 @@ TEST(UndoHistory, AStepKeepsWhatItChangedAnywhereButTheIndicators) {
 // drawn down to the row above the canvas.
 TEST(UndoHistory, TheNameGoesBackWithItsWholeFieldBeforeTheStepAndAsAtTheUndo) {
   start_history();
-  std::strcpy(filename, kStartupName);
+  filename = kStartupName;
   const std::vector<std::uint8_t> start = screen_now();
   begin_step();  // as Load does
-  std::strcpy(filename, "xy");
-  draw_name_field(38, filename);
+  filename = "xy";
+  draw_name_field(kNameFieldBottomAboveLine, filename.view());
   end_step();
-  std::strcpy(filename, "qrstuvw");  // as Save As does, no step
-  draw_name_field(39, filename);
+  filename = "qrstuvw";  // as Save As does, no step
+  draw_name_field(kNameFieldBottom, filename.view());
   const std::vector<std::uint8_t> saved = screen_now();
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(undo_step());
-    EXPECT_STREQ(filename, kStartupName);
+    EXPECT_STREQ(filename.c_str(), kStartupName);
     EXPECT_EQ(screen_now(), start);
     ASSERT_TRUE(redo_step());
-    EXPECT_STREQ(filename, "qrstuvw");
+    EXPECT_STREQ(filename.c_str(), "qrstuvw");
     EXPECT_EQ(screen_now(), saved);
   }
 }
@@ -184,16 +184,16 @@ TEST(UndoHistory, NothingChangedIsNoStepAndANewNameAloneIsOne) {
   fill_step({100, 100, 200, 200}, WHITE);  // the canvas is white already
   EXPECT_EQ(undo_steps(), 0u);
   begin_step();
-  std::strcpy(filename, "pic");
+  filename = "pic";
   end_step();
   EXPECT_EQ(undo_steps(), 1u);
   ASSERT_TRUE(undo_step());
-  EXPECT_STREQ(filename, "");
+  EXPECT_STREQ(filename.c_str(), "");
 }
 
 // Runs the program in-process over `script`.
 void run_script(const std::string& script) {
-  set_device(ReplayDevice::from_text(script, "undo-script"));
+  set_device(*ReplayDevice::from_text(script, "undo-script"));
   run_program();
 }
 
@@ -234,30 +234,31 @@ class TitleWatcher : public Device {
 TEST(UndoHistory, TheTitleFollowsTheNameOnUndoAndRedo) {
   std::vector<std::string> titles;
   set_device(std::make_unique<TitleWatcher>(
-      ReplayDevice::from_text("mouse 200 200 1\nmouse 300 300 1\nmouse 300 300 0\n"
+      *ReplayDevice::from_text("mouse 200 200 1\nmouse 300 300 1\nmouse 300 300 0\n"
                               "mouse 100 30 1\nmouse 100 30 0\nundo\nredo\nundo\nmouse 300 300 0\n"),
       &titles));
   run_program();
   EXPECT_EQ(titles, (std::vector<std::string>{kNoName, kStartupName, kNoName, kStartupName}));
-  EXPECT_STREQ(filename, kStartupName);
+  EXPECT_STREQ(filename.c_str(), kStartupName);
 }
 
 TEST(UndoReplay, UndoLinesMustStandAlone) {
   for (const char* text : {"undo 1\n", "mouse 1 1 0\nredo now\n"}) {
-    try {
-      ReplayDevice::from_text(text, "t");
+    const auto dev = ReplayDevice::from_text(text, "t");
+    if (dev) {
       ADD_FAILURE() << "accepted: " << text;
-    } catch (const ScriptError& e) {
-      EXPECT_NE(std::string(e.what()).find(" takes nothing"), std::string::npos) << e.what();
+    } else {
+      EXPECT_NE(dev.message().find(" takes nothing"), std::string::npos) << dev.message();
     }
   }
-  EXPECT_NO_THROW(ReplayDevice::from_text("undo  # a comment\nredo\n", "t"));
+  const auto dev = ReplayDevice::from_text("undo  # a comment\nredo\n", "t");
+  EXPECT_TRUE(dev) << dev.message();
 }
 
 // The main loop's waiting read takes an undo or redo line that comes next;
 // any other mouse read drops those before its mouse line.
 TEST(UndoReplay, TheWaitingReadTakesUndoLinesAndOtherReadsDropThem) {
-  auto dev = ReplayDevice::from_text("mouse 1 2 0\nundo\nredo\nmouse 3 4 1\nredo\nmouse 5 6 0\nundo\n");
+  auto dev = *ReplayDevice::from_text("mouse 1 2 0\nundo\nredo\nmouse 3 4 1\nredo\nmouse 5 6 0\nundo\n");
   Request request = Request::kNone;
   EXPECT_EQ(dev->read_mouse_waiting(&request).x, 1);
   EXPECT_EQ(request, Request::kNone);
@@ -283,7 +284,7 @@ TEST(UndoReplay, ARecordingWithUndoReplaysToTheSameScreen) {
       "undo\nundo\nredo\nmouse 250 150 1\nredo\nmouse 260 160 1\nmouse 260 160 0\n"
       "undo\nredo\nmouse 500 300 0\n";
   const std::string path = test::make_temp_dir() + "/session.txt";
-  set_device(std::make_unique<RecordingDevice>(path, [&] { return ReplayDevice::from_text(script); }));
+  set_device(*RecordingDevice::open(path, [&] { return *ReplayDevice::from_text(script); }));
   run_program();
   device().close();
   const std::vector<std::uint8_t> recorded_screen = screen_now();
@@ -295,7 +296,7 @@ TEST(UndoReplay, ARecordingWithUndoReplaysToTheSameScreen) {
   }
   EXPECT_EQ(requests, "undo undo undo redo undo redo ");
 
-  set_device(ReplayDevice::from_file(path));
+  set_device(*ReplayDevice::from_file(path));
   run_program();
   EXPECT_EQ(screen_now(), recorded_screen);
 }

@@ -102,5 +102,66 @@ inline constexpr int kNameFieldTop = 20;
 inline constexpr int kNameFieldRight = 550;
 inline constexpr int kNameTextX = 420;
 inline constexpr int kNameTextY = 25;
+// New and Save repaint the field down to the menu bar's bottom line, the row
+// above the canvas; Load stops above that line.
+inline constexpr int kNameFieldBottom = kCanvas.y1 - 1;  // 39
+inline constexpr int kNameFieldBottomAboveLine = kNameFieldBottom - 1;  // 38
+// The menu bar's separator before Exit's label, inside Exit's hit area.
+inline constexpr int kExitSeparator = 560;
+
+// A filled disc must keep clear of these four lines, a filled ellipse of the second four.
+inline constexpr Rect kCircleFillBox{101, 41, 619, 399};
+inline constexpr Rect kEllipseFillBox{104, 44, 616, 396};
+
+// The icons in the tool cells, in blue; a Rect of a line icon holds its two
+// end points. Left column, top to bottom:
+inline constexpr int kPencilIconX = 15;  // four dots down a diagonal, 5 pixels apart
+inline constexpr int kPencilIconY = 45;
+inline constexpr int kPencilIconDots = 4;
+inline constexpr int kPencilIconPitch = 5;
+inline constexpr int kCircleIconX = 25;
+inline constexpr int kCircleIconY = 85;
+inline constexpr int kCircleIconRadius = 8;
+inline constexpr Rect kRectangleIcon{15, 110, 35, 125};
+inline constexpr int kCardioidIconX = 25;
+inline constexpr int kCardioidIconY = 150;
+inline constexpr int kCardioidIconRadius = 8;
+inline constexpr Rect kClipInsideIcon{15, 170, 35, 185};
+inline constexpr int kClipInsideLabelX = 18;  // "IC " inside the box
+inline constexpr int kClipInsideLabelY = 175;
+inline constexpr int kTextIconX = 10;  // " TXT "
+inline constexpr int kTextIconY = 205;
+// Right column, top to bottom:
+inline constexpr Rect kLineIcon{50, 45, 65, 65};
+inline constexpr int kEllipseIconX = 55;
+inline constexpr int kEllipseIconY = 80;
+inline constexpr int kEllipseIconXRadius = 10;
+inline constexpr int kEllipseIconYRadius = 5;
+inline constexpr Rect kBucketIcon{50, 115, 65, 125};
+// The bucket's handle: three lines through these four corners.
+inline constexpr std::array<int, 8> kBucketHandle{58, 120, 58, 110, 45, 110, 45, 120};
+inline constexpr int kSpiralIconX = 55;
+inline constexpr int kSpiralIconY = 145;
+inline constexpr int kSpiralIconRadius = 15;
+inline constexpr Rect kClipOutsideIcon{45, 170, 65, 185};
+inline constexpr int kClipOutsideLabelX = 50;  // "EC" inside the box
+inline constexpr int kClipOutsideLabelY = 175;
+inline constexpr Rect kEraserIcon{55, 200, 65, 215};
+
+// Where the transform buttons' labels start: the column, and the rows below
+// each button's top. Where the Clip button's label starts.
+inline constexpr int kTransformLabelX = 25;
+inline constexpr int kTransformLabelDown = 15;
+inline constexpr int kClipLabelX = 25;
+inline constexpr int kClipLabelY = 385;
+
+// Frames round the palettes and indicators.
+inline constexpr Rect kColourBoxOuterFrame{20, 410, 90, 460};
+inline constexpr Rect kColourPaletteFrame{105, 405, 360, 464};
+inline constexpr Rect kPatternPaletteFrame{370, 405, 565, 464};
+// The sunken frame round the pattern preview: bars 3 pixels thick, black at
+// top and left, white at right and bottom.
+inline constexpr Rect kPreviewFrame{575, 405, 622, 464};
+inline constexpr int kPreviewFrameThickness = 3;
 
 }  // namespace paint16

@@ -1,20 +1,28 @@
 #include "base/state.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace paint16 {
 
 int option = 0;
 int prevopt = 0;
 int color = 0;
-int pattern = 0;
-char style[20] = {};
-char filename[8] = {};
+bool pattern = false;
+int style = kNoFillStyle;
+PictureName filename;
+
+PictureName& PictureName::operator=(std::string_view text) {
+  text = text.substr(0, std::min(text.find('\0'), kNameCapacity));
+  chars_.fill('\0');
+  std::copy(text.begin(), text.end(), chars_.begin());
+  return *this;
+}
 
 void reset_state() {
-  option = prevopt = color = pattern = 0;
-  std::memset(style, 0, sizeof style);
-  std::memset(filename, 0, sizeof filename);
+  option = prevopt = color = 0;
+  pattern = false;
+  style = kNoFillStyle;
+  filename = PictureName();
 }
 
 }  // namespace paint16

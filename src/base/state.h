@@ -1,7 +1,9 @@
 // The shell's state: what the user has chosen and the picture's name.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace paint16 {
 
@@ -12,14 +14,40 @@ inline constexpr char kNoName[] = "noname";
 // The longest picture name.
 inline constexpr std::size_t kNameCapacity = 7;
 
-extern int option;      // current option code
-extern int prevopt;     // option code current when a file command was chosen
-extern int color;       // current drawing colour 0..15
-extern int pattern;     // 1 once a fill pattern has been chosen
-extern char style[20];  // name of the chosen fill style, zero-terminated
-extern char filename[8];  // current picture name, zero-terminated
+// A picture name: at most kNameCapacity Latin-1 characters, one byte each.
+// Text assigned to it keeps its first kNameCapacity characters, up to a
+// code 0 if it holds one.
+class PictureName {
+ public:
+  PictureName() = default;
+  explicit PictureName(std::string_view text) { *this = text; }
+  PictureName& operator=(std::string_view text);
 
-// Everything zero or empty, as when the program is loaded.
+  std::string_view view() const { return chars_.data(); }
+  const char* c_str() const { return chars_.data(); }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return chars_[0] == '\0'; }
+
+  friend bool operator==(const PictureName& a, const PictureName& b) { return a.view() == b.view(); }
+  friend bool operator==(const PictureName& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  // Zero-terminated, and no larger than the name: the undo history keeps
+  // two in each step.
+  std::array<char, kNameCapacity + 1> chars_{};
+};
+
+// The fill style `style` holds while none has been chosen.
+inline constexpr int kNoFillStyle = -1;
+
+extern int option;     // current option code
+extern int prevopt;    // option code current when a file command was chosen
+extern int color;      // current drawing colour 0..15
+extern bool pattern;   // true once a fill pattern has been chosen, until New or Clear
+extern int style;      // the chosen fill style 0..11; kNoFillStyle before the first choice
+extern PictureName filename;  // current picture name
+
+// Everything zero, unchosen or empty, as when the program is loaded.
 void reset_state();
 
 }  // namespace paint16

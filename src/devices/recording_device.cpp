@@ -11,18 +11,19 @@ constexpr long kMaxRun = 1'000'000'000;
 constexpr std::string_view kScriptHeader = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
 }  // namespace
 
-RecordingDevice::RecordingDevice(const std::string& path,
-                                 const std::function<std::unique_ptr<Device>()>& open_inner)
-    : path_(path) {
-  std::string error;
-  if (!out_.open(path, &error, Fallback::kNone, Naming::kNamedWhileWritten)) throw RecordingError(error);
+Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
+    const std::string& path, const std::function<std::unique_ptr<Device>()>& open_inner) {
+  std::unique_ptr<RecordingDevice> recorder(new RecordingDevice(path));
+  OutputFile& out = recorder->out_;
+  if (const Status opened = out.open(path, Fallback::kNone, Naming::kNamedWhileWritten); !opened) {
+    return opened.failure();
+  }
   // A script that cannot take its first line (a full disk, /dev/full, a
   // closed pipe) fails here, before any window opens.
-  if (!out_.write(std::string(kScriptHeader))) {
-    out_.commit(/*sync=*/false, &error);
-    throw RecordingError(error);
-  }
-  inner_ = open_inner();
+  if (!out.write(std::string(kScriptHeader))) return out.commit(/*sync=*/false).failure();
+  recorder->inner_ = open_inner();
+  recorder->finished_ = false;
+  return recorder;
 }
 
 RecordingDevice::~RecordingDevice() { finish(); }
@@ -81,7 +82,9 @@ bool RecordingDevice::finish() {
   if (finished_) return written_;
   finished_ = true;
   write_held_mouse();
-  written_ = out_.commit(/*sync=*/false, &error_) && written_;
+  const Status committed = out_.commit(/*sync=*/false);
+  if (!committed) error_ = committed.message();
+  written_ = committed.ok() && written_;
   return written_;
 }
 

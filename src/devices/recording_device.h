@@ -8,28 +8,25 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "platform/device.h"
 #include "platform/output_file.h"
 
 namespace paint16 {
-
-// The script cannot be created or written.
-struct RecordingError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 class RecordingDevice : public Device {
  public:
   // Opens the script at `path` for writing and writes its first line, then
   // opens the device it records with `open_inner`, so a bad path, or a file
   // that takes no data, fails before any window opens.
-  // An earlier file at `path` stays as it was until the session ends.
-  // Throws RecordingError, or what `open_inner` throws.
-  RecordingDevice(const std::string& path, const std::function<std::unique_ptr<Device>()>& open_inner);
+  // An earlier file at `path` stays as it was until the session ends, and
+  // stays when the script cannot be created or written, or `open_inner`
+  // throws.
+  static Result<std::unique_ptr<RecordingDevice>> open(const std::string& path,
+                                                       const std::function<std::unique_ptr<Device>()>& open_inner);
   // Finishes the script, as finish() does.
   ~RecordingDevice() override;
   RecordingDevice(const RecordingDevice&) = delete;
@@ -56,6 +53,8 @@ class RecordingDevice : public Device {
   const std::string& error() const { return error_; }
 
  private:
+  explicit RecordingDevice(const std::string& path) : path_(path) {}
+
   void note_mouse(const MouseSample& sample);
   void write_held_mouse();
   // One whole line, written at once.
@@ -64,7 +63,7 @@ class RecordingDevice : public Device {
   std::unique_ptr<Device> inner_;
   std::string path_;
   OutputFile out_;
-  bool finished_ = false;
+  bool finished_ = true;  // until open has opened the script and the inner device
   bool written_ = true;  // every write and the commit succeeded
   std::string error_;
   MouseSample held_;

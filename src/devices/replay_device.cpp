@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/quoted_text.h"
+#include "base/result.h"
 #include "platform/graphics.h"
 #include "platform/output_file.h"
 #include "platform/png_io.h"
@@ -58,39 +59,36 @@ class ReplayDevice::Parser {
  public:
   Parser(ReplayDevice* dev, std::string name) : dev_(dev), name_(std::move(name)) {}
 
-  [[noreturn]] void fail(const std::string& message) const {
-    throw ScriptError(name_ + ":" + std::to_string(line_no_) + ": " + message);
+  // The line's failure, as "SCRIPT:LINE: message".
+  Failure fail(const std::string& message) const {
+    return paint16::fail(name_ + ":" + std::to_string(line_no_) + ": " + message);
   }
 
   // The bytes of one line, without its newline.
-  void line(std::string_view line) {
+  Status line(std::string_view line) {
     ++line_no_;
     // A CR before the newline is no part of the line, nor of its length.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() > kMaxScriptLine) fail("the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
+    if (line.size() > kMaxScriptLine) {
+      return fail("the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
+    }
 
     std::string_view body = trim(line);
-    if (body.empty() || body.front() == '#') return;
+    if (body.empty() || body.front() == '#') return done();
     if (body == "type" || (body.substr(0, 4) == "type" && (body[4] == ' ' || body[4] == '\t'))) {
       type_line(line);
-      return;
+      return done();
     }
     // Elsewhere a '#' starts a trailing comment.
     const std::size_t hash = body.find('#');
     if (hash != std::string_view::npos) body = trim(body.substr(0, hash));
     const auto f = fields_of(body);
     const std::string_view cmd = f[0];
-    if (cmd == "mouse") {
-      mouse_line(f);
-    } else if (cmd == "key") {
-      key_line(f);
-    } else if (cmd == "undo" || cmd == "redo") {
-      request_line(f);
-    } else if (cmd == "shot") {
-      shot_line(body);
-    } else {
-      fail("unknown command " + quoted(cmd) + " (expected mouse, key, type, shot, undo or redo)");
-    }
+    if (cmd == "mouse") return mouse_line(f);
+    if (cmd == "key") return key_line(f);
+    if (cmd == "undo" || cmd == "redo") return request_line(f);
+    if (cmd == "shot") return shot_line(body);
+    return fail("unknown command " + quoted(cmd) + " (expected mouse, key, type, shot, undo or redo)");
   }
 
  private:
@@ -103,45 +101,55 @@ class ReplayDevice::Parser {
     keys_total_ += rest.size();
   }
 
-  void mouse_line(const std::vector<std::string_view>& f) {
-    if (f.size() != 4 && f.size() != 5) fail("mouse takes X Y BUTTONS [COUNT]");
+  Status mouse_line(const std::vector<std::string_view>& f) {
+    if (f.size() != 4 && f.size() != 5) return fail("mouse takes X Y BUTTONS [COUNT]");
+    long x = 0, y = 0, buttons = 0, count = 1;
+    Status read = number(f[1], "X", 0, 639, &x);
+    if (read) read = number(f[2], "Y", 0, 479, &y);
+    if (read) read = number(f[3], "BUTTONS", 0, 3, &buttons);
+    if (read && f.size() == 5) read = number(f[4], "COUNT", 1, kMaxCount, &count);
+    if (!read) return read;
+    mouse_total_ += static_cast<unsigned>(count);
     MouseSample s;
-    s.x = static_cast<int>(number(f[1], "X", 0, 639));
-    s.y = static_cast<int>(number(f[2], "Y", 0, 479));
-    s.buttons = static_cast<int>(number(f[3], "BUTTONS", 0, 3));
-    const auto count = static_cast<unsigned>(f.size() == 5 ? number(f[4], "COUNT", 1, kMaxCount) : 1);
-    mouse_total_ += count;
-    dev_->queue_mouse_line(s, count);
+    s.x = static_cast<int>(x);
+    s.y = static_cast<int>(y);
+    s.buttons = static_cast<int>(buttons);
+    dev_->queue_mouse_line(s, static_cast<unsigned>(count));
+    return done();
   }
 
-  void key_line(const std::vector<std::string_view>& f) {
-    if (f.size() < 2) fail("key takes at least one CODE");
+  Status key_line(const std::vector<std::string_view>& f) {
+    if (f.size() < 2) return fail("key takes at least one CODE");
     for (std::size_t i = 1; i < f.size(); ++i) {
-      dev_->keys_.push_back(static_cast<std::uint8_t>(number(f[i], "CODE", 0, 255)));
+      long code = 0;
+      if (Status read = number(f[i], "CODE", 0, 255, &code); !read) return read;
+      dev_->keys_.push_back(static_cast<std::uint8_t>(code));
     }
     keys_total_ += f.size() - 1;
+    return done();
   }
 
   // An undo or redo line.
-  void request_line(const std::vector<std::string_view>& f) {
-    if (f.size() != 1) fail(std::string(f[0]) + " takes nothing");
+  Status request_line(const std::vector<std::string_view>& f) {
+    if (f.size() != 1) return fail(std::string(f[0]) + " takes nothing");
     ++mouse_total_;
     dev_->queue_request(f[0] == "undo" ? Request::kUndo : Request::kRedo);
+    return done();
   }
 
-  void shot_line(std::string_view body) {
+  Status shot_line(std::string_view body) {
     std::string_view file = trim(body.substr(4));
-    if (file.empty()) fail("shot takes a FILE");
-    if (!dev_->add_shot(file, mouse_total_, keys_total_)) fail("more than " + std::to_string(kMaxShots) + " shots");
+    if (file.empty()) return fail("shot takes a FILE");
+    if (!dev_->add_shot(file, mouse_total_, keys_total_)) return fail("more than " + std::to_string(kMaxShots) + " shots");
+    return done();
   }
 
-  long number(std::string_view field, const char* what, long lo, long hi) const {
-    long v = 0;
-    if (!parse_int(field, lo, hi, &v)) {
-      fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-           ", not " + quoted(field));
+  Status number(std::string_view field, const char* what, long lo, long hi, long* v) const {
+    if (!parse_int(field, lo, hi, v)) {
+      return fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
+                  std::to_string(hi) + ", not " + quoted(field));
     }
-    return v;
+    return done();
   }
 
   ReplayDevice* dev_;
@@ -151,12 +159,12 @@ class ReplayDevice::Parser {
   std::size_t keys_total_ = 0;
 };
 
-std::unique_ptr<ReplayDevice> ReplayDevice::from_file(const std::string& path,
-                                                      const std::string& final_shot) {
+Result<std::unique_ptr<ReplayDevice>> ReplayDevice::from_file(const std::string& path,
+                                                              const std::string& final_shot) {
   // A directory opens like a file and only fails when read, so every read
   // is checked: a script that cannot be read must not pass for an empty one.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (in == nullptr) throw ScriptError(path + ": cannot open the script");
+  if (in == nullptr) return fail(path + ": cannot open the script");
   auto dev = std::unique_ptr<ReplayDevice>(new ReplayDevice());
   dev->final_shot_ = final_shot;
   Parser parser(dev.get(), path);
@@ -169,29 +177,25 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_file(const std::string& path,
     const std::size_t n = std::fread(buffer.data() + held, 1, buffer.size() - held, in.get());
     if (n == 0) break;
     total += n;
-    if (total > kMaxScriptBytes) {
-      throw ScriptError(too_large(path));
-    }
+    if (total > kMaxScriptBytes) return fail(too_large(path));
     const std::string_view chunk(buffer.data(), held + n);
     std::size_t pos = 0;
     for (std::size_t nl; (nl = chunk.find('\n', pos)) != std::string_view::npos; pos = nl + 1) {
-      parser.line(chunk.substr(pos, nl - pos));
+      if (Status parsed = parser.line(chunk.substr(pos, nl - pos)); !parsed) return parsed.failure();
     }
     held = chunk.size() - pos;
     // Past the limit without a newline: the line is too long whatever follows.
-    if (held > kMaxScriptLine + 1) parser.line(chunk.substr(pos));
+    if (held > kMaxScriptLine + 1) return parser.line(chunk.substr(pos)).failure();
     std::memmove(buffer.data(), buffer.data() + pos, held);
   }
-  if (std::ferror(in.get()) != 0) throw ScriptError(path + ": cannot read the script");
-  parser.line(std::string_view(buffer.data(), held));
+  if (std::ferror(in.get()) != 0) return fail(path + ": cannot read the script");
+  if (Status parsed = parser.line(std::string_view(buffer.data(), held)); !parsed) return parsed.failure();
   return dev;
 }
 
-std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, const std::string& name,
-                                                      const std::string& final_shot) {
-  if (text.size() > kMaxScriptBytes) {
-    throw ScriptError(too_large(name));
-  }
+Result<std::unique_ptr<ReplayDevice>> ReplayDevice::from_text(std::string_view text, const std::string& name,
+                                                              const std::string& final_shot) {
+  if (text.size() > kMaxScriptBytes) return fail(too_large(name));
   auto dev = std::unique_ptr<ReplayDevice>(new ReplayDevice());
   dev->final_shot_ = final_shot;
   Parser parser(dev.get(), name);
@@ -199,7 +203,7 @@ std::unique_ptr<ReplayDevice> ReplayDevice::from_text(std::string_view text, con
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
-    parser.line(text.substr(pos, nl - pos));
+    if (Status parsed = parser.line(text.substr(pos, nl - pos)); !parsed) return parsed.failure();
     pos = nl + 1;
   }
   return dev;
@@ -247,20 +251,21 @@ bool ReplayDevice::add_shot(std::string_view path, std::size_t mouse_before, std
 }
 
 void ReplayDevice::write_shot(const std::string& path) {
-  std::string error;
   const bool relative = !relative_base_.empty() && !path.starts_with('/') && path != "-";
   if (shot_png_.empty() || shot_generation_ != frame_generation()) {
     shot_png_.clear();
-    if (!encode_palette_png(kScreenWidth, kScreenHeight, framebuffer().data(), &shot_png_, &error)) {
+    if (const Status encoded = encode_palette_png(kScreenWidth, kScreenHeight, framebuffer().data(), &shot_png_);
+        !encoded) {
       shot_png_.clear();
-      std::fprintf(stderr, "paint16: %s\n", error.c_str());
+      std::fprintf(stderr, "paint16: %s\n", encoded.message().c_str());
       shot_failed_ = true;
       return;
     }
     shot_generation_ = frame_generation();
   }
-  if (!write_output_file(relative ? relative_base_ + "/" + path : path, shot_png_, /*sync=*/false, &error)) {
-    std::fprintf(stderr, "paint16: %s\n", error.c_str());
+  if (const Status written = write_output_file(relative ? relative_base_ + "/" + path : path, shot_png_, /*sync=*/false);
+      !written) {
+    std::fprintf(stderr, "paint16: %s\n", written.message().c_str());
     shot_failed_ = true;
   }
 }

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/device.h"
 
 namespace paint16 {
@@ -23,23 +23,18 @@ inline constexpr long kMaxMouseCount = 1'000'000'000;               // COUNT of 
 // Shot lines queued (a run of equal ones in a row counts once).
 inline constexpr std::size_t kMaxShots = std::size_t{1} << 22;
 
-// A bad script line, as "SCRIPT:LINE: message", or a script that cannot be
-// read or is too large, as "SCRIPT: message".
-struct ScriptError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 class ReplayDevice : public Device {
  public:
-  // Reads and checks the whole script before anything runs, a pipe too;
-  // throws ScriptError. The script is parsed as it is read and only what
-  // it asks for is kept, a few bytes a line. `final_shot`, when not empty,
-  // is written when the session ends.
-  static std::unique_ptr<ReplayDevice> from_file(const std::string& path,
-                                                 const std::string& final_shot = "");
-  static std::unique_ptr<ReplayDevice> from_text(std::string_view text,
-                                                 const std::string& name = "script",
-                                                 const std::string& final_shot = "");
+  // Reads and checks the whole script before anything runs, a pipe too.
+  // Fails for a bad script line, as "SCRIPT:LINE: message", or a script
+  // that cannot be read or is too large, as "SCRIPT: message". The script
+  // is parsed as it is read and only what it asks for is kept, a few bytes
+  // a line. `final_shot`, when not empty, is written when the session ends.
+  static Result<std::unique_ptr<ReplayDevice>> from_file(const std::string& path,
+                                                         const std::string& final_shot = "");
+  static Result<std::unique_ptr<ReplayDevice>> from_text(std::string_view text,
+                                                         const std::string& name = "script",
+                                                         const std::string& final_shot = "");
 
   // The next mouse line's state; undo and redo lines before it are dropped.
   MouseSample read_mouse() override;

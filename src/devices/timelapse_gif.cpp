@@ -49,14 +49,12 @@ bool put_frame(GifFileType* gif, const TimelapseFrame& frame) {
 
 }  // namespace
 
-bool encode_timelapse_gif(const std::vector<TimelapseFrame>& frames, std::vector<std::uint8_t>* out,
-                          std::string* error) {
+Status encode_timelapse_gif(const std::vector<TimelapseFrame>& frames, std::vector<std::uint8_t>* out) {
   out->clear();
   int status = 0;
   GifFileType* gif = EGifOpen(out, append_to_buffer, &status);
   if (gif == nullptr) {
-    if (error) *error = std::string("cannot encode the GIF: ") + GifErrorString(status);
-    return false;
+    return fail(std::string("cannot encode the GIF: ") + GifErrorString(status));
   }
   EGifSetGifVersion(gif, true);
   GifColorType colours[16];
@@ -73,14 +71,14 @@ bool encode_timelapse_gif(const std::vector<TimelapseFrame>& frames, std::vector
     ok = false;
     status = close_status;
   }
-  if (!ok && error) *error = std::string("cannot encode the GIF: ") + GifErrorString(status);
-  return ok;
+  if (!ok) return fail(std::string("cannot encode the GIF: ") + GifErrorString(status));
+  return done();
 }
 
-bool write_timelapse_gif(const std::string& path, const std::vector<TimelapseFrame>& frames, std::string* error) {
+Status write_timelapse_gif(const std::string& path, const std::vector<TimelapseFrame>& frames) {
   std::vector<std::uint8_t> gif;
-  if (!encode_timelapse_gif(frames, &gif, error)) return false;
-  return write_output_file(path, gif, /*sync=*/false, error);
+  if (Status encoded = encode_timelapse_gif(frames, &gif); !encoded) return encoded;
+  return write_output_file(path, gif, /*sync=*/false);
 }
 
 }  // namespace paint16

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "devices/timelapse_device.h"
 
 namespace paint16 {
 
-// Encodes the frames (the first of them the whole screen) in memory. False
-// with a message in *error.
-bool encode_timelapse_gif(const std::vector<TimelapseFrame>& frames, std::vector<std::uint8_t>* gif,
-                          std::string* error);
-// Writes them to `path` as output_file.h says. False with a message in *error.
-bool write_timelapse_gif(const std::string& path, const std::vector<TimelapseFrame>& frames, std::string* error);
+// Encodes the frames (the first of them the whole screen) in memory, in *gif.
+Status encode_timelapse_gif(const std::vector<TimelapseFrame>& frames, std::vector<std::uint8_t>* gif);
+// Writes them to `path` as output_file.h says.
+Status write_timelapse_gif(const std::string& path, const std::vector<TimelapseFrame>& frames);
 
 }  // namespace paint16

@@ -18,8 +18,8 @@ namespace paint16 {
 namespace {
 
 // The stretch of the menu bar that shows the picture's name, down to the row
-// above the canvas: New and Save paint it to row 39, Load to row 38.
-constexpr Rect kNameField{kNameFieldLeft, kNameFieldTop, kNameFieldRight, kCanvas.y1 - 1};
+// above the canvas, as New and Save paint it; Load stops a row short.
+constexpr Rect kNameField{kNameFieldLeft, kNameFieldTop, kNameFieldRight, kNameFieldBottom};
 // What the rectangle of a step leaves out: the name field, which a step
 // keeps whole with the name, and the indicators of the current choice. In
 // order of their left edges; no two of them share a column.
@@ -36,8 +36,6 @@ constexpr Rect intersection(const Rect& a, const Rect& b) {
   return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
 
-using Name = std::array<char, sizeof filename>;
-
 // One step. Its pixels are one heap block: first the rectangle's, row by
 // row, as the screen does not show them now (before the step while it is
 // done, as at its undo while it is undone); then, for a step with the name,
@@ -45,8 +43,8 @@ using Name = std::array<char, sizeof filename>;
 struct Step {
   Rect rect = kNoRect;     // bounds every pixel it changed outside kLeftOut
   bool with_name = false;  // it changed the name or the name field
-  Name name_before{};
-  Name name_undone{};  // the name at the step's last undo
+  PictureName name_before;
+  PictureName name_undone;  // the name at the step's last undo
   std::unique_ptr<std::uint8_t[]> pixels;
   std::size_t bytes = 0;  // what the step counts against the budget
 };
@@ -75,7 +73,7 @@ struct History {
   Framebuffer seen{};
   bool has_seen = false;
   Framebuffer scratch{};  // a rectangle of the screen while undo or redo swaps it
-  Name name{};            // the picture's name at begin_step
+  PictureName name;       // the picture's name at begin_step
   bool open = false;      // begin_step has been called and end_step not yet
 };
 
@@ -89,8 +87,6 @@ void tell_step_ended() {
 const std::uint8_t* screen_row(int y) { return framebuffer().data() + static_cast<std::size_t>(y) * kScreenWidth; }
 std::uint8_t* seen_row(int y) { return history.seen.data() + static_cast<std::size_t>(y) * kScreenWidth; }
 
-// Names are compared up to their terminating zero.
-bool same_name(const char* a, const char* b) { return std::strncmp(a, b, sizeof filename) == 0; }
 void catch_up(const Rect& r);
 void cut_seen(const Rect& r, std::uint8_t* out);
 Rect differing_rect(const Rect& r);
@@ -120,7 +116,7 @@ void begin_step() {
     history.seen = framebuffer();
     history.has_seen = true;
   }
-  std::memcpy(history.name.data(), filename, sizeof filename);
+  history.name = filename;
 }
 
 void end_step() {
@@ -130,7 +126,7 @@ void end_step() {
   take_history_changed_rect(&drawn);
   Step step;
   step.rect = differing_rect(drawn);
-  step.with_name = !same_name(history.name.data(), filename) || field_differs(drawn);
+  step.with_name = history.name != filename || field_differs(drawn);
   const bool changed = !is_empty(step.rect) || step.with_name;
   if (changed) {
     const std::size_t n = area(step.rect);
@@ -159,8 +155,8 @@ bool undo_step() {
     std::uint8_t* before = step.pixels.get() + area(step.rect);
     read_block(kNameField, before + kNameFieldPixels);
     write_block(kNameField, before);
-    std::memcpy(step.name_undone.data(), filename, sizeof filename);
-    std::memcpy(filename, step.name_before.data(), sizeof filename);
+    step.name_undone = filename;
+    filename = step.name_before;
     show_name();
   }
   tell_step_ended();
@@ -174,7 +170,7 @@ bool redo_step() {
   swap_rect(step);
   if (step.with_name) {
     write_block(kNameField, step.pixels.get() + area(step.rect) + kNameFieldPixels);
-    std::memcpy(filename, step.name_undone.data(), sizeof filename);
+    filename = step.name_undone;
     show_name();
   }
   tell_step_ended();
@@ -336,7 +332,7 @@ void swap_rect(Step& step) {
 // The window's title and the page's follow the name, as they do on New and
 // Load.
 void show_name() {
-  if (has_device()) device().show_picture_name(filename);
+  if (has_device()) device().show_picture_name(filename.view());
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace paint16 {
 
 namespace {
+
+Failure system_failure() { return fail(std::strerror(errno)); }
 
 // Closes a descriptor when the scope ends.
 struct Fd {
@@ -25,19 +28,18 @@ bool is_bare_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
-                  std::string* error, Fallback fallback) {
-  return write_output_file(path == "-" ? "./-" : path, bytes, sync, error, fallback);
+Status replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync, Fallback fallback) {
+  return write_output_file(path == "-" ? "./-" : path, bytes, sync, fallback);
 }
 
-std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& path, std::size_t limit,
-                                                         Links links) {
+Result<std::vector<std::uint8_t>> read_file_front(const std::string& path, std::size_t limit, Links links) {
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a pipe must not block the open
   if (links == Links::refuse) flags |= O_NOFOLLOW;
   Fd in{::open(path.c_str(), flags)};
-  if (in.fd < 0) return std::nullopt;
+  if (in.fd < 0) return system_failure();
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::fstat(in.fd, &st) != 0) return system_failure();
+  if (!S_ISREG(st.st_mode)) return fail("");
   std::vector<std::uint8_t> bytes(std::min<std::size_t>(limit, static_cast<std::size_t>(st.st_size)));
   std::size_t done = 0;
   for (;;) {
@@ -49,7 +51,7 @@ std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& path
     ssize_t n = ::read(in.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      return system_failure();
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/output_file.h"
 
 namespace paint16 {
@@ -19,16 +20,17 @@ bool is_bare_name(std::string_view name);
 
 // Replaces the file at `path` with `bytes`, as output_file.h says, so that
 // Save writes a file the way every output does; a name "-" is a file of
-// that name, not standard output. Returns false with a reason in *error.
-bool replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
-                  std::string* error, Fallback fallback = Fallback::kNone);
+// that name, not standard output.
+Status replace_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
+                    Fallback fallback = Fallback::kNone);
 
 enum class Links { follow, refuse };
 
 // Reads at most `limit` bytes from the front of the regular file at `path`.
-// Empty when it cannot be opened or read, is not a regular file (a
-// directory, a device, a pipe) or, with Links::refuse, is a symbolic link.
-std::optional<std::vector<std::uint8_t>> read_file_front(const std::string& path, std::size_t limit,
-                                                         Links links);
+// Fails when it cannot be opened or read, is not a regular file (a
+// directory, a device, a pipe) or, with Links::refuse, is a symbolic link;
+// the failure's message is the system's reason, empty for a file that
+// opened but is no regular file.
+Result<std::vector<std::uint8_t>> read_file_front(const std::string& path, std::size_t limit, Links links);
 
 }  // namespace paint16

@@ -146,8 +146,7 @@ SavedRect save_rect(const char* name, const Rect& r) {
   const std::string& dir = scratch_directory();
   if (!dir.empty()) {
     saved.file = dir + "/" + name;
-    std::string error;
-    saved.written = write_private_file_at(scratch.fd, name, encode_pixels(saved.colours), &error);
+    saved.written = write_private_file_at(scratch.fd, name, encode_pixels(saved.colours)).ok();
   }
   return saved;
 }

@@ -1,7 +1,6 @@
 #include "menu/picture_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -31,9 +30,6 @@ constexpr int kNamePromptX = 275;
 constexpr char kNotFound[] = "File Not Found ";
 constexpr char kBadName[] = "Bad File Name";
 constexpr char kCannotSave[] = "Cannot Save File";
-// Save paints the menu bar's bottom line grey under the name; Load stops above it.
-constexpr int kSaveNameFieldBottom = 39;
-constexpr int kLoadNameFieldBottom = 38;
 
 // The written file would be lost or unusable; say so over the canvas and
 // wait, then leave the screen as it was.
@@ -47,20 +43,12 @@ void report_save_failure(const std::string& name, const std::string& error) {
 }
 
 // Reads the front of the picture file `file`, the latest kept copy.
-bool read_picture_front(const std::string& file, std::vector<std::uint8_t>* bytes) {
+Result<std::vector<std::uint8_t>> read_picture_front(const std::string& file) {
   fetch_picture_file(file);
-  auto data = read_file_front(file, kPicturePixels * kMaxBytesPerPixel, Links::follow);
-  if (!data) return false;
-  *bytes = std::move(*data);
-  return true;
+  return read_file_front(file, kPicturePixels * kMaxBytesPerPixel, Links::follow);
 }
 
 }  // namespace
-
-void set_filename(std::string_view name) {
-  std::memset(filename, 0, sizeof filename);
-  std::memcpy(filename, name.data(), std::min(name.size(), sizeof filename - 1));
-}
 
 bool is_picture_name(std::string_view name) { return is_bare_name(name); }
 
@@ -70,74 +58,69 @@ std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes) {
   return pixels;
 }
 
-bool write_picture_file(const std::string& name, std::string* error) {
+Status write_picture_file(const std::string& name) {
   const std::string file = file_name_for(name);
-  if (!is_picture_name(name)) {
-    *error = "not a picture name: " + file;
-    return false;
-  }
+  if (!is_picture_name(name)) return fail("not a picture name: " + file);
   // The rename keeps an earlier file whole when writing fails; waiting for
   // the disk as well would make Save several times slower than the write.
   // A picture the user may write in a directory the user may not is
   // written in place, as opening it for writing would.
-  return replace_file(file, encode_rect(kPictureRect), /*sync=*/false, error, Fallback::kInPlace) &&
-         keep_picture_file(file, error);
+  if (Status written = replace_file(file, encode_rect(kPictureRect), /*sync=*/false, Fallback::kInPlace); !written) {
+    return written;
+  }
+  return keep_picture_file(file);
 }
 
-bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes) {
-  if (!is_picture_name(name)) return false;
-  if (read_picture_front(file_name_for(name), bytes)) return true;
+Result<std::vector<std::uint8_t>> read_picture_file(const std::string& name) {
+  if (!is_picture_name(name)) return fail("not a picture name: " + file_name_for(name));
+  Result<std::vector<std::uint8_t>> bytes = read_picture_front(file_name_for(name));
+  if (bytes) return bytes;
   const std::optional<std::string> earlier = earlier_file_name_for(name);
-  return earlier && read_picture_front(*earlier, bytes);
+  return earlier ? read_picture_front(*earlier) : bytes;
 }
 
-bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixels, std::string* error) {
+Result<std::vector<std::uint8_t>> read_whole_picture(const std::string& path) {
   // One byte more than the largest picture shows a file that is too long.
   const std::size_t limit = kPicturePixels * kMaxBytesPerPixel + 1;
-  errno = 0;
-  auto bytes = read_file_front(path, limit, Links::follow);
+  const Result<std::vector<std::uint8_t>> bytes = read_file_front(path, limit, Links::follow);
   if (!bytes) {
-    *error = "cannot read the picture file " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
-    return false;
+    const std::string& reason = bytes.message();
+    return fail("cannot read the picture file " + path + (reason.empty() ? "" : ": " + reason));
   }
   for (std::size_t i = 0; i < bytes->size(); ++i) {
     if ((*bytes)[i] > WHITE) {
-      *error = path + " is not a picture file: byte " + std::to_string(i) + " is " + std::to_string((*bytes)[i]) +
-               ", not a colour 0..15";
-      return false;
+      return fail(path + " is not a picture file: byte " + std::to_string(i) + " is " + std::to_string((*bytes)[i]) +
+                  ", not a colour 0..15");
     }
   }
-  *pixels = decode_pixels(*bytes, std::numeric_limits<std::size_t>::max());
-  if (pixels->size() != kPicturePixels) {
+  std::vector<std::uint8_t> pixels = decode_pixels(*bytes, std::numeric_limits<std::size_t>::max());
+  if (pixels.size() != kPicturePixels) {
     const auto count = [](std::size_t n) { return std::to_string(n) + " pixels"; };
-    *error = path + " holds " + (bytes->size() == limit ? "more than " + count(kPicturePixels) : count(pixels->size())) +
-             ", not the " + count(kPicturePixels) + " of a picture";
-    return false;
+    return fail(path + " holds " + (bytes->size() == limit ? "more than " + count(kPicturePixels) : count(pixels.size())) +
+                ", not the " + count(kPicturePixels) + " of a picture");
   }
-  return true;
+  return pixels;
 }
 
-bool read_picture_path(const std::string& path, PathPicture* picture, std::string* error) {
+Result<PathPicture> read_picture_path(const std::string& path) {
   const std::filesystem::path p(path);
   const std::string file = p.filename().string();
   // The rule of Save: Save writes the current name back, so it must be one Save takes.
   const std::optional<std::string> name = name_for_file(file);
   if (!name || name->size() > kNameCapacity || !is_picture_name(*name)) {
-    *error = path + ": \"" + file + "\" is not a name Save takes (at most " + std::to_string(kNameCapacity) +
-             " characters" + (name ? "" : " of Latin-1") + ", not \".\" or \"..\")";
-    return false;
+    return fail(path + ": \"" + file + "\" is not a name Save takes (at most " + std::to_string(kNameCapacity) +
+                " characters" + (name ? "" : " of Latin-1") + ", not \".\" or \"..\")");
   }
-  if (!read_whole_picture(path, &picture->pixels, error)) return false;
-  picture->directory = p.parent_path().string();
-  picture->name = *name;
-  return true;
+  Result<std::vector<std::uint8_t>> pixels = read_whole_picture(path);
+  if (!pixels) return fail(pixels.message());
+  return PathPicture{p.parent_path().string(), *name, std::move(*pixels)};
 }
 
 void show_picture(std::string_view name, std::span<const std::uint8_t> pixels) {
   draw_rect_pixels(kPictureRect, pixels);
   canvas_matches_picture_file();
-  set_filename(name);
-  draw_name_field(kLoadNameFieldBottom, filename);
+  filename = name;
+  draw_name_field(kNameFieldBottomAboveLine, filename.view());
 }
 
 std::string enter_name() {
@@ -147,14 +130,11 @@ std::string enter_name() {
   return text_before_nul(text_entry(how).codes);
 }
 
-int save() {
-  save_picture();
-  return 1;
-}
+void save() { save_picture(); }
 
 bool save_picture() {
   mouse_hide();
-  std::string name = filename;
+  std::string name(filename.view());
   bool asked = name == kNoName;
   bool saved = false;
   if (asked) {
@@ -169,42 +149,39 @@ bool save_picture() {
   }
   // The box is gone before the canvas is written, so the file never holds it.
   if (!name.empty()) {
-    std::string error;
-    saved = write_picture_file(name, &error);
+    const Status written = write_picture_file(name);
+    saved = written.ok();
     if (!saved) {
-      report_save_failure(name, error);
+      report_save_failure(name, written.message());
     } else {
       canvas_matches_picture_file();
       if (asked) {
-        set_filename(name);
-        draw_name_field(kSaveNameFieldBottom, filename);
+        // Save paints the menu bar's bottom line grey under the name; Load stops above it.
+        filename = name;
+        draw_name_field(kNameFieldBottom, filename.view());
       }
     }
   }
   showcursor();
-  option = prevopt;
   return saved;
 }
 
-int load() {
+void load() {
   mouse_hide();
   SavedRect under = save_rect(kWorkFile, kPromptBox);
   draw_prompt_box(kNamePrompt, kNamePromptX);
   std::string name = enter_name();
-  std::vector<std::uint8_t> bytes;
-  if (read_picture_file(name, &bytes)) {
+  if (const Result<std::vector<std::uint8_t>> bytes = read_picture_file(name)) {
     // Pixels past the end of a short file, and bytes above 15, come out white.
-    draw_rect_from_stream(kPictureRect, bytes);
+    draw_rect_from_stream(kPictureRect, *bytes);
     canvas_matches_picture_file();
-    set_filename(name);
-    draw_name_field(kLoadNameFieldBottom, filename);
+    filename = name;
+    draw_name_field(kNameFieldBottomAboveLine, filename.view());
   } else {
     prompt_message(kNotFound);
     restore_rect(under);
   }
   showcursor();
-  option = prevopt;
-  return 1;
 }
 
 }  // namespace paint16

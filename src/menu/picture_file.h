@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "base/layout.h"
+#include "base/result.h"
 
 namespace paint16 {
-
-// Makes `name` the picture's name; `filename` keeps at most 7 characters.
-void set_filename(std::string_view name);
 
 // True when `name` may be used for a picture file: a bare name in the
 // current directory.
@@ -28,18 +26,17 @@ std::vector<std::uint8_t> decode_picture(std::span<const std::uint8_t> bytes);
 // UTF-8 file name), replacing an earlier file only once the new one is
 // complete; where no new file can be made beside it, an earlier file that
 // may be written is overwritten in place. Returns once the file is kept
-// (in the browser: in its storage). False with a reason in *error when it
-// cannot be written or kept.
-bool write_picture_file(const std::string& name, std::string* error);
+// (in the browser: in its storage). Fails when it cannot be written or kept.
+Status write_picture_file(const std::string& name);
 // Reads the front of the picture file of `name` (never more than a full
 // picture can take), the file 0.2.0 wrote when there is none under the UTF-8
-// name; false when it is not a regular file that can be read.
-bool read_picture_file(const std::string& name, std::vector<std::uint8_t>* bytes);
+// name; fails when it is not a regular file that can be read.
+Result<std::vector<std::uint8_t>> read_picture_file(const std::string& name);
 
 // The pixels of the whole picture file at `path` (a path, links followed):
-// exactly kPicturePixels pixels of 0..15, column by column. False with a
-// message naming the file in *error when it is anything else.
-bool read_whole_picture(const std::string& path, std::vector<std::uint8_t>* pixels, std::string* error);
+// exactly kPicturePixels pixels of 0..15, column by column. Fails with a
+// message naming the file when it is anything else.
+Result<std::vector<std::uint8_t>> read_whole_picture(const std::string& path);
 
 // A picture named on the command line.
 struct PathPicture {
@@ -47,10 +44,10 @@ struct PathPicture {
   std::string name;                  // its base name as a name Save takes (Latin-1)
   std::vector<std::uint8_t> pixels;  // the whole picture, column by column
 };
-// Reads the picture at `path`. False with a message in *error when its base
-// name is not one Save takes (a picture name of at most 7 characters, read
-// as UTF-8) or the file is not a whole picture.
-bool read_picture_path(const std::string& path, PathPicture* picture, std::string* error);
+// Reads the picture at `path`. Fails when its base name is not one Save
+// takes (a picture name of at most 7 characters, read as UTF-8) or the file
+// is not a whole picture.
+Result<PathPicture> read_picture_path(const std::string& path);
 // What Load shows once it has read a picture: `pixels` in the canvas
 // interior, and `name` current and in the name field.
 void show_picture(std::string_view name, std::span<const std::uint8_t> pixels);
@@ -61,13 +58,12 @@ void show_picture(std::string_view name, std::span<const std::uint8_t> pixels);
 std::string enter_name();
 
 // Save: asks for a name first when the picture has none ("noname"), then
-// writes the canvas interior under `filename`. Always 1.
-int save();
+// writes the canvas interior under `filename`.
+void save();
 // Save, telling whether a picture file was written.
 bool save_picture();
 // Load: asks for a name and, when that file can be read, draws it into the
 // canvas interior and makes the name current; otherwise "File Not Found ".
-// Always 1.
-int load();
+void load();
 
 }  // namespace paint16

@@ -43,22 +43,25 @@ void diffuse_to_palette(const FittedImage& fitted, std::uint8_t* rows);
 
 }  // namespace
 
-bool export_picture_png(const std::string& picture, const std::string& png, std::string* error) {
-  std::vector<std::uint8_t> pixels;
-  if (!read_whole_picture(picture, &pixels, error)) return false;
+Status export_picture_png(const std::string& picture, const std::string& png) {
+  const Result<std::vector<std::uint8_t>> read = read_whole_picture(picture);
+  if (!read) return read.status();
+  const std::vector<std::uint8_t>& pixels = *read;
   std::vector<std::uint8_t> rows(kPicturePixels);
   for (int y = 0; y < kPictureHeight; ++y)
     for (int x = 0; x < kPictureWidth; ++x)
       rows[static_cast<std::size_t>(y) * kPictureWidth + x] = pixels[column_major_index(x, y)];
   std::vector<std::uint8_t> encoded;
-  if (!encode_palette_png(kPictureWidth, kPictureHeight, rows.data(), &encoded, error)) return false;
-  return write_output_file(png, encoded, /*sync=*/false, error);
+  if (Status encoded_ok = encode_palette_png(kPictureWidth, kPictureHeight, rows.data(), &encoded); !encoded_ok) {
+    return encoded_ok;
+  }
+  return write_output_file(png, encoded, /*sync=*/false);
 }
 
-bool import_picture_png(const std::string& png, const std::string& picture, bool dither, std::string* error) {
-  RgbImage image;
-  if (!read_png(png, &image, error)) return false;
-  return write_output_file(picture, encode_pixels(picture_of_image(image, dither)), /*sync=*/true, error);
+Status import_picture_png(const std::string& png, const std::string& picture, bool dither) {
+  const Result<RgbImage> image = read_png(png);
+  if (!image) return image.status();
+  return write_output_file(picture, encode_pixels(picture_of_image(*image, dither)), /*sync=*/true);
 }
 
 namespace {

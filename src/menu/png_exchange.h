@@ -4,24 +4,24 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace paint16 {
 
 // Writes the picture file at `picture` as an indexed PNG at `png` (a file,
-// a link to one, a pipe or "-", as platform/output_file.h says). False
-// with a message in *error when the picture is missing, is not exactly one
-// picture's worth of pixels, holds a byte that is no colour, or the PNG
-// cannot be written.
-bool export_picture_png(const std::string& picture, const std::string& png, std::string* error);
+// a link to one, a pipe or "-", as platform/output_file.h says). Fails
+// when the picture is missing, is not exactly one picture's worth of
+// pixels, holds a byte that is no colour, or the PNG cannot be written.
+Status export_picture_png(const std::string& picture, const std::string& png);
 
 // Turns the PNG at `png` into the picture file `picture` (written as
 // platform/output_file.h says). A 549x359 image is taken pixel for pixel;
 // any other is scaled to fit in 549x359 keeping its shape and centred on
 // white: a larger one reduced by averaging in linear light, a smaller one
 // not enlarged. Each pixel then takes the nearest palette colour or, with
-// `dither`, the colours are diffused Floyd-Steinberg in linear light. False
-// with a message in *error when the PNG is missing, is no PNG, is larger
-// than read_png takes, or the picture cannot be written; an earlier picture
-// file is then left as it was.
-bool import_picture_png(const std::string& png, const std::string& picture, bool dither, std::string* error);
+// `dither`, the colours are diffused Floyd-Steinberg in linear light. Fails
+// when the PNG is missing, is no PNG, is larger than read_png takes, or the
+// picture cannot be written; an earlier picture file is then left as it was.
+Status import_picture_png(const std::string& png, const std::string& picture, bool dither);
 
 }  // namespace paint16

@@ -43,7 +43,8 @@ class Device {
 };
 
 // Thrown to unwind the running program when the session is over: Exit was
-// chosen, the window was closed, or a replay ran out of input.
+// chosen, the window was closed, or a replay ran out of input. The one
+// exception that steers the program; run_program alone catches it.
 struct SessionEnd {
   int status;
 };

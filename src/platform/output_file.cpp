@@ -130,23 +130,21 @@ void run_resolved_hook([[maybe_unused]] const std::string& path) {
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::open(const std::string& path, std::string* error, Fallback fallback, Naming naming) {
+Status OutputFile::open(const std::string& path, Fallback fallback, Naming naming) {
   install_signal_handlers();
   path_ = path;
   if (path == "-") {
     fd_ = STDOUT_FILENO;
     kind_ = Kind::kStream;
-    return true;
+    return done();
   }
   if (path.empty() || path.back() == '/') {
-    *error = "not a file name: " + quoted(path);
-    return false;
+    return fail("not a file name: " + quoted(path));
   }
   const auto [dir, base] = split_path(path);
   Fd parent{::open(dir.c_str(), kPathOnly | O_DIRECTORY | O_CLOEXEC)};
   if (parent.fd < 0) {
-    *error = describe("cannot write", path, errno);
-    return false;
+    return fail(describe("cannot write", path, errno));
   }
   // The kernel follows the links, and refuses those it protects.
   Fd target{::openat(parent.fd, base.c_str(), kPathOnly | O_NOCTTY | O_CLOEXEC)};
@@ -156,8 +154,7 @@ bool OutputFile::open(const std::string& path, std::string* error, Fallback fall
     struct stat entry {};
     if (err != ENOENT || ::fstatat(parent.fd, base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
       if (err != ENOENT) {
-        *error = describe("cannot write", path, err);
-        return false;
+        return fail(describe("cannot write", path, err));
       }
       // A new name: the new file goes into this directory.
       run_resolved_hook(path);
@@ -165,65 +162,57 @@ bool OutputFile::open(const std::string& path, std::string* error, Fallback fall
       name_ = base;
       int create_err = 0;
       if (!create_new(naming, 0666, &create_err)) {
-        *error = describe("cannot create a file beside", path, create_err);
-        return false;
+        return fail(describe("cannot create a file beside", path, create_err));
       }
       kind_ = Kind::kReplace;
-      return true;
+      return done();
     }
     if (!S_ISLNK(entry.st_mode)) {
-      *error = describe("cannot write", path, err);
-      return false;
+      return fail(describe("cannot write", path, err));
     }
     // A link to a name that does not exist yet: the kernel makes the file
     // it names, and that file is then replaced like any other.
     target.fd = ::openat(parent.fd, base.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (target.fd < 0) {
-      *error = describe("cannot write", path, errno);
-      return false;
+      return fail(describe("cannot write", path, errno));
     }
     created = true;
   }
   run_resolved_hook(path);
   struct stat st {};
   if (::fstat(target.fd, &st) != 0) {
-    *error = describe("cannot write", path, errno);
-    return false;
+    return fail(describe("cannot write", path, errno));
   }
   if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
     // Opened without waiting: a FIFO that no program reads fails at once.
     fd_ = reopen(target.fd, parent.fd, base, O_WRONLY | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) {
-      *error = errno == ENXIO && S_ISFIFO(st.st_mode) ? refuse(path, "no program reads from the FIFO")
-                                                       : describe("cannot write", path, errno);
-      return false;
+      return fail(errno == ENXIO && S_ISFIFO(st.st_mode) ? refuse(path, "no program reads from the FIFO")
+                                                       : describe("cannot write", path, errno));
     }
     owns_fd_ = true;
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     kind_ = Kind::kStream;
-    return true;
+    return done();
   }
   if (S_ISDIR(st.st_mode)) {
-    *error = refuse(path, "it is a directory");
-    return false;
+    return fail(refuse(path, "it is a directory"));
   }
   if (!S_ISREG(st.st_mode)) {
-    *error = refuse(path, "it is no regular file, pipe, terminal or character device");
-    return false;
+    return fail(refuse(path, "it is no regular file, pipe, terminal or character device"));
   }
-  return open_regular(parent.release(), base, target.release(), created, fallback, naming, error);
+  return open_regular(parent.release(), base, target.release(), created, fallback, naming);
 }
 
 // The regular file `target` (a descriptor, closed here), reached as `base`
 // of the directory `parent` (taken over), and made just now when `created`.
-bool OutputFile::open_regular(int parent_fd, const std::string& base, int target_fd, bool created,
-                              Fallback fallback, Naming naming, std::string* error) {
+Status OutputFile::open_regular(int parent_fd, const std::string& base, int target_fd, bool created,
+                                Fallback fallback, Naming naming) {
   Fd parent{parent_fd};
   Fd target{target_fd};
   struct stat st {}, entry {};
   if (::fstat(target.fd, &st) != 0) {
-    *error = describe("cannot write", path_, errno);
-    return false;
+    return fail(describe("cannot write", path_, errno));
   }
   if (::fstatat(parent.fd, base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && same_file(entry, st)) {
     dir_ = parent.release();
@@ -235,23 +224,20 @@ bool OutputFile::open_regular(int parent_fd, const std::string& base, int target
     const ssize_t n = ::readlink(proc_path(target.fd).c_str(), real, PATH_MAX);
     std::string where = n > 0 ? std::string(real, static_cast<std::size_t>(n)) : std::string();
     if (where.empty() || where.front() != '/') {
-      *error = refuse(path_, "the file its link names cannot be found");
-      return false;
+      return fail(refuse(path_, "the file its link names cannot be found"));
     }
     const SplitPath real_path = split_path(where);
     name_ = real_path.base;
     dir_ = ::open(real_path.dir.c_str(), kPathOnly | O_DIRECTORY | O_CLOEXEC);
     if (dir_ < 0 || ::fstatat(dir_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(entry, st)) {
-      *error = refuse(path_, "it changed while it was opened");
-      return false;
+      return fail(refuse(path_, "it changed while it was opened"));
     }
   }
   // A file already there is replaced only where it could have been opened
   // for writing, so a read-only one stays.
   Fd writable{reopen(target.fd, dir_, name_, O_WRONLY | O_NONBLOCK | O_NOCTTY)};
   if (writable.fd < 0) {
-    *error = describe("cannot write", path_, errno);
-    return false;
+    return fail(describe("cannot write", path_, errno));
   }
   has_earlier_ = !created;
   created_ = created;
@@ -265,17 +251,16 @@ bool OutputFile::open_regular(int parent_fd, const std::string& base, int target
   int err = 0;
   if (create_new(naming, st.st_mode & 0777, &err)) {
     kind_ = Kind::kReplace;
-    return true;
+    return done();
   }
   if (fallback == Fallback::kInPlace && has_earlier_ && cannot_write_directory(err)) {
     ::fcntl(writable.fd, F_SETFL, ::fcntl(writable.fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = writable.release();
     owns_fd_ = true;
     kind_ = Kind::kInPlace;
-    return true;
+    return done();
   }
-  *error = describe("cannot create a file beside", path_, err);
-  return false;
+  return fail(describe("cannot create a file beside", path_, err));
 }
 
 // Makes the new file in dir_, of `mode` from the start: unnamed where the
@@ -381,11 +366,10 @@ bool OutputFile::put_in_place(bool sync, int* err) {
   return true;
 }
 
-bool OutputFile::commit(bool sync, std::string* error) {
+Status OutputFile::commit(bool sync) {
   if (committed_ || fd_ < 0) {
-    if (committed_ && error_.empty()) return true;
-    *error = error_.empty() ? refuse(path_, "it is not open") : error_;
-    return false;
+    if (committed_ && error_.empty()) return done();
+    return fail(error_.empty() ? refuse(path_, "it is not open") : error_);
   }
   committed_ = true;
   int err = write_errno_;
@@ -408,10 +392,9 @@ bool OutputFile::commit(bool sync, std::string* error) {
     }
   }
   discard();
-  if (err == 0) return true;
+  if (err == 0) return done();
   error_ = describe("cannot write", path_, err);
-  *error = error_;
-  return false;
+  return fail(error_);
 }
 
 // Closes what is open and removes a new file that did not take its place,
@@ -435,16 +418,15 @@ void OutputFile::discard() {
   dir_ = -1;
 }
 
-bool write_output_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
-                       std::string* error, Fallback fallback) {
+Status write_output_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
+                         Fallback fallback) {
   OutputFile out;
-  if (!out.open(path, error, fallback)) return false;
+  if (Status opened = out.open(path, fallback); !opened) return opened;
   out.write(bytes);
-  return out.commit(sync, error);
+  return out.commit(sync);
 }
 
-bool write_private_file_at(int dirfd, const char* name, std::span<const std::uint8_t> bytes,
-                           std::string* error) {
+Status write_private_file_at(int dirfd, const char* name, std::span<const std::uint8_t> bytes) {
   // Written over and then cut to length rather than emptied first: ext4
   // flushes a file emptied and written again as soon as it is closed.
   Fd out{::openat(dirfd, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600)};
@@ -458,9 +440,8 @@ bool write_private_file_at(int dirfd, const char* name, std::span<const std::uin
     err = errno;
   }
   if (out.fd >= 0 && ::close(out.release()) != 0 && err == 0) err = errno;
-  if (err == 0) return true;
-  *error = describe("cannot write", name, err);
-  return false;
+  if (err == 0) return done();
+  return fail(describe("cannot write", name, err));
 }
 
 }  // namespace paint16

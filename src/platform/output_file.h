@@ -25,6 +25,8 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
+
 namespace paint16 {
 
 // With kInPlace, an earlier regular file the user may write, in a directory
@@ -45,19 +47,19 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Decides how `path` is written and opens what is written to. False with
-  // a message in *error when it is a directory or anything else that takes
-  // no data, or cannot be written.
-  bool open(const std::string& path, std::string* error, Fallback fallback = Fallback::kNone,
-            Naming naming = Naming::kUnnamed);
-  // Writes all of `bytes` at once; false once any write has failed.
+  // Decides how `path` is written and opens what is written to. Fails when
+  // it is a directory or anything else that takes no data, or cannot be
+  // written.
+  Status open(const std::string& path, Fallback fallback = Fallback::kNone, Naming naming = Naming::kUnnamed);
+  // Writes all of `bytes` at once; false once any write has failed, which
+  // commit then reports.
   bool write(std::span<const std::uint8_t> bytes);
   bool write(const std::string& text);
   // Puts the data in place: with `sync` flushed to the disk first, then
-  // renamed over the target; a stream is only closed. False with a message
-  // in *error when a write or the rename failed; the earlier file then
-  // stays. Only the first call does anything.
-  bool commit(bool sync, std::string* error);
+  // renamed over the target; a stream is only closed. Fails when a write
+  // or the rename failed; the earlier file then stays. Only the first call
+  // does anything.
+  Status commit(bool sync);
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
@@ -65,8 +67,8 @@ class OutputFile {
  private:
   enum class Kind { kStream, kReplace, kInPlace };
 
-  bool open_regular(int parent, const std::string& base, int target, bool created, Fallback fallback,
-                    Naming naming, std::string* error);
+  Status open_regular(int parent, const std::string& base, int target, bool created, Fallback fallback,
+                      Naming naming);
   bool create_new(Naming naming, unsigned mode, int* err);
   bool put_in_place(bool sync, int* err);
   void discard();
@@ -93,16 +95,15 @@ class OutputFile {
   std::string error_;    // why the commit failed
 };
 
-// Writes `bytes` to `path` by the rules above. False with a message in
-// *error; nothing is then replaced.
-bool write_output_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
-                       std::string* error, Fallback fallback = Fallback::kNone);
+// Writes `bytes` to `path` by the rules above. When it fails nothing is
+// replaced.
+Status write_output_file(const std::string& path, std::span<const std::uint8_t> bytes, bool sync,
+                         Fallback fallback = Fallback::kNone);
 
 // Writes `bytes` over the entry `name` of the private directory open as
 // `dirfd`, or a new file there of mode 0600, and cuts it to their length;
 // a link there is not followed.
-bool write_private_file_at(int dirfd, const char* name, std::span<const std::uint8_t> bytes,
-                           std::string* error);
+Status write_private_file_at(int dirfd, const char* name, std::span<const std::uint8_t> bytes);
 
 #ifdef PAINT16_TEST_HOOKS
 // Test builds: called with the path between its resolving and its opening,

@@ -2,7 +2,7 @@
 
 namespace paint16 {
 
-bool keep_picture_file(const std::string& /*file_name*/, std::string* /*error*/) { return true; }
+Status keep_picture_file(const std::string& /*file_name*/) { return done(); }
 
 void fetch_picture_file(const std::string& /*file_name*/) {}
 

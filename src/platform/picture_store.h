@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace paint16 {
 
 // The picture file `file_name` (in the current directory) was written
-// whole: keeps it, and returns once it is kept. False with a reason in
-// *error when it cannot be; the earlier copy then stays, in storage and in
-// the file.
-bool keep_picture_file(const std::string& file_name, std::string* error);
+// whole: keeps it, and returns once it is kept. When it cannot be, the
+// earlier copy stays, in storage and in the file.
+Status keep_picture_file(const std::string& file_name);
 
 // Before `file_name` is read: the copy kept last, perhaps by another tab,
 // becomes the file.

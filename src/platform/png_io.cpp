@@ -30,8 +30,7 @@ png_image palette_image(int width, int height, std::uint8_t (&colormap)[16 * 3])
 
 }  // namespace
 
-bool encode_palette_png(int width, int height, const std::uint8_t* indices, std::vector<std::uint8_t>* png,
-                        std::string* error) {
+Status encode_palette_png(int width, int height, const std::uint8_t* indices, std::vector<std::uint8_t>* png) {
   std::uint8_t colormap[16 * 3];
   png_image image = palette_image(width, height, colormap);
   // One pass into a buffer as large as the PNG can be, rather than a first
@@ -46,11 +45,11 @@ bool encode_palette_png(int width, int height, const std::uint8_t* indices, std:
   }
   if (written) {
     png->resize(size);
-    return true;
+    return done();
   }
-  if (error) *error = std::string("cannot encode the PNG: ") + image.message;
+  Failure failure = fail(std::string("cannot encode the PNG: ") + image.message);
   png_image_free(&image);
-  return false;
+  return failure;
 }
 
 namespace {
@@ -154,12 +153,11 @@ bool feed_png(png_structp png, png_infop info, std::FILE* in, PngRead* read) {
 
 }  // namespace
 
-bool read_png(const std::string& path, RgbImage* out, std::string* error, int width, int height) {
+Result<RgbImage> read_png(const std::string& path, int width, int height) {
   static_assert(sizeof(Rgb) == 3);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (in == nullptr) {
-    if (error) *error = path + ": not a readable PNG file (" + std::strerror(errno) + ")";
-    return false;
+    return fail(path + ": not a readable PNG file (" + std::strerror(errno) + ")");
   }
   PngRead read;
   read.required_width = width;
@@ -168,34 +166,24 @@ bool read_png(const std::string& path, RgbImage* out, std::string* error, int wi
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    if (error) *error = path + ": out of memory";
-    return false;
+    return fail(path + ": out of memory");
   }
   const bool ok = feed_png(png, info, in.get(), &read);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (ok) {
-    out->width = read.width;
-    out->height = read.height;
-    out->pixels = std::move(read.pixels);
-    return true;
+  if (ok) return RgbImage{read.width, read.height, std::move(read.pixels)};
+  if (!read.refusal.empty()) return fail(path + read.refusal);
+  if (std::ferror(in.get())) return fail(path + ": not a readable PNG file (" + std::strerror(errno) + ")");
+  if (read.width == 0) {
+    return fail(path + ": not a readable PNG file (" +
+                (read.libpng_message.empty() ? std::string(read.started ? "it ends early" : "it is empty")
+                                             : read.libpng_message) +
+                ")");
   }
-  if (error) {
-    if (!read.refusal.empty()) {
-      *error = path + read.refusal;
-    } else if (std::ferror(in.get())) {
-      *error = path + ": not a readable PNG file (" + std::strerror(errno) + ")";
-    } else if (read.width == 0) {
-      *error = path + ": not a readable PNG file (" +
-               (read.libpng_message.empty() ? std::string(read.started ? "it ends early" : "it is empty") : read.libpng_message) + ")";
-    } else {
-      const bool bad_check = read.libpng_warning.find("ADLER32") != std::string::npos;
-      const std::string why = !read.libpng_message.empty() ? read.libpng_message
-                              : bad_check                  ? "its image data fails the Adler-32 check"
-                                                           : "it ends early";
-      *error = path + ": damaged PNG file (" + why + ")";
-    }
-  }
-  return false;
+  const bool bad_check = read.libpng_warning.find("ADLER32") != std::string::npos;
+  const std::string why = !read.libpng_message.empty() ? read.libpng_message
+                          : bad_check                  ? "its image data fails the Adler-32 check"
+                                                       : "it ends early";
+  return fail(path + ": damaged PNG file (" + why + ")");
 }
 
 }  // namespace paint16

@@ -7,15 +7,14 @@
 
 namespace paint16 {
 
-bool write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices,
-                       std::string* error) {
+Status write_palette_png(const std::string& path, int width, int height, const std::uint8_t* indices) {
   std::vector<std::uint8_t> png;
-  if (!encode_palette_png(width, height, indices, &png, error)) return false;
-  return write_output_file(path, png, /*sync=*/false, error);
+  if (Status encoded = encode_palette_png(width, height, indices, &png); !encoded) return encoded;
+  return write_output_file(path, png, /*sync=*/false);
 }
 
-bool write_screenshot(const std::string& path, std::string* error) {
-  return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data(), error);
+Status write_screenshot(const std::string& path) {
+  return write_palette_png(path, kScreenWidth, kScreenHeight, framebuffer().data());
 }
 
 int nearest_palette_index(Rgb c) {

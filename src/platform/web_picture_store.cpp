@@ -30,11 +30,10 @@ constexpr int kReasonSize = 256;
 
 }  // namespace
 
-bool keep_picture_file(const std::string& file_name, std::string* error) {
+Status keep_picture_file(const std::string& file_name) {
   char reason[kReasonSize] = {};
-  if (page_keep_picture(file_name.c_str(), reason, kReasonSize) != 0) return true;
-  *error = "cannot keep " + file_name + " in the browser's storage: " + reason;
-  return false;
+  if (page_keep_picture(file_name.c_str(), reason, kReasonSize) != 0) return done();
+  return fail("cannot keep " + file_name + " in the browser's storage: " + reason);
 }
 
 void fetch_picture_file(const std::string& file_name) { page_fetch_picture(file_name.c_str()); }

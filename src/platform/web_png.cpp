@@ -25,8 +25,7 @@ EM_JS(void, page_take_result, (std::uint8_t* out), { Paint16Page.takeResult(out)
 
 }  // namespace
 
-bool encode_palette_png(int width, int height, const std::uint8_t* indices, std::vector<std::uint8_t>* png,
-                        std::string* error) {
+Status encode_palette_png(int width, int height, const std::uint8_t* indices, std::vector<std::uint8_t>* png) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
   for (std::size_t i = 0; i < rgba.size() / 4; ++i) {
     const Rgb c = kPalette[indices[i] & 15];
@@ -37,38 +36,32 @@ bool encode_palette_png(int width, int height, const std::uint8_t* indices, std:
   }
   const int size = page_encode_png(rgba.data(), width, height);
   if (size <= 0) {
-    if (error) *error = "cannot encode the PNG: the browser's canvas refused";
-    return false;
+    return fail("cannot encode the PNG: the browser's canvas refused");
   }
   png->resize(static_cast<std::size_t>(size));
   page_take_result(png->data());
-  return true;
+  return done();
 }
 
-bool read_png(const std::string& path, RgbImage* out, std::string* error, int width, int height) {
+Result<RgbImage> read_png(const std::string& path, int width, int height) {
   int w = 0;
   int h = 0;
   const int status = page_decode_png(path.c_str(), width, height, kMaxPngPixels, &w, &h);
   if (status != kDecoded) {
-    if (error) {
-      switch (status) {
-        case kRefusedSize:
-          *error = path + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " + std::to_string(width) +
-                   "x" + std::to_string(height);
-          break;
-        case kTooLarge: *error = path + ": the image is too large"; break;
-        case kDamaged: *error = path + ": damaged PNG file (the browser cannot decode it)"; break;
-        default: *error = path + ": not a readable PNG file"; break;
-      }
+    switch (status) {
+      case kRefusedSize:
+        return fail(path + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " + std::to_string(width) +
+                    "x" + std::to_string(height));
+      case kTooLarge: return fail(path + ": the image is too large");
+      case kDamaged: return fail(path + ": damaged PNG file (the browser cannot decode it)");
+      default: return fail(path + ": not a readable PNG file");
     }
-    return false;
   }
   static_assert(sizeof(Rgb) == 3);
-  out->pixels.resize(static_cast<std::size_t>(w) * h);
-  page_take_result(reinterpret_cast<std::uint8_t*>(out->pixels.data()));
-  out->width = w;
-  out->height = h;
-  return true;
+  RgbImage image{w, h, {}};
+  image.pixels.resize(static_cast<std::size_t>(w) * h);
+  page_take_result(reinterpret_cast<std::uint8_t*>(image.pixels.data()));
+  return image;
 }
 
 }  // namespace paint16

@@ -1,7 +1,5 @@
 #include "shell/main_loop.h"
 
-#include <cstring>
-
 #include "base/state.h"
 #include "menu/picture_file.h"
 #include "history/undo_history.h"
@@ -39,10 +37,10 @@ int run_program(const PathPicture* opened) {
     clearviewport();
     screen();
     showcursor();
-    std::strcpy(filename, kStartupName);
+    filename = kStartupName;
     option = kPencil;
     color = 0;
-    pattern = 0;
+    pattern = false;
     if (opened != nullptr) show_picture(opened->name, opened->pixels);
     event_loop();
   } catch (const SessionEnd& end) {

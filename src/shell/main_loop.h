@@ -7,6 +7,7 @@ struct PathPicture;
 
 // Start-up and the event loop on the current device; with `opened`, that
 // picture is shown and current from the start. Returns the exit status when
-// the session ends (1 for Exit, 0 when a replay runs out).
+// the session ends (1 for Exit, 0 when a replay runs out): the one place
+// where SessionEnd is caught.
 int run_program(const PathPicture* opened = nullptr);
 }  // namespace paint16

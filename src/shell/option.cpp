@@ -1,8 +1,5 @@
 #include "shell/option.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "base/layout.h"
 #include "base/state.h"
 #include "platform/graphics.h"
@@ -51,14 +48,12 @@ void select_colour(int c) {
   draw_colour_box(c);
   color = c;
   // While no pattern is chosen the preview keeps what it shows.
-  if (pattern == 1) draw_pattern_preview();
+  if (pattern) draw_pattern_preview();
 }
 
 void select_fill_style(int s) {
-  const std::string_view name = fill_style_name(s);
-  std::memcpy(style, name.data(), name.size());
-  style[name.size()] = '\0';
-  pattern = 1;
+  style = s;
+  pattern = true;
   draw_pattern_preview();
 }
 

@@ -33,8 +33,8 @@ void with_colour(int x, int y) {
   tool(x, y, color);
 }
 
-// A menu command, which takes nothing; what it returns is not looked at.
-template <int (*command)()>
+// A menu command, which takes nothing.
+template <void (*command)()>
 void without_press(int, int) {
   command();
 }
@@ -62,11 +62,12 @@ constexpr std::array<Option, 22> kOptions{{
     {kRotate, Place::kToolPalette, transform_button(1), with_colour<rotate>},
     {kScale, Place::kToolPalette, transform_button(2), with_colour<scal>},
     {kLineClip, Place::kToolPalette, kClipButton, with_colour<lineclip>},
+    // New makes the pencil current itself.
     {kNew, Place::kMenuKeepsOption, kNewEntry, without_press<newfile>},
-    {kLoad, Place::kMenuKeepsOption, kLoadEntry, without_press<load>},
+    {kLoad, Place::kMenuKeepsOption, kLoadEntry, without_press<load>, Steps::kEachRun, After::kBackToPrevopt},
     // Save leaves the picture as it is; a name it gives the picture is no step.
-    {kSave, Place::kMenuKeepsOption, kSaveEntry, without_press<save>, Steps::kNone},
-    {kSaveAs, Place::kMenuKeepsOption, kSaveAsEntry, without_press<saveas>, Steps::kNone},
+    {kSave, Place::kMenuKeepsOption, kSaveEntry, without_press<save>, Steps::kNone, After::kBackToPrevopt},
+    {kSaveAs, Place::kMenuKeepsOption, kSaveAsEntry, without_press<saveas>, Steps::kNone, After::kBackToPrevopt},
     {kClear, Place::kMenu, kClearEntry, without_press<clear>},
 }};
 
@@ -85,6 +86,7 @@ void dispatch(int code, int x, int y) {
   for (const Option& o : kOptions) {
     if (o.code == code) {
       o.run(x, y);
+      if (o.after == After::kBackToPrevopt) option = prevopt;
       return;
     }
   }

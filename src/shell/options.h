@@ -24,6 +24,12 @@ enum class Steps {
   kNone,     // it never changes the picture: no step
 };
 
+// What the current option is once the routine has run.
+enum class After {
+  kAsLeft,          // as the routine left it
+  kBackToPrevopt,   // the option it replaced, kept in prevopt
+};
+
 struct Option {
   OptionCode code;
   Place place;
@@ -32,13 +38,14 @@ struct Option {
   // menu commands nothing; the wrappers in options.cpp say which.
   void (*run)(int x, int y);
   Steps steps = Steps::kEachRun;
+  After after = After::kAsLeft;
 };
 
 // Every option in hit-test order: on a shared edge the one listed first wins.
 std::span<const Option> options();
 
-// Calls the routine of option code `code` for a press at (x, y). Codes
-// without a routine do nothing.
+// Calls the routine of option code `code` for a press at (x, y), then puts
+// back the option its row says. Codes without a routine do nothing.
 void dispatch(int code, int x, int y);
 
 // How the runs of option code `code` count in the undo history.

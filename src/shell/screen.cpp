@@ -21,10 +21,12 @@ void draw_right_icons();
 void draw_swatch(int x, int top, int bottom, int style, int colour);
 void draw_colour_swatches();
 void draw_colour_box_frame();
-void draw_raised_frame(int left, int top, int right, int bottom);
+void draw_raised_frame(const Rect& r);
 void draw_pattern_swatches();
 void draw_preview_frame();
 void draw_menu_bar();
+
+void draw_rectangle(const Rect& r) { rectangle(r.x1, r.y1, r.x2, r.y2); }
 
 }  // namespace
 
@@ -44,8 +46,8 @@ void screen() {
 
   draw_colour_swatches();
   draw_colour_box_frame();
-  draw_raised_frame(105, 405, 360, 464);
-  draw_raised_frame(370, 405, 565, 464);
+  draw_raised_frame(kColourPaletteFrame);
+  draw_raised_frame(kPatternPaletteFrame);
   draw_pattern_swatches();
   draw_preview_frame();
   draw_pattern_preview();
@@ -96,15 +98,16 @@ void draw_tool_cells(int left, int right) {
 
 void draw_left_icons() {
   setcolor(BLUE);
-  for (int step = 0; step < 4; ++step) putpixel(15 + 5 * step, 45 + 5 * step, BLUE);
-  circle(25, 85, 8);
-  rectangle(15, 110, 35, 125);
-  cardiod(25, 150, 8, BLUE);
+  for (int step = 0; step < kPencilIconDots; ++step)
+    putpixel(kPencilIconX + kPencilIconPitch * step, kPencilIconY + kPencilIconPitch * step, BLUE);
+  circle(kCircleIconX, kCircleIconY, kCircleIconRadius);
+  draw_rectangle(kRectangleIcon);
+  cardiod(kCardioidIconX, kCardioidIconY, kCardioidIconRadius, BLUE);
   setcolor(BLUE);
-  rectangle(15, 170, 35, 185);
-  outtextxy(18, 175, "IC ");
+  draw_rectangle(kClipInsideIcon);
+  outtextxy(kClipInsideLabelX, kClipInsideLabelY, "IC ");
   setcolor(BLUE);
-  outtextxy(10, 205, " TXT ");
+  outtextxy(kTextIconX, kTextIconY, " TXT ");
 }
 
 void draw_tool_grid() {
@@ -122,12 +125,11 @@ void draw_tool_grid() {
 }
 
 void draw_transform_buttons() {
-  constexpr int kLabelX = 25;
-  constexpr int kLabelDown = 15;  // label top below the button top
   constexpr std::array<std::string_view, 3> kLabels{"Tran", "Rot ", "Scal"};
   bar(kToolLeft, kTransformTop, kToolRight, kTransformBottom);  // the fill is still light grey
   for (std::size_t k = 0; k < kLabels.size(); ++k) {
-    outtextxy(kLabelX, kTransformTop + static_cast<int>(k) * kTransformPitch + kLabelDown, kLabels[k]);
+    outtextxy(kTransformLabelX, kTransformTop + static_cast<int>(k) * kTransformPitch + kTransformLabelDown,
+              kLabels[k]);
   }
   setcolor(WHITE);
   line(kToolLeft, kTransformTop, kToolLeft, kTransformBottom);
@@ -145,7 +147,7 @@ void draw_clip_button() {
   setfillstyle(SOLID_FILL, LIGHTGRAY);
   bar(b.x1, b.y1, b.x2, b.y2);
   setcolor(BLACK);
-  outtextxy(25, 385, "Clip");
+  outtextxy(kClipLabelX, kClipLabelY, "Clip");
   setcolor(WHITE);
   line(b.x1, b.y1, b.x1, b.y2);
   setcolor(BLACK);
@@ -155,16 +157,15 @@ void draw_clip_button() {
 
 void draw_right_icons() {
   setcolor(BLUE);
-  line(50, 45, 65, 65);
-  ellipse(55, 80, 0, 360, 10, 5);
-  rectangle(50, 115, 65, 125);  // the bucket and its handle
-  line(58, 120, 58, 110);
-  line(58, 110, 45, 110);
-  line(45, 110, 45, 120);
-  spiral(55, 145, 15, BLUE);
-  rectangle(45, 170, 65, 185);
-  outtextxy(50, 175, "EC");
-  rectangle(55, 200, 65, 215);
+  line(kLineIcon.x1, kLineIcon.y1, kLineIcon.x2, kLineIcon.y2);
+  ellipse(kEllipseIconX, kEllipseIconY, 0, 360, kEllipseIconXRadius, kEllipseIconYRadius);
+  draw_rectangle(kBucketIcon);  // the bucket and its handle
+  const auto& h = kBucketHandle;
+  for (std::size_t i = 0; i + 3 < h.size(); i += 2) line(h[i], h[i + 1], h[i + 2], h[i + 3]);
+  spiral(kSpiralIconX, kSpiralIconY, kSpiralIconRadius, BLUE);
+  draw_rectangle(kClipOutsideIcon);
+  outtextxy(kClipOutsideLabelX, kClipOutsideLabelY, "EC");
+  draw_rectangle(kEraserIcon);
 }
 
 // A swatch is outlined in the drawing colour (black) and flood-filled from
@@ -184,20 +185,20 @@ void draw_colour_swatches() {
 }
 
 void draw_colour_box_frame() {
-  rectangle(20, 410, 90, 460);  // still black
+  draw_rectangle(kColourBoxOuterFrame);  // still black
   setcolor(RED);
   rectangle(kColourBox.x1 - 1, kColourBox.y1 - 1, kColourBox.x2 + 1, kColourBox.y2 + 1);
   draw_colour_box(BLACK);
 }
 
 // White at top and left, dark grey at right and bottom, corners included.
-void draw_raised_frame(int left, int top, int right, int bottom) {
+void draw_raised_frame(const Rect& r) {
   setcolor(WHITE);
-  line(left, top, right, top);
-  line(left, top, left, bottom);
+  line(r.x1, r.y1, r.x2, r.y1);
+  line(r.x1, r.y1, r.x1, r.y2);
   setcolor(DARKGRAY);
-  line(right, top, right, bottom);
-  line(left, bottom, right, bottom);
+  line(r.x2, r.y1, r.x2, r.y2);
+  line(r.x1, r.y2, r.x2, r.y2);
 }
 
 void draw_pattern_swatches() {
@@ -211,18 +212,20 @@ void draw_pattern_swatches() {
 // A sunken frame: black bars at top and left, white at right and bottom,
 // joined diagonally at the two corners where they meet, round the preview.
 void draw_preview_frame() {
+  const Rect& f = kPreviewFrame;
+  constexpr int t = kPreviewFrameThickness;
   setfillstyle(SOLID_FILL, BLACK);
-  bar(575, 405, 620, 407);
-  bar(575, 405, 577, 462);
+  bar(f.x1, f.y1, f.x2 - t + 1, f.y1 + t - 1);
+  bar(f.x1, f.y1, f.x1 + t - 1, f.y2 - t + 1);
   setfillstyle(SOLID_FILL, WHITE);
-  bar(620, 405, 622, 464);
-  bar(575, 462, 622, 464);
+  bar(f.x2 - t + 1, f.y1, f.x2, f.y2);
+  bar(f.x1, f.y2 - t + 1, f.x2, f.y2);
   // Black triangles over the white bars: top right, then bottom left.
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3 - row; ++col) putpixel(620 + col, 405 + row, BLACK);
+  for (int row = 0; row < t; ++row) {
+    for (int col = 0; col < t - row; ++col) putpixel(f.x2 - t + 1 + col, f.y1 + row, BLACK);
   }
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3 - row; ++col) putpixel(575 + col, 462 + row, BLACK);
+  for (int row = 0; row < t; ++row) {
+    for (int col = 0; col < t - row; ++col) putpixel(f.x1 + col, f.y2 - t + 1 + row, BLACK);
   }
   rectangle(kPatternPreview.x1 - 1, kPatternPreview.y1 - 1, kPatternPreview.x2 + 1,
             kPatternPreview.y2 + 1);  // still black
@@ -234,7 +237,6 @@ void draw_menu_bar() {
     std::string_view text;
   };
   constexpr int kLabelInset = 10;  // label start right of its entry's left edge
-  constexpr int kExitSeparator = 560;  // Exit's label box starts right of its hit area
   constexpr std::array<Label, 7> kLabels{{{kNewEntry.x1 + kLabelInset, "New"},
                                           {kLoadEntry.x1 + kLabelInset, "Load"},
                                           {kSaveEntry.x1 + kLabelInset, "Save"},

@@ -13,18 +13,12 @@
 #include "ui/indicators.h"
 
 namespace paint16 {
-namespace {
-
-// A disc is filled only when it keeps clear of these four lines.
-constexpr Rect kCircleFillBox{101, 41, 619, 399};
-
-}  // namespace
 
 void drawcircle(int x1, int y1, int colour) {
   // Any move redraws, a purely vertical one too, though the radius stays.
   const Point end = rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
                                 [&](int x2, int) { bres_circle(x1, y1, x2, colour); });
-  if (pattern == 1) {
+  if (pattern) {
     const int k = std::abs(end.x - x1);
     if (keeps_clear(kCircleFillBox, x1, y1, k, k)) {
       select_chosen_fill(colour);

@@ -14,8 +14,6 @@
 namespace paint16 {
 namespace {
 
-// An ellipse is filled only when it keeps clear of these four lines.
-constexpr Rect kEllipseFillBox{104, 44, 616, 396};
 // Added to the doubled pointer distance, so the smallest ellipse never vanishes.
 constexpr int kSemiAxisMin = 5;
 
@@ -72,7 +70,7 @@ void drawellipse(int x1, int y1, int colour) {
     bres_ellipse(x1, y1, static_cast<float>(doubled(x2 - x1) + kSemiAxisMin),
                  static_cast<float>(doubled(y2 - y1) + kSemiAxisMin), colour);
   });
-  if (pattern == 1) {
+  if (pattern) {
     const int k = doubled(end.x - x1);
     const int l = doubled(end.y - y1);
     if (keeps_clear(kEllipseFillBox, x1, y1, k, l)) {

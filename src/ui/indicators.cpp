@@ -1,8 +1,5 @@
 #include "ui/indicators.h"
 
-#include <algorithm>
-#include <array>
-
 #include "base/layout.h"
 #include "base/state.h"
 #include "platform/device.h"
@@ -11,12 +8,6 @@
 namespace paint16 {
 namespace {
 
-// Indexed by fill style number.
-constexpr std::array<std::string_view, kFillStyleCount> kFillStyleNames{
-    "EMPTY_FILL",   "SOLID_FILL",     "LINE_FILL",  "LTSLASH_FILL",
-    "SLASH_FILL",   "BKSLASH_FILL",   "LTBKSLASH_FILL", "HATCH_FILL",
-    "XHATCH_FILL",  "INTERLEAVE_FILL", "WIDE_DOT_FILL", "CLOSE_DOT_FILL"};
-
 // The pattern preview's colour while no fill is chosen, as at start-up.
 constexpr int kNoFillPreview = RED;
 
@@ -24,16 +15,9 @@ void fill_rect(const Rect& r) { bar(r.x1, r.y1, r.x2, r.y2); }
 
 }  // namespace
 
-std::string_view fill_style_name(int s) { return kFillStyleNames[static_cast<std::size_t>(s)]; }
-
 void select_chosen_fill(int c) {
-  const std::string_view chosen(style, std::find(style, style + sizeof style, '\0') - style);
-  for (int s = 0; s < kFillStyleCount; ++s) {
-    if (kFillStyleNames[static_cast<std::size_t>(s)] == chosen) {
-      setfillstyle(s, c);
-      return;
-    }
-  }
+  // setfillstyle leaves the fill alone for kNoFillStyle.
+  setfillstyle(style, c);
 }
 
 void draw_colour_box(int c) {
@@ -42,7 +26,7 @@ void draw_colour_box(int c) {
 }
 
 void draw_pattern_preview() {
-  if (pattern == 1) {
+  if (pattern) {
     select_chosen_fill(color);
   } else {
     setfillstyle(SOLID_FILL, kNoFillPreview);

@@ -7,11 +7,8 @@
 
 namespace paint16 {
 
-// The name of fill style s (0..11), as `style` holds it once chosen.
-std::string_view fill_style_name(int s);
-
-// Selects, with setfillstyle, the fill whose name `style` holds, in colour c;
-// a name that is none of the twelve selects nothing.
+// Selects, with setfillstyle, the fill style `style` holds, in colour c;
+// while none is chosen, nothing.
 void select_chosen_fill(int c);
 
 // Paints the colour box in colour c.
@@ -21,8 +18,8 @@ void draw_colour_box(int c);
 // pattern is chosen, solid red while none is. Leaves that fill selected.
 void draw_pattern_preview();
 
-// Repaints the name field light grey down to row `bottom` (38 or 39) and
-// draws `name` in blue.
+// Repaints the name field light grey down to row `bottom` (kNameFieldBottom
+// or kNameFieldBottomAboveLine) and draws `name` in blue.
 void draw_name_field(int bottom, std::string_view name);
 
 }  // namespace paint16

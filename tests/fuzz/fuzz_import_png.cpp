@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   std::remove("pic");
-  std::string error;
-  if (!paint16::import_picture_png("in.png", "pic", /*dither=*/false, &error)) {
-    if (error.empty()) std::abort();  // a refusal always says why
+  const paint16::Status imported = paint16::import_picture_png("in.png", "pic", /*dither=*/false);
+  if (!imported) {
+    if (imported.message().empty()) std::abort();  // a refusal always says why
     return 0;
   }
   // An imported picture is a whole picture file that exports again.
-  if (!paint16::export_picture_png("pic", "out.png", &error)) std::abort();
+  if (!paint16::export_picture_png("pic", "out.png")) std::abort();
   return 0;
 }

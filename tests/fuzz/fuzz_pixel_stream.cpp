@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!f) std::abort();
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
-  set_device(ReplayDevice::from_text("type pic\nkey 13 13\n", "fuzz"));
+  set_device(*ReplayDevice::from_text("type pic\nkey 13 13\n", "fuzz"));
   int gd = 0, gm = 0;
   initgraph(&gd, &gm, "");
   mouse_reset();
   reset_state();
-  std::snprintf(filename, sizeof filename, "NONAME");
+  filename = "NONAME";
   try {
     load();
   } catch (const SessionEnd&) {

@@ -57,12 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::unique_ptr<paint16::ReplayDevice> dev;
-  try {
-    dev = paint16::ReplayDevice::from_text(text, "fuzz");
-  } catch (const paint16::ScriptError&) {
-    return 0;
-  }
+  auto parsed = paint16::ReplayDevice::from_text(text, "fuzz");
+  if (!parsed) return 0;
+  std::unique_ptr<paint16::ReplayDevice> dev = std::move(*parsed);
   if (mouse_reads_of(text) > kMaxMouseReads) return 0;
   paint16::set_device(std::move(dev));
   const int status = paint16::run_program();

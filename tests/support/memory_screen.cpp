@@ -9,7 +9,7 @@
 namespace paint16::test {
 
 void start_memory_screen(std::string_view script) {
-  set_device(ReplayDevice::from_text(script, "test-script"));
+  set_device(*ReplayDevice::from_text(script, "test-script"));
   int gd = 0;
   int gm = 0;
   initgraph(&gd, &gm, "");

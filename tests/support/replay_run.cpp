@@ -134,12 +134,12 @@ ReplayResult run_replay(const std::string& script, const std::string& workdir,
 
 Screen read_screen_png(const std::string& path) {
   Screen s;
-  RgbImage img;
-  std::string error;
-  if (!read_png(path, &img, &error)) {
-    ADD_FAILURE() << error;
+  const Result<RgbImage> read = read_png(path);
+  if (!read) {
+    ADD_FAILURE() << read.message();
     return s;
   }
+  const RgbImage& img = *read;
   if (img.width != kScreenWidth || img.height != kScreenHeight) {
     ADD_FAILURE() << path << " is " << img.width << "x" << img.height;
     return s;

@@ -81,29 +81,36 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
     std::fflush(nullptr);
     _exit(status);
   };
-  const auto open_window = [&]() { return open_window_device(options, &stats); };
+  // Why no window could be had, for a dialog as well as the message.
+  std::string window_failure;
+  const auto open_window = [&]() {
+    Result<std::unique_ptr<Device>> window = open_window_device(options, &stats);
+    if (!window) window_failure = window.message();
+    return window;
+  };
   std::unique_ptr<Device> device;
-  try {
-    if (line.record_script.empty()) {
-      device = open_window();
-    } else {
-      // The recording stays where paint16 was started, whatever directory a picture takes it to.
-      std::string script = line.record_script;
-      std::error_code failed;
-      if (picture != nullptr && script != "-") script = std::filesystem::absolute(script, failed).string();
-      if (failed) script = line.record_script;
-      Result<std::unique_ptr<RecordingDevice>> recording = RecordingDevice::open(script, open_window);
-      if (!recording) {
-        std::cerr << "paint16: " << recording.message() << '\n';
-        return kStatusBadUsage;
-      }
-      recorder = recording->get();
-      device = std::move(*recording);
+  if (line.record_script.empty()) {
+    Result<std::unique_ptr<Device>> window = open_window();
+    if (!window) {
+      std::cerr << "paint16: " << window.message() << '\n';
+      show_message_box(window.message());
+      return kStatusBadUsage;
     }
-  } catch (const WindowError& error) {
-    std::cerr << "paint16: " << error.what() << '\n';
-    show_message_box(error.what());
-    return kStatusBadUsage;
+    device = std::move(*window);
+  } else {
+    // The recording stays where paint16 was started, whatever directory a picture takes it to.
+    std::string script = line.record_script;
+    std::error_code failed;
+    if (picture != nullptr && script != "-") script = std::filesystem::absolute(script, failed).string();
+    if (failed) script = line.record_script;
+    Result<std::unique_ptr<RecordingDevice>> recording = RecordingDevice::open(script, open_window);
+    if (!recording) {
+      std::cerr << "paint16: " << recording.message() << '\n';
+      if (!window_failure.empty()) show_message_box(window_failure);
+      return kStatusBadUsage;
+    }
+    recorder = recording->get();
+    device = std::move(*recording);
   }
   if (!enter_picture_directory(picture)) return kStatusBadUsage;
   const int status = end_window_session(line, stats, recorder, run_session(std::move(device), picture));

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace paint16 {
@@ -40,6 +41,12 @@ template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: a value is a result
+  // A value of another type that becomes a T, as a derived class's pointer
+  // becomes its base's.
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, T> && !std::is_same_v<std::remove_cvref_t<U>, Failure> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Result> && std::is_convertible_v<U &&, T>)
+  Result(U&& value) : value_(T(std::forward<U>(value))) {}  // NOLINT: as a value is a result
   Result(Failure failure) : message_(std::move(failure.message)) {}  // NOLINT: a failure is a result
 
   bool ok() const { return value_.has_value(); }

@@ -12,7 +12,7 @@ constexpr std::string_view kScriptHeader = "# paint16 session: mouse X Y BUTTONS
 }  // namespace
 
 Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
-    const std::string& path, const std::function<std::unique_ptr<Device>()>& open_inner) {
+    const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner) {
   std::unique_ptr<RecordingDevice> recorder(new RecordingDevice(path));
   OutputFile& out = recorder->out_;
   if (const Status opened = out.open(path, Fallback::kNone, Naming::kNamedWhileWritten); !opened) {
@@ -21,7 +21,9 @@ Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
   // A script that cannot take its first line (a full disk, /dev/full, a
   // closed pipe) fails here, before any window opens.
   if (!out.write(std::string(kScriptHeader))) return out.commit(/*sync=*/false).failure();
-  recorder->inner_ = open_inner();
+  Result<std::unique_ptr<Device>> inner = open_inner();
+  if (!inner) return fail(inner.message());
+  recorder->inner_ = std::move(*inner);
   recorder->finished_ = false;
   return recorder;
 }

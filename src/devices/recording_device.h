@@ -24,9 +24,9 @@ class RecordingDevice : public Device {
   // that takes no data, fails before any window opens.
   // An earlier file at `path` stays as it was until the session ends, and
   // stays when the script cannot be created or written, or `open_inner`
-  // throws.
-  static Result<std::unique_ptr<RecordingDevice>> open(const std::string& path,
-                                                       const std::function<std::unique_ptr<Device>()>& open_inner);
+  // fails.
+  static Result<std::unique_ptr<RecordingDevice>> open(
+      const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner);
   // Finishes the script, as finish() does.
   ~RecordingDevice() override;
   RecordingDevice(const RecordingDevice&) = delete;

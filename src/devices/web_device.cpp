@@ -200,18 +200,12 @@ void WebDevice::handle_key(const WebKeyEvent& event) {
     page_toggle_fullscreen();
     return;
   }
-  // Undo and redo are requests while the main loop waits, key codes while
-  // the program reads keys, and nothing while a tool reads the mouse.
-  if (const Request request = edit_request_for(down); request != Request::kNone && reading_ != Reading::kKey) {
-    if (reading_ == Reading::kWaiting && request_ == Request::kNone) request_ = request;
+  if (take_shortcut(down, reading_ == Reading::kKey, reading_ == Reading::kWaiting, mouse_.buttons, &request_,
+                    &menu_click_)) {
     return;
   }
-  // Ctrl+S and Ctrl+O alike, as a click on Save or Load.
-  if (const MenuKey menu = menu_key_for(down); menu != MenuKey::kNone && reading_ != Reading::kKey) {
-    if (reading_ == Reading::kWaiting && request_ == Request::kNone && mouse_.buttons == 0) menu_click_.start(menu);
-    return;
-  }
-  // Ctrl+V, likewise, has the page import the clipboard's image; it is no input.
+  // Ctrl+V, while the main loop waits, has the page import the clipboard's
+  // image; it is no input.
   if (down.key == Key::kLetter && down.letter == 'v' && down.ctrl && !down.alt && reading_ != Reading::kKey) {
     if (reading_ == Reading::kWaiting) page_paste();
     return;

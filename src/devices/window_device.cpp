@@ -133,7 +133,7 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
 
 class WindowDevice final : public Device {
  public:
-  static std::unique_ptr<WindowDevice> open(const WindowOptions& options, WindowStats* stats);
+  static Result<std::unique_ptr<WindowDevice>> open(const WindowOptions& options, WindowStats* stats);
   ~WindowDevice() override { close(); }
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
@@ -231,7 +231,7 @@ class WindowDevice final : public Device {
   std::vector<Clock::time_point> inputs_to_show_;
 };
 
-std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
+Result<std::unique_ptr<WindowDevice>> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
   // The window surface is our own memory shown by the display (shared
   // memory on X11): no renderer, no texture, no OpenGL.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
@@ -240,12 +240,12 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
   // The device handles the signals that end a session itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+    return fail(std::string("no window could be opened: ") + SDL_GetError());
   }
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (driver == "dummy" || driver == "offscreen" || driver == "evdev") {
     SDL_Quit();
-    throw WindowError("no window could be opened: no display (is DISPLAY or WAYLAND_DISPLAY set?)");
+    return fail("no window could be opened: no display (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
   std::unique_ptr<WindowDevice> device(new WindowDevice(stats));
 
@@ -266,19 +266,19 @@ std::unique_ptr<WindowDevice> WindowDevice::open(const WindowOptions& options, W
   device->window_ = SDL_CreateWindow(device->title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      kScreenWidth * scale, kScreenHeight * scale, flags);
   if (device->window_ == nullptr) {
-    throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+    return fail(std::string("no window could be opened: ") + SDL_GetError());
   }
   set_window_icon(device->window_);
   // Smaller windows show the whole screen scaled down.
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth / 8, kScreenHeight / 8);
   const SDL_Surface* surface = SDL_GetWindowSurface(device->window_);
   if (surface == nullptr) {
-    throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+    return fail(std::string("no window could be opened: ") + SDL_GetError());
   }
   // The conversion writes 2 or 4 bytes a pixel; every common display has one of them.
   if (surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4) {
-    throw WindowError("no window could be opened: the display has " +
-                      std::to_string(surface->format->BitsPerPixel) + " bits a pixel, not 16, 24 or 32");
+    return fail("no window could be opened: the display has " + std::to_string(surface->format->BitsPerPixel) +
+                " bits a pixel, not 16, 24 or 32");
   }
   device->x11_ = link_x11(device->window_);
   if (device->x11_.fd >= 0) {
@@ -509,15 +509,8 @@ void WindowDevice::handle_key_down(const SDL_KeyboardEvent& key) {
   }
   // Some systems also send the letter of a Ctrl+letter as text.
   if (down.key == Key::kLetter && key_press_for(down).kind != KeyPress::kNone) swallow_text_ = true;
-  // Undo and redo are requests while the main loop waits, key codes while
-  // the program reads keys, and nothing while a tool reads the mouse; so are
-  // Save and Load, as a click.
-  if (const Request request = edit_request_for(down); request != Request::kNone && reading_ != Reading::kKey) {
-    if (reading_ == Reading::kWaiting && request_ == Request::kNone) request_ = request;
-    return;
-  }
-  if (const MenuKey menu = menu_key_for(down); menu != MenuKey::kNone && reading_ != Reading::kKey) {
-    if (reading_ == Reading::kWaiting && request_ == Request::kNone && mouse_.buttons == 0) menu_click_.start(menu);
+  if (take_shortcut(down, reading_ == Reading::kKey, reading_ == Reading::kWaiting, mouse_.buttons, &request_,
+                    &menu_click_)) {
     return;
   }
   const KeyPress press = key_press_for(down);
@@ -694,8 +687,10 @@ double latency_percentile_ms(const WindowStats& stats, double fraction) {
   return stats.latency_max_ms;
 }
 
-std::unique_ptr<Device> open_window_device(const WindowOptions& options, WindowStats* stats) {
-  return WindowDevice::open(options, stats);
+Result<std::unique_ptr<Device>> open_window_device(const WindowOptions& options, WindowStats* stats) {
+  Result<std::unique_ptr<WindowDevice>> device = WindowDevice::open(options, stats);
+  if (!device) return fail(device.message());
+  return std::unique_ptr<Device>(std::move(*device));
 }
 
 }  // namespace paint16

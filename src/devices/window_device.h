@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
+#include "base/result.h"
 #include "platform/device.h"
 
 namespace paint16 {
@@ -52,13 +52,8 @@ struct WindowStats {
 // samples fall, to the step; 0 without samples.
 double latency_percentile_ms(const WindowStats& stats, double fraction);
 
-// Thrown by open_window_device when no window can be had.
-struct WindowError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Opens the window titled "NONAME - paint16"; throws WindowError. The device
-// keeps *stats up to date; it must outlive the device.
-std::unique_ptr<Device> open_window_device(const WindowOptions& options, WindowStats* stats);
+// Opens the window titled "NONAME - paint16", or says why no window can be
+// had. The device keeps *stats up to date; it must outlive the device.
+Result<std::unique_ptr<Device>> open_window_device(const WindowOptions& options, WindowStats* stats);
 
 }  // namespace paint16

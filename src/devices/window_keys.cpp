@@ -102,4 +102,18 @@ MouseSample MenuClick::next(const MouseSample& pointer) {
   return pointer;
 }
 
+bool take_shortcut(const KeyDown& down, bool reading_keys, bool waiting, int buttons, Request* request,
+                   MenuClick* menu_click) {
+  if (reading_keys) return false;
+  if (const Request asked = edit_request_for(down); asked != Request::kNone) {
+    if (waiting && *request == Request::kNone) *request = asked;
+    return true;
+  }
+  if (const MenuKey menu = menu_key_for(down); menu != MenuKey::kNone) {
+    if (waiting && *request == Request::kNone && buttons == 0) menu_click->start(menu);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace paint16

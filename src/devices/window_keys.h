@@ -64,4 +64,12 @@ class MenuClick {
   MouseSample at_;
 };
 
+// Undo, redo, Save and Load from the keyboard. While the program reads keys
+// they are key codes: false. Otherwise true, and the key is used up: while
+// the main loop waits for a press with no request pending, it sets *request
+// or, with the buttons up, starts *menu_click; while a tool reads the mouse
+// it does nothing.
+bool take_shortcut(const KeyDown& down, bool reading_keys, bool waiting, int buttons, Request* request,
+                   MenuClick* menu_click);
+
 }  // namespace paint16

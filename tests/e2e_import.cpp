@@ -21,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kWidth = 549, kHeight = 359;
 
 // How a test PNG is written: its samples come from `sample(x, y, channel)`.
-struct PngSpec {
+struct PngShape {
   int width = 1;
   int height = 1;
   int bit_depth = 8;
@@ -33,7 +33,7 @@ struct PngSpec {
 };
 
 // Written with libpng's own writer, row by row, so that large images take little memory.
-void write_png(const std::string& path, const PngSpec& spec) {
+void write_png(const std::string& path, const PngShape& shape) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   ASSERT_NE(out, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,24 +41,24 @@ void write_png(const std::string& path, const PngSpec& spec) {
   ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
   png_init_io(png, out);
   png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.bit_depth, shape.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
-  if (spec.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  if (shape.gamma > 0) png_set_gAMA(png, info, shape.gamma);
+  if (shape.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
-  if (spec.bit_depth == 16) png_set_swap(png);  // the rows below hold host-order 16-bit samples
-  const int channels = spec.grey ? 1 : 3;
-  const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
-  const std::size_t bytes = static_cast<std::size_t>(spec.width) * channels * (spec.bit_depth / 8);
+  if (shape.bit_depth == 16) png_set_swap(png);  // the rows below hold host-order 16-bit samples
+  const int channels = shape.grey ? 1 : 3;
+  const int passes = shape.interlaced ? png_set_interlace_handling(png) : 1;
+  const std::size_t bytes = static_cast<std::size_t>(shape.width) * channels * (shape.bit_depth / 8);
   std::vector<png_byte> row(bytes);
   for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x)
+    for (int y = 0; y < shape.height; ++y) {
+      for (int x = 0; x < shape.width; ++x)
         for (int c = 0; c < channels; ++c) {
-          const unsigned v = spec.sample(x, y, c);
+          const unsigned v = shape.sample(x, y, c);
           const std::size_t i = static_cast<std::size_t>(x) * channels + c;
-          if (spec.bit_depth == 16) {
+          if (shape.bit_depth == 16) {
             reinterpret_cast<std::uint16_t*>(row.data())[i] = static_cast<std::uint16_t>(v);
           } else {
             row[i] = static_cast<png_byte>(v);
@@ -73,9 +73,9 @@ void write_png(const std::string& path, const PngSpec& spec) {
 }
 
 // The picture --import makes of the PNG, row by row; empty when it failed.
-Bytes imported(const PngSpec& spec, bool dither = false) {
+Bytes imported(const PngShape& shape, bool dither = false) {
   const std::string dir = test::make_temp_dir();
-  write_png(dir + "/in.png", spec);
+  write_png(dir + "/in.png", shape);
   std::vector<std::string> args = {"--import", "in.png", "pic"};
   if (dither) args.push_back("--dither");
   std::string err;
@@ -120,11 +120,11 @@ TEST(ImportE2E, AnImageOfAnotherSizeIsFittedKeepingItsShapeAndCentredOnWhite) {
       {640, 480, {35, 0, 513, 358}},      // the screen's: 479 wide
   };
   for (const Case& c : cases) {
-    PngSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.sample = red;
-    const Bytes rows = imported(spec);
+    PngShape shape;
+    shape.width = c.width;
+    shape.height = c.height;
+    shape.sample = red;
+    const Bytes rows = imported(shape);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kWidth) * kHeight);
     EXPECT_EQ(not_white(rows), c.place) << c.width << "x" << c.height;
     int not_red = 0;
@@ -138,11 +138,11 @@ TEST(ImportE2E, AReducedImageAveragesItsPixelsInLinearLight) {
   // One white pixel in each 2x2 block: a quarter of white's light, which
   // sRGB encodes as 137, nearest to light grey. Averaging the encoded
   // values would give 64, nearest to dark grey.
-  PngSpec spec;
-  spec.width = 2 * kWidth;
-  spec.height = 2 * kHeight;
-  spec.sample = [](int x, int y, int) { return x % 2 == 0 && y % 2 == 0 ? 255u : 0u; };
-  const Bytes rows = imported(spec);
+  PngShape shape;
+  shape.width = 2 * kWidth;
+  shape.height = 2 * kHeight;
+  shape.sample = [](int x, int y, int) { return x % 2 == 0 && y % 2 == 0 ? 255u : 0u; };
+  const Bytes rows = imported(shape);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(std::count(rows.begin(), rows.end(), LIGHTGRAY), static_cast<long>(rows.size()));
 }
@@ -150,12 +150,12 @@ TEST(ImportE2E, AReducedImageAveragesItsPixelsInLinearLight) {
 TEST(ImportE2E, DitherKeepsTheLightOfEachAreaAndTheWhiteAround) {
   // A flat sRGB 137 (a quarter of white's light), 200x100: without --dither
   // all light grey; with it a mix whose light is a quarter, the margin white.
-  PngSpec spec;
-  spec.width = 200;
-  spec.height = 100;
-  spec.sample = [](int, int, int) { return 137u; };
-  const Bytes nearest = imported(spec);
-  const Bytes dithered = imported(spec, /*dither=*/true);
+  PngShape shape;
+  shape.width = 200;
+  shape.height = 100;
+  shape.sample = [](int, int, int) { return 137u; };
+  const Bytes nearest = imported(shape);
+  const Bytes dithered = imported(shape, /*dither=*/true);
   ASSERT_FALSE(nearest.empty());
   ASSERT_FALSE(dithered.empty());
   const Rect place{174, 129, 373, 228};
@@ -202,14 +202,14 @@ TEST(ImportE2E, TheFilesGammaIsRead) {
       {"sRGB", 0, true, DARKGRAY},
   };
   for (const Case& c : cases) {
-    PngSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.grey = true;
-    spec.gamma = c.gamma;
-    spec.srgb = c.srgb;
-    spec.sample = [](int, int, int) { return 110u; };
-    const Bytes rows = imported(spec);
+    PngShape shape;
+    shape.width = kWidth;
+    shape.height = kHeight;
+    shape.grey = true;
+    shape.gamma = c.gamma;
+    shape.srgb = c.srgb;
+    shape.sample = [](int, int, int) { return 110u; };
+    const Bytes rows = imported(shape);
     ASSERT_FALSE(rows.empty()) << c.what;
     EXPECT_EQ(at(rows, 0, 0), c.colour) << c.what;
     EXPECT_EQ(std::count(rows.begin(), rows.end(), at(rows, 0, 0)), static_cast<long>(rows.size())) << c.what;
@@ -223,11 +223,11 @@ TEST(ImportE2E, SixteenBitInterlacedFilesGiveThePictureTheirEightBitTwinsGive) {
     const Rgb colour = kPalette[(x / 7 + y / 5) % 16];
     return unsigned{c == 0 ? colour.r : c == 1 ? colour.g : colour.b};
   };
-  PngSpec eight;
+  PngShape eight;
   eight.width = kWidth;
   eight.height = kHeight;
   eight.sample = stripes;
-  PngSpec sixteen = eight;
+  PngShape sixteen = eight;
   sixteen.bit_depth = 16;
   sixteen.interlaced = true;
   sixteen.srgb = true;

@@ -301,21 +301,10 @@ TEST_F(OutputFileTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {
   EXPECT_EQ(kind_of(fifo), S_IFIFO);
 }
 
-// Runs `body` in a forked child; its exit status, or 128 + the signal that ended it.
-template <typename Body>
-int in_child(Body body) {
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) _exit(body());
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST_F(OutputFileTest, TheFileSizeLimitAndAClosedPipeFailTheWriteNotTheProgram) {
   write_file(dir_ + "pic", {5, 5});
   // SIGXFSZ and SIGPIPE at their default, which ends a program.
-  const int limited = in_child([&] {
+  const int limited = test::in_child([&] {
     signal(SIGXFSZ, SIG_DFL);
     struct rlimit small {};
     getrlimit(RLIMIT_FSIZE, &small);
@@ -329,7 +318,7 @@ TEST_F(OutputFileTest, TheFileSizeLimitAndAClosedPipeFailTheWriteNotTheProgram) 
   EXPECT_EQ(test::read_file(dir_ + "pic"), (Bytes{5, 5}));
   EXPECT_EQ(entries(dir_), std::vector<std::string>{"pic"});
 
-  const int piped = in_child([] {
+  const int piped = test::in_child([] {
     signal(SIGPIPE, SIG_DFL);
     int fds[2];
     if (pipe(fds) != 0) return 3;
@@ -362,7 +351,7 @@ TEST_F(OutputFileTest, TheOwnerAndModeAreKeptAndSetuidGoesWithAnOwnerNotKept) {
   write_file(dir_ + "tool", {5});
   ASSERT_EQ(chown((dir_ + "tool").c_str(), 12345, 12345), 0);
   ASSERT_EQ(chmod((dir_ + "tool").c_str(), 06777), 0);
-  const int status = in_child([&] {
+  const int status = test::in_child([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
     Status e;
     return (e = write_output_file(dir_ + "tool", kNew, false)).ok() ? 0 : 1;

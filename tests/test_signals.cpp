@@ -15,17 +15,6 @@
 namespace paint16 {
 namespace {
 
-// Runs `body` in a forked child; its exit status, or 128 + the signal that ended it.
-template <typename Body>
-int in_child(Body body) {
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) _exit(body());
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 volatile sig_atomic_t session_saw = 0;
 extern "C" void note_signal(int sig) { session_saw = sig; }
 
@@ -43,7 +32,7 @@ TEST(Signals, AnEndingSignalRemovesWhatIsMarkedUnlessASessionHandlesIt) {
   };
   for (const Case& c : cases) {
     test::write_file(dir + "/left", {1});
-    const int status = in_child([&] {
+    const int status = test::in_child([&] {
       signal(SIGTERM, SIG_DFL);
       const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
       const Leftover mark = mark_leftover(dirfd, "left", LeftoverKind::kFile);
@@ -58,7 +47,7 @@ TEST(Signals, AnEndingSignalRemovesWhatIsMarkedUnlessASessionHandlesIt) {
 }
 
 TEST(Signals, WriteSignalsAreIgnoredOnlyWhereNothingHandlesThem) {
-  const int status = in_child([] {
+  const int status = test::in_child([] {
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, note_signal);
     install_signal_handlers();

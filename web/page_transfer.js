@@ -229,7 +229,7 @@ var Paint16Transfer = (function () {
     on('copy-screen', copyScreen);
   }
 
-  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen };
+  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save };
 })();
 
 Paint16Transfer.attach();

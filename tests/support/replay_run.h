@@ -1,6 +1,9 @@
 // End-to-end helpers: run the real paint16 binary on a replay script.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,5 +45,16 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 bool exists(const std::string& path);
 // The names in a directory but . and .., sorted; empty when it cannot be read.
 std::vector<std::string> entries(const std::string& dir);
+
+// Runs `body` in a forked child; its exit status, or 128 + the signal that ended it.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 }  // namespace paint16::test

@@ -99,20 +99,10 @@ std::vector<std::string> pencil_stroke() {
   return c;
 }
 
-// Skips the test where the X tools are not installed; on CI they must be.
-#define REQUIRE_X_TOOLS()                                                              \
-  do {                                                                                 \
-    const std::string missing = test::missing_tools();                                 \
-    if (!missing.empty()) {                                                            \
-      if (std::getenv("CI") != nullptr) FAIL() << "not installed: " << missing;        \
-      GTEST_SKIP() << "not installed: " << missing;                                    \
-    }                                                                                  \
-  } while (0)
-
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    REQUIRE_X_TOOLS();
+    PAINT16_REQUIRE_X_TOOLS();
     ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
     startup_ = test::run_replay("").screen;
     ASSERT_FALSE(startup_.empty());

@@ -27,18 +27,6 @@ using namespace std::chrono_literals;
 
 constexpr int kExitX = 580, kExitY = 30;
 
-// Skips, or fails in CI, when an X tool is missing.
-#define REQUIRE_X_TOOLS()                                                   \
-  do {                                                                      \
-    std::string missing = test::missing_tools();                            \
-    for (const char* tool : {"xprop", "xwininfo"})                          \
-      if (test::find_program(tool).empty()) missing += std::string(" ") + tool; \
-    if (!missing.empty()) {                                                 \
-      if (std::getenv("CI") != nullptr) FAIL() << "not installed: " << missing; \
-      GTEST_SKIP() << "not installed: " << missing;                         \
-    }                                                                       \
-  } while (false)
-
 // The numbers of an xprop line "NAME = 1, 2, 3".
 std::vector<std::uint32_t> property_values(const std::string& line) {
   std::vector<std::uint32_t> values;
@@ -51,7 +39,7 @@ std::vector<std::uint32_t> property_values(const std::string& line) {
 }
 
 TEST(WindowDesktop, TheWindowShowsTheInstalledIcon) {
-  REQUIRE_X_TOOLS();
+  PAINT16_REQUIRE_X_TOOLS("xprop", "xwininfo");
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const std::string dir = test::make_temp_dir();
@@ -96,7 +84,7 @@ std::string window_titled(const test::VirtualDisplay& display, const std::string
 }
 
 TEST(WindowDesktop, WhatStopsTheProgramBeforeItsWindowIsShownInADialog) {
-  REQUIRE_X_TOOLS();
+  PAINT16_REQUIRE_X_TOOLS("xprop", "xwininfo");
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const std::string dir = test::make_temp_dir();

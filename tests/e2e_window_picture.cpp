@@ -22,11 +22,7 @@ constexpr int kSaveX = 220, kSaveY = 30;
 constexpr int kExitX = 580, kExitY = 30;
 
 TEST(WindowPicture, OpensOnThePictureWithItsNameAndRecordsWherePaint16Started) {
-  const std::string missing = test::missing_tools();
-  if (!missing.empty()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "not installed: " << missing;
-    GTEST_SKIP() << "not installed: " << missing;
-  }
+  PAINT16_REQUIRE_X_TOOLS();
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
 
@@ -58,11 +54,7 @@ TEST(WindowPicture, OpensOnThePictureWithItsNameAndRecordsWherePaint16Started) {
 }
 
 TEST(WindowPicture, AUtf8FileNameIsTheTitleAsTyped) {
-  const std::string missing = test::missing_tools();
-  if (!missing.empty()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "not installed: " << missing;
-    GTEST_SKIP() << "not installed: " << missing;
-  }
+  PAINT16_REQUIRE_X_TOOLS();
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const std::string dir = test::make_temp_dir();

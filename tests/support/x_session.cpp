@@ -48,11 +48,13 @@ std::string find_program(const std::string& name) {
   return "";
 }
 
-std::string missing_tools() {
+std::string missing_tools(std::initializer_list<const char*> more) {
   std::string missing;
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+  const auto check = [&](const char* tool) {
     if (find_program(tool).empty()) missing += std::string(missing.empty() ? "" : ", ") + tool;
-  }
+  };
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) check(tool);
+  for (const char* tool : more) check(tool);
   return missing;
 }
 

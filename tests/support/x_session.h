@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,20 @@ namespace paint16::test {
 // The full path of an executable on PATH, empty when there is none.
 std::string find_program(const std::string& name);
 
-// The X tools among Xvfb, xdotool and xwd that are not installed, comma-separated; empty when all are.
-std::string missing_tools();
+// The X tools the window tests need (Xvfb, xdotool, xwd) and `more`,
+// those of them that are not installed, comma-separated; empty when all are.
+std::string missing_tools(std::initializer_list<const char*> more = {});
+
+// Skips a GoogleTest test where the X tools, and any named, are missing;
+// under CI, where they must be installed, fails it instead.
+#define PAINT16_REQUIRE_X_TOOLS(...)                                                       \
+  do {                                                                                     \
+    const std::string missing_x_tools = ::paint16::test::missing_tools({__VA_ARGS__});     \
+    if (!missing_x_tools.empty()) {                                                        \
+      if (std::getenv("CI") != nullptr) FAIL() << "not installed: " << missing_x_tools;    \
+      GTEST_SKIP() << "not installed: " << missing_x_tools;                                \
+    }                                                                                      \
+  } while (false)
 
 // Bytes of a file as text, empty when it cannot be read.
 std::string file_text(const std::string& path);

@@ -1,17 +1,22 @@
 // The timelapse's cost: a session of 10,000 script lines (2,500 pencil
-// strokes, each one step) replayed alone, and replayed with its frames kept
-// and written as a GIF. The second should take at most twice the first.
+// strokes, each one step) replayed alone, and replayed with its GIF
+// compressed on the side and written, the two taken in turn in the same
+// run. Target: the GIF costs no more than the replay itself (counter
+// gif_per_replay, the extra time of the second over the time of the
+// first). With no workers the GIF is compressed after the session, on the
+// program's one thread; the CPU column is the whole process's.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
-#include "history/undo_history.h"
 #include "devices/timelapse_device.h"
 #include "devices/timelapse_gif.h"
+#include "history/undo_history.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -46,31 +51,61 @@ void BM_TimelapseSessionReplayAlone(benchmark::State& state) {
 BENCHMARK(BM_TimelapseSessionReplayAlone)->Unit(benchmark::kMillisecond);
 
 void BM_TimelapseSessionReplayAndGif(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   paint16::bench::enter_scratch_directory();
   const std::string script = stroke_session(kLines);
+  const auto workers = static_cast<unsigned>(state.range(0));
   std::size_t bytes = 0;
   std::size_t frames = 0;
+  double with_gif_s = 0, alone_s = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto device = std::make_unique<paint16::TimelapseDevice>(*paint16::ReplayDevice::from_text(script, "bench"), 100, 0);
+    paint16::set_device(*paint16::ReplayDevice::from_text(script, "bench"));
+    const auto alone_start = Clock::now();
+    benchmark::DoNotOptimize(paint16::run_program());
+    alone_s += std::chrono::duration<double>(Clock::now() - alone_start).count();
+
+    frames = 0;
+    auto gif = std::make_unique<paint16::TimelapseGif>(workers);
+    auto device = std::make_unique<paint16::TimelapseDevice>(
+        *paint16::ReplayDevice::from_text(script, "bench"), paint16::kTimelapseDelayMs, 0,
+        [&gif, &frames](paint16::TimelapseFrame&& frame) {
+          ++frames;
+          gif->add(std::move(frame));
+        });
     paint16::TimelapseDevice* timelapse = device.get();
     paint16::set_step_listener([timelapse] { timelapse->step_ended(); });
     paint16::set_device(std::move(device));
     state.ResumeTiming();
+
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(paint16::run_program());
-    const std::vector<paint16::TimelapseFrame> kept = timelapse->finished_frames();
-    const paint16::Status written = paint16::write_timelapse_gif("timelapse.gif", kept);
+    timelapse->finish();
+    const paint16::Status written = paint16::write_timelapse_gif("timelapse.gif", *gif);
+    with_gif_s += std::chrono::duration<double>(Clock::now() - start).count();
     if (!written) state.SkipWithError(written.message().c_str());
-    frames = kept.size();
+
+    state.PauseTiming();
+    paint16::set_step_listener(nullptr);
+    paint16::set_device(nullptr);
+    gif.reset();
     std::error_code failed;
     bytes = static_cast<std::size_t>(std::filesystem::file_size("timelapse.gif", failed));
+    state.ResumeTiming();
   }
-  paint16::set_step_listener(nullptr);
-  paint16::set_device(nullptr);
   state.counters["lines"] = kLines;
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["gif_bytes"] = static_cast<double>(bytes);
+  state.counters["replay_ms"] = alone_s * 1e3 / static_cast<double>(state.iterations());
+  state.counters["gif_per_replay"] = (with_gif_s - alone_s) / alone_s;
+  state.counters["target_gif_per_replay"] = 1;
 }
-BENCHMARK(BM_TimelapseSessionReplayAndGif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelapseSessionReplayAndGif)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(paint16::TimelapseGif::default_workers())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -137,8 +137,11 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   }
   std::unique_ptr<Device> device = std::move(replay);
   TimelapseDevice* timelapse = nullptr;
+  std::optional<TimelapseGif> gif;  // compressed while the session replays
   if (!line.timelapse.empty()) {
-    auto frames = std::make_unique<TimelapseDevice>(std::move(device), line.timelapse_delay_ms, line.timelapse_reads);
+    gif.emplace();
+    auto frames = std::make_unique<TimelapseDevice>(std::move(device), line.timelapse_delay_ms, line.timelapse_reads,
+                                                    [&gif](TimelapseFrame&& frame) { gif->add(std::move(frame)); });
     timelapse = frames.get();
     set_step_listener([timelapse] { timelapse->step_ended(); });
     device = std::move(frames);
@@ -149,7 +152,8 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   if (script->shot_failed()) status = kStatusBadUsage;
   if (timelapse != nullptr) {
     set_step_listener(nullptr);
-    if (const Status written = write_timelapse_gif(timelapse_path, timelapse->finished_frames()); !written) {
+    timelapse->finish();
+    if (const Status written = write_timelapse_gif(timelapse_path, *gif); !written) {
       std::cerr << "paint16: " << written.message() << '\n';
       status = kStatusBadUsage;
     }

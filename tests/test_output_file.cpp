@@ -107,13 +107,18 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
 }
 
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
-  write_file(dir_ + "pic", {5});
-  ASSERT_EQ(chmod((dir_ + "pic").c_str(), 0604), 0);
-  Status error;
-  ASSERT_TRUE((error = write_output_file(dir_ + "pic", kNew, false)).ok()) << error.message();
-  struct stat st {};
-  ASSERT_EQ(stat((dir_ + "pic").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  // Under a umask that takes bits from the new file, and under one that does not.
+  for (const mode_t mask : {mode_t{077}, mode_t{0}}) {
+    const mode_t before = ::umask(mask);
+    write_file(dir_ + "pic", {5});
+    ASSERT_EQ(chmod((dir_ + "pic").c_str(), 0604), 0);
+    Status error;
+    ASSERT_TRUE((error = write_output_file(dir_ + "pic", kNew, false)).ok()) << error.message();
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(stat((dir_ + "pic").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u) << "umask " << std::oct << mask;
+  }
 }
 
 TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {

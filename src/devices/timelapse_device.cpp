@@ -1,5 +1,6 @@
 #include "devices/timelapse_device.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/graphics.h"
@@ -19,8 +20,9 @@ TimelapseFrame frame_of(const Rect& r, int delay_ms) {
 
 }  // namespace
 
-TimelapseDevice::TimelapseDevice(std::unique_ptr<Device> inner, int delay_ms, long reads_per_frame)
-    : inner_(std::move(inner)), delay_ms_(delay_ms), reads_per_frame_(reads_per_frame) {}
+TimelapseDevice::TimelapseDevice(std::unique_ptr<Device> inner, int delay_ms, long reads_per_frame,
+                                 TimelapseSink sink)
+    : inner_(std::move(inner)), delay_ms_(delay_ms), reads_per_frame_(reads_per_frame), sink_(std::move(sink)) {}
 
 MouseSample TimelapseDevice::read_mouse() {
   note_mouse_read();
@@ -33,33 +35,52 @@ MouseSample TimelapseDevice::read_mouse_waiting(Request* request) {
 }
 
 int TimelapseDevice::read_key() {
-  if (frames_.empty()) start();
+  if (!started_) start();
   return inner_->read_key();
 }
 
 void TimelapseDevice::step_ended() {
-  if (frames_.empty()) start();
+  if (!started_) start();
   take_frame();
+}
+
+// The session may go on (the page asks while it runs), so what changed
+// since the last frame is only looked at.
+std::optional<TimelapseFrame> TimelapseDevice::final_frame() const {
+  Rect changed{};
+  if (!started_) return frame_of(kScreenRect, 0);
+  if (take_timelapse_rect(&changed, /*keep=*/true)) return frame_of(changed, 0);
+  return std::nullopt;
 }
 
 std::vector<TimelapseFrame> TimelapseDevice::finished_frames() const {
   std::vector<TimelapseFrame> frames = frames_;
-  // The session may go on (the page asks while it runs), so what changed
-  // since the last frame is only looked at.
-  Rect changed{};
-  if (frames.empty()) {
-    frames.push_back(frame_of(kScreenRect, 0));
-  } else if (take_timelapse_rect(&changed, /*keep=*/true)) {
-    frames.push_back(frame_of(changed, 0));
-  }
+  if (std::optional<TimelapseFrame> last = final_frame()) frames.push_back(std::move(*last));
   frames.back().delay_ms = kTimelapseLastFrameMs;
   return frames;
 }
 
+void TimelapseDevice::finish() {
+  if (std::optional<TimelapseFrame> last = final_frame()) keep(std::move(*last));
+  held_->delay_ms = kTimelapseLastFrameMs;
+  sink_(std::move(*held_));
+  held_.reset();
+}
+
+void TimelapseDevice::keep(TimelapseFrame frame) {
+  if (!sink_) {
+    frames_.push_back(std::move(frame));
+    return;
+  }
+  if (held_) sink_(std::move(*held_));
+  held_ = std::move(frame);
+}
+
 void TimelapseDevice::start() {
+  started_ = true;
   Rect ignored{};
   take_timelapse_rect(&ignored);
-  frames_.push_back(frame_of(kScreenRect, delay_ms_));
+  keep(frame_of(kScreenRect, delay_ms_));
   read_generation_ = frame_generation();
 }
 
@@ -68,12 +89,12 @@ void TimelapseDevice::start() {
 void TimelapseDevice::take_frame() {
   Rect changed{};
   if (!take_timelapse_rect(&changed)) changed = {0, 0, 0, 0};
-  frames_.push_back(frame_of(changed, delay_ms_));
+  keep(frame_of(changed, delay_ms_));
   changed_reads_ = 0;
 }
 
 void TimelapseDevice::note_mouse_read() {
-  if (frames_.empty()) {
+  if (!started_) {
     start();
     return;
   }

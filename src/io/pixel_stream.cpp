@@ -18,23 +18,25 @@ constexpr std::array<std::uint8_t, 256> kFirstByte = [] {
   return first;
 }();
 
-// Writes `count` colours in stream form at `out`, which holds their stream
-// and one byte more: the second byte of a pair is stored after every colour
-// and kept only after colour 10, so no branch depends on the colour.
-void put_stream(const std::uint8_t* colours, std::size_t count, std::uint8_t* out) {
+// Writes `count` colours, `stride` bytes apart, in stream form at `out`,
+// which holds their stream and one byte more: the second byte of a pair is
+// stored after every colour and kept only after colour 10, so no branch
+// depends on the colour. Gives the end of the stream.
+std::uint8_t* put_stream(const std::uint8_t* colours, std::size_t count, std::size_t stride, std::uint8_t* out) {
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t c = colours[i];
+    const std::uint8_t c = colours[i * stride];
     out[0] = kFirstByte[c];
     out[1] = kStreamPairSecond;
     out += 1 + static_cast<std::size_t>(c == LIGHTGREEN);
   }
+  return out;
 }
 
 // The stream of `count` colours of which `pairs` are colour 10.
 Bytes stream_of(const std::uint8_t* colours, std::size_t count, std::size_t pairs) {
   if (count == 0) return {};
   Bytes out(count + pairs + 1);
-  put_stream(colours, count, out.data());
+  put_stream(colours, count, 1, out.data());
   out.pop_back();
   return out;
 }
@@ -86,26 +88,23 @@ std::vector<std::uint8_t> read_rect_pixels(const Rect& r) {
 Bytes encode_rect(const Rect& r) {
   const bool on_screen = r.x1 >= 0 && r.y1 >= 0 && r.x2 < kScreenWidth && r.y2 < kScreenHeight;
   if (!on_screen || rect_pixel_count(r) == 0) return encode_pixels(read_rect_pixels(r));
-  // Column by column, as read_rect_pixels gives them, but read along the
-  // rows a band of columns at a time: a walk down one column would take
-  // each pixel from another cache line.
   const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1), height = static_cast<std::size_t>(r.y2 - r.y1 + 1);
   const std::uint8_t* top = framebuffer().data() + static_cast<std::size_t>(r.y1) * kScreenWidth + r.x1;
-  std::vector<std::uint8_t> columns(width * height);
+  // The stream's length first, counted along the rows, so that the stream
+  // is written in one walk down the columns, straight into a buffer of its
+  // size.
   std::size_t pairs = 0;
-  constexpr std::size_t kBand = 16;
-  for (std::size_t band = 0; band < width; band += kBand) {
-    const std::size_t n = std::min(kBand, width - band);
-    for (std::size_t y = 0; y < height; ++y) {
-      const std::uint8_t* row = top + y * kScreenWidth + band;
-      std::uint8_t* to = columns.data() + band * height + y;
-      for (std::size_t k = 0; k < n; ++k) {
-        to[k * height] = row[k];
-        pairs += row[k] == LIGHTGREEN;
-      }
-    }
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = top + y * kScreenWidth;
+    unsigned in_row = 0;  // a count the compiler keeps in vector lanes
+    for (std::size_t x = 0; x < width; ++x) in_row += row[x] == LIGHTGREEN;
+    pairs += in_row;
   }
-  return stream_of(columns.data(), columns.size(), pairs);
+  Bytes out(width * height + pairs + 1);
+  std::uint8_t* to = out.data();
+  for (std::size_t x = 0; x < width; ++x) to = put_stream(top + x, height, kScreenWidth, to);
+  out.pop_back();
+  return out;
 }
 
 void draw_rect_pixels(const Rect& r, std::span<const std::uint8_t> colours) {

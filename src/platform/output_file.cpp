@@ -316,15 +316,20 @@ bool OutputFile::write(const std::string& text) {
 // Owner, mode, sync and the rename: the new file takes the earlier one's place.
 bool OutputFile::put_in_place(bool sync, int* err) {
   if (has_earlier_) {
+    // What the new file has already is not set again: each change is a
+    // change of the inode that the file system records.
+    struct stat made {};
+    const bool known = ::fstat(fd_, &made) == 0;
     // Only root may give a file away; others may still keep its group.
     // setuid and setgid stay only where owner and group both were kept.
-    const bool kept = ::fchown(fd_, earlier_uid_, earlier_gid_) == 0;
+    const bool kept = (known && made.st_uid == earlier_uid_ && made.st_gid == earlier_gid_) ||
+                      ::fchown(fd_, earlier_uid_, earlier_gid_) == 0;
     if (!kept && ::fchown(fd_, static_cast<uid_t>(-1), earlier_gid_) != 0) {
       // Not a group of the user's either: the new file is wholly the user's.
     }
     unsigned mode = earlier_mode_;
     if (!kept) mode &= ~static_cast<unsigned>(S_ISUID | S_ISGID);
-    if (::fchmod(fd_, mode) != 0) {
+    if (!(known && (made.st_mode & 07777) == mode) && ::fchmod(fd_, mode) != 0) {
       *err = errno;
       return false;
     }

@@ -1,0 +1,126 @@
+// The timelapse's frames in-process: the GIF is put together in the frames'
+// order whatever the number of workers that compress it, and a device that
+// hands its frames to a sink hands the ones it would have kept.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/replay_device.h"
+#include "devices/timelapse_device.h"
+#include "devices/timelapse_gif.h"
+#include "history/undo_history.h"
+#include "platform/graphics.h"
+#include "shell/main_loop.h"
+#include "support/gif_frames.h"
+#include "support/replay_run.h"
+#include "support/script_lines.h"
+
+namespace paint16 {
+namespace {
+
+TimelapseFrame frame(Rect r, int delay_ms, std::uint8_t seed) {
+  TimelapseFrame f;
+  f.rect = r;
+  f.delay_ms = delay_ms;
+  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  f.pixels.resize(width * static_cast<std::size_t>(r.y2 - r.y1 + 1));
+  for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<std::uint8_t>((i / 7 + i / width + seed) % 16);
+  return f;
+}
+
+TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
+  // The whole screen, then small frames of many sizes: several of the
+  // batches a worker takes, and a last one held longer.
+  std::vector<TimelapseFrame> frames = {frame(kScreenRect, 100, 3)};
+  for (int i = 0; i < 400; ++i) {
+    const int x = (i * 37) % 600, y = (i * 23) % 440;
+    frames.push_back(frame({x, y, x + i % 40, y + i % 30}, 10 * (i % 5), static_cast<std::uint8_t>(i)));
+  }
+  frames.push_back(frame({0, 0, 0, 0}, 2000, 9));
+
+  std::vector<std::uint8_t> alone;
+  ASSERT_TRUE(encode_timelapse_gif(frames, &alone, 0));
+  for (const unsigned workers : {1U, 3U}) {
+    std::vector<std::uint8_t> shared;
+    ASSERT_TRUE(encode_timelapse_gif(frames, &shared, workers));
+    EXPECT_EQ(shared, alone) << workers << " workers";
+  }
+
+  const std::string path = test::make_temp_dir() + "/t.gif";
+  test::write_file(path, alone);
+  const test::GifAnimation gif = test::read_gif(path);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), frames.size());
+  std::vector<std::uint8_t> screen(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const Rect& r = frames[f].rect;
+    EXPECT_EQ(gif.frames[f].left, r.x1) << f;
+    EXPECT_EQ(gif.frames[f].top, r.y1) << f;
+    EXPECT_EQ(gif.frames[f].width, r.x2 - r.x1 + 1) << f;
+    EXPECT_EQ(gif.frames[f].height, r.y2 - r.y1 + 1) << f;
+    EXPECT_EQ(gif.frames[f].delay_cs, frames[f].delay_ms / 10) << f;
+    std::size_t i = 0;
+    for (int y = r.y1; y <= r.y2; ++y)
+      for (int x = r.x1; x <= r.x2; ++x) screen[static_cast<std::size_t>(y) * kScreenWidth + x] = frames[f].pixels[i++];
+    ASSERT_EQ(gif.frames[f].screen, screen) << "frame " << f;
+  }
+}
+
+// Replays `script` in-process with the timelapse device over it; its frames.
+std::vector<TimelapseFrame> timelapse_of(const std::string& script, bool through_sink, long reads_per_frame) {
+  std::vector<TimelapseFrame> handed;
+  TimelapseSink sink;
+  if (through_sink) sink = [&handed](TimelapseFrame&& f) { handed.push_back(std::move(f)); };
+  auto device = std::make_unique<TimelapseDevice>(*ReplayDevice::from_text(script, "timelapse-script"),
+                                                  kTimelapseDelayMs, reads_per_frame, sink);
+  TimelapseDevice* timelapse = device.get();
+  set_step_listener([timelapse] { timelapse->step_ended(); });
+  set_device(std::move(device));
+  (void)run_program();
+  set_step_listener(nullptr);
+  std::vector<TimelapseFrame> frames;
+  if (through_sink) {
+    timelapse->finish();
+    frames = std::move(handed);
+  } else {
+    frames = timelapse->finished_frames();
+  }
+  set_device(nullptr);
+  return frames;
+}
+
+TEST(TimelapseDevice, ASinkIsHandedTheFramesThatWouldBeKept) {
+  using test::mouse_line;
+  const std::string stroke = mouse_line(100, 100, 1) + mouse_line(130, 110, 1) + mouse_line(130, 110, 0);
+  const std::string line = test::press_release(55, 55) + mouse_line(200, 200, 1) + mouse_line(260, 240, 1) +
+                           mouse_line(300, 300, 1) + mouse_line(300, 300, 0);
+  struct Case {
+    const char* name;
+    std::string script;
+    long reads_per_frame;
+  };
+  const std::vector<Case> cases = {
+      {"no read at all", "", 0},
+      {"a stroke, undone, and a change after the last step", stroke + "undo\n" + line, 0},
+      {"a frame every read", stroke + line, 1},
+      {"nothing changed after the last step", stroke + mouse_line(300, 300, 0), 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TimelapseFrame> kept = timelapse_of(c.script, false, c.reads_per_frame);
+    const std::vector<TimelapseFrame> handed = timelapse_of(c.script, true, c.reads_per_frame);
+    ASSERT_EQ(handed.size(), kept.size()) << c.name;
+    ASSERT_FALSE(kept.empty()) << c.name;
+    EXPECT_EQ(kept.back().delay_ms, kTimelapseLastFrameMs) << c.name;
+    for (std::size_t f = 0; f < kept.size(); ++f) {
+      EXPECT_EQ(handed[f].rect, kept[f].rect) << c.name << ", frame " << f;
+      EXPECT_EQ(handed[f].delay_ms, kept[f].delay_ms) << c.name << ", frame " << f;
+      EXPECT_EQ(handed[f].pixels, kept[f].pixels) << c.name << ", frame " << f;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace paint16

@@ -60,10 +60,14 @@ void BM_TimelapseSessionReplayAndGif(benchmark::State& state) {
   double with_gif_s = 0, alone_s = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    paint16::set_device(*paint16::ReplayDevice::from_text(script, "bench"));
-    const auto alone_start = Clock::now();
-    benchmark::DoNotOptimize(paint16::run_program());
-    alone_s += std::chrono::duration<double>(Clock::now() - alone_start).count();
+    // Replayed twice, the second timed, so that the replay alone finds the
+    // caches as warm as the replay with the GIF after it does.
+    for (int pass = 0; pass < 2; ++pass) {
+      paint16::set_device(*paint16::ReplayDevice::from_text(script, "bench"));
+      const auto alone_start = Clock::now();
+      benchmark::DoNotOptimize(paint16::run_program());
+      if (pass == 1) alone_s += std::chrono::duration<double>(Clock::now() - alone_start).count();
+    }
 
     frames = 0;
     auto gif = std::make_unique<paint16::TimelapseGif>(workers);

@@ -3,6 +3,7 @@
 // hands its frames to a sink hands the ones it would have kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,6 +121,40 @@ TEST(TimelapseDevice, ASinkIsHandedTheFramesThatWouldBeKept) {
       EXPECT_EQ(handed[f].pixels, kept[f].pixels) << c.name << ", frame " << f;
     }
   }
+}
+
+TEST(TimelapseDevice, AFrameHoldsOnlyWhatChanged) {
+  // A stroke; the same stroke again, which draws over itself and changes
+  // nothing, so no step; a line whose rubber band wanders far before the
+  // release. Each frame is as small as what changed: every edge of it holds
+  // a pixel that differs from the screen the frames before it make. The
+  // line's frame is the one held last.
+  using test::mouse_line;
+  const std::string stroke = mouse_line(100, 100, 1) + mouse_line(130, 110, 1) + mouse_line(160, 90, 1) +
+                             mouse_line(160, 90, 0);
+  const std::string wandering_line = test::press_release(55, 55) + mouse_line(300, 300, 1) +
+                                     mouse_line(500, 400, 1) + mouse_line(320, 310, 1) + mouse_line(320, 310, 0);
+  const std::vector<TimelapseFrame> frames = timelapse_of(stroke + stroke + wandering_line, true, 0);
+  ASSERT_EQ(frames.size(), 3u);  // the screen, the stroke, the line
+  std::vector<std::uint8_t> shown = frames[0].pixels;
+  for (std::size_t f = 1; f < frames.size(); ++f) {
+    const Rect& r = frames[f].rect;
+    const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+    const auto differs = [&](int x, int y) {
+      return shown[static_cast<std::size_t>(y) * kScreenWidth + x] !=
+             frames[f].pixels[static_cast<std::size_t>(y - r.y1) * width + static_cast<std::size_t>(x - r.x1)];
+    };
+    bool top = false, bottom = false, left = false, right = false;
+    for (int x = r.x1; x <= r.x2; ++x) top = top || differs(x, r.y1), bottom = bottom || differs(x, r.y2);
+    for (int y = r.y1; y <= r.y2; ++y) left = left || differs(r.x1, y), right = right || differs(r.x2, y);
+    EXPECT_TRUE(top && bottom && left && right) << "frame " << f << " holds more than what changed";
+    for (int y = r.y1; y <= r.y2; ++y) {
+      std::copy_n(frames[f].pixels.data() + static_cast<std::size_t>(y - r.y1) * width, width,
+                  shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1);
+    }
+  }
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), framebuffer().begin()));
+  EXPECT_EQ(frames.back().delay_ms, kTimelapseLastFrameMs);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "devices/timelapse_device.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -16,6 +18,43 @@ TimelapseFrame frame_of(const Rect& r, int delay_ms) {
   read_block(r, frame.pixels.data());
   frame.delay_ms = delay_ms;
   return frame;
+}
+
+// The smallest rectangle that holds every pixel of r in which the screen
+// differs from `shown`; false when none does. Drawing notes more than it
+// changes: a stroke drawn again over itself, a rubber band taken back.
+bool differing_part(const Rect& r, const Framebuffer& shown, Rect* part) {
+  const Framebuffer& now = framebuffer();
+  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  bool found = false;
+  // Inside out while none is found, so that the first row that differs sets
+  // both sides; after it only the columns outside the sides found are looked at.
+  int left = r.x2 + 1, right = r.x1 - 1;
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+    const std::uint8_t* a = now.data() + row;
+    const std::uint8_t* b = shown.data() + row;
+    if (std::memcmp(a + r.x1, b + r.x1, width) == 0) continue;
+    for (int x = r.x1; x < left; ++x) {
+      if (a[x] != b[x]) left = x;
+    }
+    for (int x = r.x2; x > right; --x) {
+      if (a[x] != b[x]) right = x;
+    }
+    *part = {left, found ? part->y1 : y, right, y};
+    found = true;
+  }
+  return found;
+}
+
+// Draws the frame over `shown`, as a viewer of the GIF does.
+void draw_into(Framebuffer& shown, const TimelapseFrame& frame) {
+  const Rect& r = frame.rect;
+  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  const std::uint8_t* from = frame.pixels.data();
+  for (int y = r.y1; y <= r.y2; ++y, from += width) {
+    std::copy_n(from, width, shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1);
+  }
 }
 
 }  // namespace
@@ -47,9 +86,11 @@ void TimelapseDevice::step_ended() {
 // The session may go on (the page asks while it runs), so what changed
 // since the last frame is only looked at.
 std::optional<TimelapseFrame> TimelapseDevice::final_frame() const {
-  Rect changed{};
+  Rect noted{}, changed{};
   if (!started_) return frame_of(kScreenRect, 0);
-  if (take_timelapse_rect(&changed, /*keep=*/true)) return frame_of(changed, 0);
+  if (take_timelapse_rect(&noted, /*keep=*/true) && differing_part(noted, shown_, &changed)) {
+    return frame_of(changed, 0);
+  }
   return std::nullopt;
 }
 
@@ -80,6 +121,7 @@ void TimelapseDevice::start() {
   started_ = true;
   Rect ignored{};
   take_timelapse_rect(&ignored);
+  shown_ = framebuffer();
   keep(frame_of(kScreenRect, delay_ms_));
   read_generation_ = frame_generation();
 }
@@ -87,9 +129,11 @@ void TimelapseDevice::start() {
 // A frame of what changed since the last; a single pixel when nothing did,
 // so that every step still shows for its delay.
 void TimelapseDevice::take_frame() {
-  Rect changed{};
-  if (!take_timelapse_rect(&changed)) changed = {0, 0, 0, 0};
-  keep(frame_of(changed, delay_ms_));
+  Rect noted{}, changed{};
+  if (!take_timelapse_rect(&noted) || !differing_part(noted, shown_, &changed)) changed = {0, 0, 0, 0};
+  TimelapseFrame frame = frame_of(changed, delay_ms_);
+  draw_into(shown_, frame);
+  keep(std::move(frame));
   changed_reads_ = 0;
 }
 

@@ -18,6 +18,7 @@
 
 #include "base/geometry.h"
 #include "platform/device.h"
+#include "platform/framebuffer.h"
 
 namespace paint16 {
 
@@ -80,6 +81,7 @@ class TimelapseDevice : public Device {
   long changed_reads_ = 0;             // mouse reads that found a change, since the last frame they took
   std::uint64_t read_generation_ = 0;  // the framebuffer's generation at the last mouse read
   bool started_ = false;
+  Framebuffer shown_{};  // the screen as the frames so far show it
   TimelapseSink sink_;
   std::vector<TimelapseFrame> frames_;   // without a sink
   std::optional<TimelapseFrame> held_;  // with one: the last frame taken, not yet handed on

@@ -11,33 +11,22 @@ namespace {
 
 constexpr std::uint8_t kLargestColour = WHITE;
 
-// Each byte's first byte in the stream: itself, or 13 for colour 10.
-constexpr std::array<std::uint8_t, 256> kFirstByte = [] {
-  std::array<std::uint8_t, 256> first{};
-  for (int c = 0; c < 256; ++c) first[c] = static_cast<std::uint8_t>(c == LIGHTGREEN ? kStreamPairFirst : c);
-  return first;
-}();
-
-// Writes `count` colours, `stride` bytes apart, in stream form at `out`,
-// which holds their stream and one byte more: the second byte of a pair is
-// stored after every colour and kept only after colour 10, so no branch
-// depends on the colour. Gives the end of the stream.
-std::uint8_t* put_stream(const std::uint8_t* colours, std::size_t count, std::size_t stride, std::uint8_t* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t c = colours[i * stride];
-    out[0] = kFirstByte[c];
+// Puts colour c in stream form at `out`; the end of what it put.
+std::uint8_t* put_colour(std::uint8_t c, std::uint8_t* out) {
+  if (c == LIGHTGREEN) {
+    out[0] = kStreamPairFirst;
     out[1] = kStreamPairSecond;
-    out += 1 + static_cast<std::size_t>(c == LIGHTGREEN);
+    return out + 2;
   }
-  return out;
+  out[0] = c;
+  return out + 1;
 }
 
 // The stream of `count` colours of which `pairs` are colour 10.
 Bytes stream_of(const std::uint8_t* colours, std::size_t count, std::size_t pairs) {
-  if (count == 0) return {};
-  Bytes out(count + pairs + 1);
-  put_stream(colours, count, 1, out.data());
-  out.pop_back();
+  Bytes out(count + pairs);
+  std::uint8_t* to = out.data();
+  for (std::size_t i = 0; i < count; ++i) to = put_colour(colours[i], to);
   return out;
 }
 
@@ -90,20 +79,29 @@ Bytes encode_rect(const Rect& r) {
   if (!on_screen || rect_pixel_count(r) == 0) return encode_pixels(read_rect_pixels(r));
   const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1), height = static_cast<std::size_t>(r.y2 - r.y1 + 1);
   const std::uint8_t* top = framebuffer().data() + static_cast<std::size_t>(r.y1) * kScreenWidth + r.x1;
-  // The stream's length first, counted along the rows, so that the stream
-  // is written in one walk down the columns, straight into a buffer of its
-  // size.
-  std::size_t pairs = 0;
+  // Where each column's stream starts: a light green pixel takes two bytes.
+  std::array<std::uint16_t, kScreenWidth> pairs{};
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* row = top + y * kScreenWidth;
-    unsigned in_row = 0;  // a count the compiler keeps in vector lanes
-    for (std::size_t x = 0; x < width; ++x) in_row += row[x] == LIGHTGREEN;
-    pairs += in_row;
+    for (std::size_t x = 0; x < width; ++x) pairs[x] += row[x] == LIGHTGREEN;
   }
-  Bytes out(width * height + pairs + 1);
-  std::uint8_t* to = out.data();
-  for (std::size_t x = 0; x < width; ++x) to = put_stream(top + x, height, kScreenWidth, to);
-  out.pop_back();
+  std::array<std::size_t, kScreenWidth + 1> start{};
+  for (std::size_t x = 0; x < width; ++x) start[x + 1] = start[x] + height + pairs[x];
+  // The stream goes column by column, but the canvas is read along the
+  // rows, eight columns at a time, each column written from where its
+  // stream starts: a walk down a column reads a byte a row, where a row
+  // gives eight.
+  Bytes out(start[width]);
+  constexpr std::size_t kBand = 8;
+  for (std::size_t band = 0; band < width; band += kBand) {
+    const std::size_t n = std::min(kBand, width - band);
+    std::array<std::uint8_t*, kBand> to{};
+    for (std::size_t k = 0; k < n; ++k) to[k] = out.data() + start[band + k];
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::uint8_t* row = top + y * kScreenWidth + band;
+      for (std::size_t k = 0; k < n; ++k) to[k] = put_colour(row[k], to[k]);
+    }
+  }
   return out;
 }
 

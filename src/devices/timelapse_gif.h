@@ -24,8 +24,8 @@ namespace paint16 {
 
 class TimelapseGif {
  public:
-  // One worker fewer than the machine has cores, the replay taking one;
-  // with none, finish() compresses every frame itself.
+  // One worker fewer than the machine has cores (the replay takes one),
+  // four at most; with none, finish() compresses every frame itself.
   static unsigned default_workers();
 
   explicit TimelapseGif(unsigned workers = default_workers());

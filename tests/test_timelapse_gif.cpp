@@ -1,6 +1,7 @@
 // The timelapse's frames in-process: the GIF is put together in the frames'
-// order whatever the number of workers that compress it, and a device that
-// hands its frames to a sink hands the ones it would have kept.
+// order whatever the number of workers that compress it, a device that
+// hands its frames to a sink hands the ones it would have kept, and each
+// frame holds only what changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 namespace paint16 {
 namespace {
 
+// A frame of r in stripes of all the colours, placed by `seed`.
 TimelapseFrame frame(Rect r, int delay_ms, std::uint8_t seed) {
   TimelapseFrame f;
   f.rect = r;

@@ -41,6 +41,10 @@ test('the keyboard reaches upload and import, and what they report is announced'
     const e = document.getElementById(i);
     return [e.getAttribute('role'), e.closest('main') !== null];
   }, id);
+  // Playwright catches a file chooser only once it has told the browser to
+  // hand them over, which it starts doing when the first wait begins: so
+  // the wait begins here, long before the Enter that opens one.
+  const chooserOpened = page.waitForEvent('filechooser');
   // The screen leaves the focus to the page with Esc and Tab; Tab goes on to each control.
   await page.keyboard.press('Escape');
   const reached = [];
@@ -50,7 +54,8 @@ test('the keyboard reaches upload and import, and what they report is announced'
     if (id === 'upload-button' || id === 'import-button') reached.push(id);
   }
   assert.deepEqual(reached, ['upload-button', 'import-button']);
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await page.keyboard.press('Enter');
+  const chooser = await chooserOpened;
   await chooser.setFiles({ name: 'x.png', mimeType: 'image/png', buffer: Buffer.from('not a PNG') });
   await page.waitForFunction(() => document.getElementById('status').textContent !== '');
   assert.deepEqual(await role('status'), ['status', true]);

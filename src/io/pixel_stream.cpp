@@ -32,15 +32,6 @@ Bytes stream_of(const std::uint8_t* colours, std::size_t count, std::size_t pair
 
 }  // namespace
 
-void put_stream_pixel(Bytes& out, int c) {
-  if (c == LIGHTGREEN) {
-    out.push_back(kStreamPairFirst);
-    out.push_back(kStreamPairSecond);
-  } else {
-    out.push_back(static_cast<std::uint8_t>(c));
-  }
-}
-
 Bytes encode_pixels(std::span<const std::uint8_t> colours) {
   return stream_of(colours.data(), colours.size(),
                    static_cast<std::size_t>(std::count(colours.begin(), colours.end(), LIGHTGREEN)));

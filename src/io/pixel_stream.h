@@ -21,8 +21,6 @@ inline constexpr std::uint8_t kStreamPairSecond = 10;
 // The most bytes one pixel takes.
 inline constexpr std::size_t kMaxBytesPerPixel = 2;
 
-// Appends colour c (0..15) in stream form.
-void put_stream_pixel(Bytes& out, int c);
 // The colours, in order, as a pixel stream.
 Bytes encode_pixels(std::span<const std::uint8_t> colours);
 // Decodes at most `count` pixels from the front of `bytes`; fewer when the

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "devices/timelapse_device.h"
 #include "devices/timelapse_gif.h"
 #include "history/undo_history.h"
+#include "platform/output_file.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -70,7 +72,10 @@ void BM_TimelapseSessionReplayAndGif(benchmark::State& state) {
     }
 
     frames = 0;
-    auto gif = std::make_unique<paint16::TimelapseGif>(workers);
+    paint16::OutputFile file;
+    if (const paint16::Status opened = file.open("timelapse.gif"); !opened) state.SkipWithError(opened.message().c_str());
+    auto gif = std::make_unique<paint16::TimelapseGif>(
+        [&file](std::span<const std::uint8_t> chunk) { file.write(chunk); }, workers);
     auto device = std::make_unique<paint16::TimelapseDevice>(
         *paint16::ReplayDevice::from_text(script, "bench"), paint16::kTimelapseDelayMs, 0,
         [&gif, &frames](paint16::TimelapseFrame&& frame) {
@@ -85,7 +90,8 @@ void BM_TimelapseSessionReplayAndGif(benchmark::State& state) {
     const auto start = Clock::now();
     benchmark::DoNotOptimize(paint16::run_program());
     timelapse->finish();
-    const paint16::Status written = paint16::write_timelapse_gif("timelapse.gif", *gif);
+    gif->finish();
+    const paint16::Status written = file.commit(/*sync=*/false);
     with_gif_s += std::chrono::duration<double>(Clock::now() - start).count();
     if (!written) state.SkipWithError(written.message().c_str());
 

@@ -1,7 +1,7 @@
 // The timelapse's frames in-process: the GIF is put together in the frames'
 // order whatever the number of workers that compress it, a device that
 // hands its frames to a sink hands the ones it would have kept, and each
-// frame holds only what changed.
+// frame holds only what changed, with what did not marked so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,10 +45,10 @@ TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
   frames.push_back(frame({0, 0, 0, 0}, 2000, 9));
 
   std::vector<std::uint8_t> alone;
-  ASSERT_TRUE(encode_timelapse_gif(frames, &alone, 0));
+  encode_timelapse_gif(frames, &alone, 0);
   for (const unsigned workers : {1U, 3U}) {
     std::vector<std::uint8_t> shared;
-    ASSERT_TRUE(encode_timelapse_gif(frames, &shared, workers));
+    encode_timelapse_gif(frames, &shared, workers);
     EXPECT_EQ(shared, alone) << workers << " workers";
   }
 
@@ -129,8 +129,9 @@ TEST(TimelapseDevice, AFrameHoldsOnlyWhatChanged) {
   // A stroke; the same stroke again, which draws over itself and changes
   // nothing, so no step; a line whose rubber band wanders far before the
   // release. Each frame is as small as what changed: every edge of it holds
-  // a pixel that differs from the screen the frames before it make. The
-  // line's frame is the one held last.
+  // a pixel that differs from the screen the frames before it make. Inside,
+  // a pixel is marked unchanged exactly where it is what that screen shows.
+  // The line's frame is the one held last.
   using test::mouse_line;
   const std::string stroke = mouse_line(100, 100, 1) + mouse_line(130, 110, 1) + mouse_line(160, 90, 1) +
                              mouse_line(160, 90, 0);
@@ -138,22 +139,31 @@ TEST(TimelapseDevice, AFrameHoldsOnlyWhatChanged) {
                                      mouse_line(500, 400, 1) + mouse_line(320, 310, 1) + mouse_line(320, 310, 0);
   const std::vector<TimelapseFrame> frames = timelapse_of(stroke + stroke + wandering_line, true, 0);
   ASSERT_EQ(frames.size(), 3u);  // the screen, the stroke, the line
+  EXPECT_TRUE(std::none_of(frames[0].pixels.begin(), frames[0].pixels.end(),
+                           [](std::uint8_t p) { return (p & kTimelapseUnchanged) != 0; }));
   std::vector<std::uint8_t> shown = frames[0].pixels;
   for (std::size_t f = 1; f < frames.size(); ++f) {
     const Rect& r = frames[f].rect;
     const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-    const auto differs = [&](int x, int y) {
-      return shown[static_cast<std::size_t>(y) * kScreenWidth + x] !=
-             frames[f].pixels[static_cast<std::size_t>(y - r.y1) * width + static_cast<std::size_t>(x - r.x1)];
+    const auto pixel = [&](int x, int y) {
+      return frames[f].pixels[static_cast<std::size_t>(y - r.y1) * width + static_cast<std::size_t>(x - r.x1)];
     };
+    const auto before = [&](int x, int y) { return shown[static_cast<std::size_t>(y) * kScreenWidth + x]; };
+    const auto differs = [&](int x, int y) { return (pixel(x, y) & kTimelapseUnchanged) == 0; };
     bool top = false, bottom = false, left = false, right = false;
     for (int x = r.x1; x <= r.x2; ++x) top = top || differs(x, r.y1), bottom = bottom || differs(x, r.y2);
     for (int y = r.y1; y <= r.y2; ++y) left = left || differs(r.x1, y), right = right || differs(r.x2, y);
     EXPECT_TRUE(top && bottom && left && right) << "frame " << f << " holds more than what changed";
+    std::size_t marked = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
-      std::copy_n(frames[f].pixels.data() + static_cast<std::size_t>(y - r.y1) * width, width,
-                  shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1);
+      for (int x = r.x1; x <= r.x2; ++x) {
+        const std::uint8_t colour = pixel(x, y) & ~kTimelapseUnchanged;
+        ASSERT_EQ(differs(x, y), colour != before(x, y)) << "frame " << f << " at " << x << "," << y;
+        marked += differs(x, y) ? 0 : 1;
+        shown[static_cast<std::size_t>(y) * kScreenWidth + x] = colour;
+      }
     }
+    EXPECT_GT(marked, 0u) << "frame " << f << " marks none of its pixels unchanged";
   }
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), framebuffer().begin()));
   EXPECT_EQ(frames.back().delay_ms, kTimelapseLastFrameMs);

@@ -20,6 +20,20 @@ TimelapseFrame frame_of(const Rect& r, int delay_ms) {
   return frame;
 }
 
+// The pixels of r as they are now, each that `shown` shows already marked so.
+TimelapseFrame changed_frame_of(const Rect& r, const Framebuffer& shown, int delay_ms) {
+  TimelapseFrame frame = frame_of(r, delay_ms);
+  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  std::uint8_t* pixel = frame.pixels.data();
+  for (int y = r.y1; y <= r.y2; ++y, pixel += width) {
+    const std::uint8_t* before = shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (pixel[x] == before[x]) pixel[x] |= kTimelapseUnchanged;
+    }
+  }
+  return frame;
+}
+
 // The smallest rectangle that holds every pixel of r in which the screen
 // differs from `shown`; false when none does. Drawing notes more than it
 // changes: a stroke drawn again over itself, a rubber band taken back.
@@ -47,13 +61,12 @@ bool differing_part(const Rect& r, const Framebuffer& shown, Rect* part) {
   return found;
 }
 
-// Draws the frame over `shown`, as a viewer of the GIF does.
-void draw_into(Framebuffer& shown, const TimelapseFrame& frame) {
-  const Rect& r = frame.rect;
+// Puts the screen's pixels of r in `shown`, as a viewer of the frame of r shows them.
+void show_part(Framebuffer& shown, const Rect& r) {
   const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-  const std::uint8_t* from = frame.pixels.data();
-  for (int y = r.y1; y <= r.y2; ++y, from += width) {
-    std::copy_n(from, width, shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1);
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.x1);
+    std::copy_n(framebuffer().data() + row, width, shown.data() + row);
   }
 }
 
@@ -89,7 +102,7 @@ std::optional<TimelapseFrame> TimelapseDevice::final_frame() const {
   Rect noted{}, changed{};
   if (!started_) return frame_of(kScreenRect, 0);
   if (take_timelapse_rect(&noted, /*keep=*/true) && differing_part(noted, shown_, &changed)) {
-    return frame_of(changed, 0);
+    return changed_frame_of(changed, shown_, 0);
   }
   return std::nullopt;
 }
@@ -131,9 +144,8 @@ void TimelapseDevice::start() {
 void TimelapseDevice::take_frame() {
   Rect noted{}, changed{};
   if (!take_timelapse_rect(&noted) || !differing_part(noted, shown_, &changed)) changed = {0, 0, 0, 0};
-  TimelapseFrame frame = frame_of(changed, delay_ms_);
-  draw_into(shown_, frame);
-  keep(std::move(frame));
+  keep(changed_frame_of(changed, shown_, delay_ms_));
+  show_part(shown_, changed);
   changed_reads_ = 0;
 }
 

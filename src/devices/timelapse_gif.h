@@ -37,8 +37,8 @@ class TimelapseGif {
   // four at most; with none, the thread that adds the frames compresses them.
   static unsigned default_workers();
   // Batches of frames queued, compressed or being compressed, and not yet
-  // written, at most: about 13 MB of pixels and images at worst.
-  static constexpr std::size_t kMostBatches = 16;
+  // written, at most: about 7 MB of pixels and images at worst.
+  static constexpr std::size_t kMostBatches = 8;
 
   // The GIF's header goes to `out` at once.
   explicit TimelapseGif(GifOutput out, unsigned workers = default_workers());

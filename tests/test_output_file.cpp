@@ -231,6 +231,55 @@ TEST_F(OutputFileTest, NothingReplacesTheEarlierFileBeforeTheCommit) {
   EXPECT_EQ(entries(dir_), std::vector<std::string>{"notes"});
 }
 
+TEST_F(OutputFileTest, PiecesWrittenOneAfterAnotherReplaceTheFileWholeAtTheCommitOrNotAtAll) {
+  // Bytes made piece by piece, as an encoder makes them.
+  Bytes all;
+  std::vector<Bytes> pieces;
+  for (int i = 0; i < 200; ++i) {
+    pieces.emplace_back(static_cast<std::size_t>(1 + i * 37 % 5000), static_cast<std::uint8_t>(i));
+    all.insert(all.end(), pieces.back().begin(), pieces.back().end());
+  }
+  for (const Naming naming : {Naming::kUnnamed, Naming::kNamedWhileWritten}) {
+    for (const bool commit : {true, false}) {
+      const std::string dir = test::make_temp_dir() + "/";
+      write_file(dir + "anim", {5, 5});
+      {
+        OutputFile out;
+        Status error;
+        ASSERT_TRUE((error = out.open(dir + "anim", Fallback::kNone, naming)).ok()) << error.message();
+        for (const Bytes& piece : pieces) ASSERT_TRUE(out.write(piece));
+        EXPECT_EQ(test::read_file(dir + "anim"), (Bytes{5, 5})) << "replaced before the commit";
+        if (commit) {
+          EXPECT_TRUE((error = out.commit(false)).ok()) << error.message();
+        } else {
+          out.abandon();
+          EXPECT_FALSE(out.commit(false).ok()) << "a given up output committed";
+        }
+      }
+      EXPECT_EQ(test::read_file(dir + "anim"), (commit ? all : Bytes{5, 5})) << "commit " << commit;
+      EXPECT_EQ(entries(dir), std::vector<std::string>{"anim"}) << "commit " << commit;
+    }
+  }
+}
+
+TEST_F(OutputFileTest, APipeTakesEachPieceAsItIsWritten) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string path = "/proc/self/fd/" + std::to_string(fds[1]);
+  OutputFile out;
+  Status error;
+  ASSERT_TRUE((error = out.open(path)).ok()) << error.message();
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(out.write(Bytes{i, i}));
+    Bytes got(2);
+    ASSERT_EQ(::read(fds[0], got.data(), got.size()), 2) << "piece " << int{i};
+    EXPECT_EQ(got, (Bytes{i, i}));
+  }
+  EXPECT_TRUE((error = out.commit(false)).ok()) << error.message();
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 #ifdef PAINT16_TEST_HOOKS
 // What the race test does at the writer's hook, between the resolving of
 // the path and its opening.

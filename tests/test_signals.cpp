@@ -35,7 +35,7 @@ TEST(Signals, AnEndingSignalRemovesWhatIsMarkedUnlessASessionHandlesIt) {
     const int status = test::in_child([&] {
       signal(SIGTERM, SIG_DFL);
       const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-      const Leftover mark = mark_leftover(dirfd, "left", LeftoverKind::kFile);
+      const Leftover mark = mark_leftover(dirfd, "left", LeftoverKind::kFile, kAnyFile);
       if (mark == kNoLeftover) return 3;
       if (c.session) handle_ending_signals(note_signal);
       raise(SIGTERM);

@@ -115,9 +115,14 @@ const std::string& scratch_directory() {
   (void)at_exit_registered;
   scratch = made;
   scratch.owner = ::getpid();
-  scratch.directory_mark = mark_leftover(scratch.parent_fd, scratch.name.c_str(), LeftoverKind::kDirectory);
+  struct stat made_st {};
+  if (::fstat(scratch.fd, &made_st) == 0) {
+    scratch.directory_mark =
+        mark_leftover(scratch.parent_fd, scratch.name.c_str(), LeftoverKind::kDirectory, file_id(made_st));
+  }
+  // The directory is this user's alone: whatever its files' names hold is theirs.
   for (std::size_t i = 0; i < kScratchCount; ++i) {
-    scratch.file_marks[i] = mark_leftover(scratch.fd, kScratchNames[i], LeftoverKind::kFile);
+    scratch.file_marks[i] = mark_leftover(scratch.fd, kScratchNames[i], LeftoverKind::kFile, kAnyFile);
   }
   return scratch.path;
 }

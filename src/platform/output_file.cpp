@@ -130,6 +130,12 @@ void run_resolved_hook([[maybe_unused]] const std::string& path) {
 
 OutputFile::~OutputFile() { discard(); }
 
+void OutputFile::abandon() {
+  committed_ = true;
+  error_ = refuse(path_, "it was given up");
+  discard();
+}
+
 Status OutputFile::open(const std::string& path, Fallback fallback, Naming naming) {
   install_signal_handlers();
   path_ = path;
@@ -244,7 +250,7 @@ Status OutputFile::open_regular(int parent_fd, const std::string& base, int targ
   target_dev_ = st.st_dev;
   target_ino_ = st.st_ino;
   // The empty file made for a dangling link goes again unless replaced.
-  if (created) created_mark_ = mark_leftover(dir_, name_.c_str(), LeftoverKind::kFile);
+  if (created) created_mark_ = mark_leftover(dir_, name_.c_str(), LeftoverKind::kFile, file_id(st));
   earlier_mode_ = st.st_mode & 07777;
   earlier_uid_ = st.st_uid;
   earlier_gid_ = st.st_gid;
@@ -276,6 +282,7 @@ bool OutputFile::create_new(Naming naming, unsigned mode, int* err) {
     fd_ = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       owns_fd_ = true;
+      note_temp();
       return true;
     }
     // Only a file system without unnamed files goes on to a named one.
@@ -286,20 +293,27 @@ bool OutputFile::create_new(Naming naming, unsigned mode, int* err) {
   }
 #endif
   for (int attempt = 0; attempt < 16; ++attempt) {
-    temp_ = random_name();
-    if (naming == Naming::kUnnamed) temp_mark_ = mark_leftover(dir_, temp_.c_str(), LeftoverKind::kFile);
-    fd_ = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const std::string name = random_name();
+    // Made and marked as one, so that a signal takes it along.
+    const EndingSignalsHeld held;
+    fd_ = ::openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       owns_fd_ = true;
+      temp_ = name;
+      note_temp();
       return true;
     }
     *err = errno;
-    unmark_leftover(temp_mark_);
-    temp_mark_ = -1;
-    temp_.clear();
     if (*err != EEXIST) return false;
   }
   return false;
+}
+
+// The new file's identity, and its mark once it has a name.
+void OutputFile::note_temp() {
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) temp_id_ = file_id(st);
+  if (!temp_.empty() && temp_id_.ino != 0) temp_mark_ = mark_leftover(dir_, temp_.c_str(), LeftoverKind::kFile, temp_id_);
 }
 
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
@@ -338,18 +352,17 @@ bool OutputFile::put_in_place(bool sync, int* err) {
     *err = errno;
     return false;
   }
-  // An unnamed file gets its random name now, marked before it has it.
+  // An unnamed file gets its random name now, marked as it gets it.
   for (int attempt = 0; temp_.empty() && attempt < 16; ++attempt) {
     const std::string name = random_name();
-    temp_mark_ = mark_leftover(dir_, name.c_str(), LeftoverKind::kFile);
+    const EndingSignalsHeld held;
     if (::linkat(AT_FDCWD, proc_path(fd_).c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         (errno == ENOENT && ::linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) == 0)) {
       temp_ = name;
+      note_temp();
       break;
     }
     *err = errno;
-    unmark_leftover(temp_mark_);
-    temp_mark_ = -1;
     if (*err != EEXIST) return false;
   }
   if (temp_.empty()) return false;
@@ -407,11 +420,15 @@ Status OutputFile::commit(bool sync) {
 void OutputFile::discard() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
+  struct stat now {};
+  if (!temp_.empty() && ::fstatat(dir_, temp_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == temp_id_.dev && now.st_ino == temp_id_.ino) {
+    ::unlinkat(dir_, temp_.c_str(), 0);
+  }
   temp_.clear();
+  temp_id_ = {};
   unmark_leftover(temp_mark_);
   temp_mark_ = -1;
-  struct stat now {};
   if (created_ && ::fstatat(dir_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == target_dev_ &&
       now.st_ino == target_ino_ && now.st_size == 0) {
     ::unlinkat(dir_, name_.c_str(), 0);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@ struct Slot {
   volatile sig_atomic_t marked = 0;
   pid_t owner = 0;  // a forked child removes nothing of its parent's
   LeftoverKind kind = LeftoverKind::kFile;
+  FileId made;
   int dirfd = -1;
   char name[NAME_MAX + 1] = {};
 };
@@ -35,6 +37,13 @@ void (*volatile session_handler)(int) = nullptr;
 void remove_marked(LeftoverKind kind, pid_t self) {
   for (Slot& s : slots) {
     if (s.marked == 0 || s.kind != kind || s.owner != self) continue;
+    // fstatat is safe here; a name that is another file now stays.
+    struct stat now {};
+    const bool any = s.made.dev == kAnyFile.dev && s.made.ino == kAnyFile.ino;
+    if (!any && (::fstatat(s.dirfd, s.name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != s.made.dev ||
+                 now.st_ino != s.made.ino)) {
+      continue;
+    }
     ::unlinkat(s.dirfd, s.name, kind == LeftoverKind::kDirectory ? AT_REMOVEDIR : 0);
   }
 }
@@ -89,7 +98,7 @@ void handle_ending_signals(void (*handler)(int)) {
   }
 }
 
-Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind) {
+Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind, FileId made) {
   const std::size_t length = std::strlen(name);
   if (length > NAME_MAX) return kNoLeftover;
   install_signal_handlers();
@@ -98,6 +107,7 @@ Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind) {
     if (s.marked != 0) continue;
     s.owner = ::getpid();
     s.kind = kind;
+    s.made = made;
     s.dirfd = dirfd;
     std::memcpy(s.name, name, length + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);

@@ -75,27 +75,33 @@ class OutputFile {
  private:
   enum class Kind { kStream, kReplace, kInPlace };
 
-  Status open_regular(int parent, const std::string& base, int target, bool created, Fallback fallback,
-                      Naming naming);
-  bool create_new(Naming naming, unsigned mode, int* err);
+  Status open_descriptor(int fd);
+  bool find_link_end(int parent, const std::string& base);
+  Status open_new(Naming naming);
+  Status open_regular(int parent, const std::string& base, int target, Fallback fallback, Naming naming);
+  Status open_in_place(int fd);
+  bool create_new(Naming naming, unsigned mode, bool unnamed_only, int* err);
   void note_temp();
+  void drop_new();
   bool put_in_place(bool sync, int* err);
+  bool link_in_place(int* err);
+  int link_unnamed(const std::string& name);
+  bool copy_in_place(int from, bool sync, int* err);
+  void remove_temp();
   void discard();
 
   std::string path_;  // as the user gave it, for messages
   Kind kind_ = Kind::kStream;
   int fd_ = -1;          // what is written to
-  bool owns_fd_ = false; // false for standard output
+  bool owns_fd_ = false; // false for a descriptor of the program's, as standard output
   int dir_ = -1;         // the directory of the file replaced
   std::string name_;     // its entry there
+  bool exclusive_ = false;  // the new file is linked under name_, which holds nothing yet
   std::string temp_;     // the new file's name there, once it has one
   FileId temp_id_;       // the new file, once made
   int temp_mark_ = -1;   // its leftover mark
-  int created_mark_ = -1;  // the leftover mark of a file made for a dangling link
+  int earlier_fd_ = -1;  // the earlier file, open for writing in place at the end
   bool has_earlier_ = false;
-  bool created_ = false;  // the file a dangling link names, made by open
-  std::uint64_t target_dev_ = 0;
-  std::uint64_t target_ino_ = 0;
   unsigned earlier_mode_ = 0;
   unsigned earlier_uid_ = 0;
   unsigned earlier_gid_ = 0;

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -122,18 +123,40 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {
-  // A FIFO, with a reader.
+  // A FIFO, with a reader: open before the writer, which refuses a FIFO
+  // that no program reads.
   const std::string fifo = dir_ + "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   {
-    Status error;
-    std::thread writer([&] { EXPECT_TRUE((error = write_output_file(fifo, kNew, true)).ok()) << error.message(); });
-    const int rd = ::open(fifo.c_str(), O_RDONLY);
+    const int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(rd, 0);
+    ::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) & ~O_NONBLOCK);
     Drain drain(rd);
-    writer.join();
+    Status error;
+    EXPECT_TRUE((error = write_output_file(fifo, kNew, true)).ok()) << error.message();
     EXPECT_EQ(drain.take(), kNew);
     EXPECT_EQ(kind_of(fifo), S_IFIFO);
+  }
+  // A reader slower than the writer, and more than a pipe holds: the
+  // writer waits for it.
+  {
+    const int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(rd, 0);
+    ::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) & ~O_NONBLOCK);
+    Bytes large(100 * 1024);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+    Bytes got;
+    std::thread slow([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::uint8_t buf[1024];
+      ssize_t n;
+      while ((n = ::read(rd, buf, sizeof buf)) > 0) got.insert(got.end(), buf, buf + n);
+      ::close(rd);
+    });
+    Status error;
+    EXPECT_TRUE((error = write_output_file(fifo, large, false)).ok()) << error.message();
+    slow.join();
+    EXPECT_EQ(got, large) << "arrived: " << got.size();
   }
   // A terminal: the slave side of a pseudo-terminal, read on the master.
   {
@@ -325,7 +348,123 @@ TEST_F(OutputFileTest, ALinkSwappedInWhileThePathIsOpenedIsNeverFollowed) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"out"}) << c.what;
   }
 }
+
+TEST_F(OutputFileTest, ADanglingLinkPointedAtAFileMeanwhileLeavesThatFileAsItWas) {
+  // The link names no file when the writer looks it up; a neighbour then
+  // points it at someone's file, or makes the file it names.
+  struct Case {
+    const char* what;
+    bool relink;  // the link now names the victim; else the victim is made where it pointed
+  };
+  for (const Case c : {Case{"the link pointed at a file", true}, Case{"a file made where it pointed", false}}) {
+    const std::string dir = test::make_temp_dir() + "/";
+    const std::string victim = c.relink ? test::make_temp_dir() + "/victim" : dir + "made";
+    link_to("made", dir + "out");
+    on_resolved = [&] {
+      write_file(victim, {7, 7});
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(victim.c_str(), 12345, 12346), 0);
+      }
+      ASSERT_EQ(chmod(victim.c_str(), 0640), 0);
+      if (c.relink) {
+        link_to(victim, dir + "swap");
+        ASSERT_EQ(rename((dir + "swap").c_str(), (dir + "out").c_str()), 0);
+      }
+    };
+    g_output_file_resolved = run_on_resolved;
+    Status error;
+    const bool ok = (error = write_output_file(dir + "out", kNew, false)).ok();
+    g_output_file_resolved = nullptr;
+    on_resolved = nullptr;
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(error.message().find("changed while it was opened"), std::string::npos) << c.what << ": " << error.message();
+    EXPECT_EQ(test::read_file(victim), (Bytes{7, 7})) << c.what;
+    struct stat st {};
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+    if (geteuid() == 0) {
+      EXPECT_EQ(st.st_uid, 12345u) << c.what;
+      EXPECT_EQ(st.st_gid, 12346u) << c.what;
+    }
+    EXPECT_EQ(kind_of(dir + "out"), S_IFLNK) << c.what;
+    for (const std::string& name : entries(dir)) EXPECT_NE(name.rfind(".p16-", 0), 0u) << c.what << ": left " << name;
+  }
+}
 #endif
+
+TEST_F(OutputFileTest, WhatAppearsUnderANameTheWriterUsesMeanwhileStays) {
+  // The name a dangling link gives, taken while the file is written: the
+  // new file does not replace what came there. And the new file's own
+  // name, taken over by a neighbour's file: that file does not go with it.
+  write_file(dir_ + "theirs", {7, 7});
+  {
+    link_to("made", dir_ + "out");
+    OutputFile out;
+    Status error;
+    ASSERT_TRUE((error = out.open(dir_ + "out")).ok()) << error.message();
+    ASSERT_TRUE(out.write(kNew));
+    ASSERT_EQ(link((dir_ + "theirs").c_str(), (dir_ + "made").c_str()), 0);
+    EXPECT_FALSE((error = out.commit(false)).ok());
+    EXPECT_EQ(test::read_file(dir_ + "made"), (Bytes{7, 7}));
+    EXPECT_EQ(entries(dir_), (std::vector<std::string>{"made", "out", "theirs"}));
+  }
+  for (const bool commit : {false, true}) {
+    const std::string dir = test::make_temp_dir() + "/";
+    write_file(dir + "theirs", {7, 7});
+    OutputFile out;
+    Status error;
+    ASSERT_TRUE((error = out.open(dir + "rec", Fallback::kNone, Naming::kNamedWhileWritten)).ok()) << error.message();
+    std::string own;
+    for (const std::string& name : entries(dir)) {
+      if (name.rfind(".p16-", 0) == 0) own = name;
+    }
+    ASSERT_FALSE(own.empty());
+    ASSERT_EQ(rename((dir + "theirs").c_str(), (dir + own).c_str()), 0);
+    if (commit) {
+      EXPECT_FALSE((error = out.commit(false)).ok()) << "the neighbour's file put in place";
+      EXPECT_NE(error.message().find("took the new one's name"), std::string::npos) << error.message();
+      EXPECT_FALSE(test::exists(dir + "rec"));
+    } else {
+      out.abandon();
+    }
+    EXPECT_EQ(test::read_file(dir + own), (Bytes{7, 7})) << "commit " << commit << ": the neighbour's file went";
+  }
+}
+
+TEST_F(OutputFileTest, APathThatNamesAnOpenDescriptorIsWrittenThroughIt) {
+  // As a shell's `>>` or `3>` leaves them: at the descriptor's position,
+  // with its flags, into the very file it has open.
+  struct Case {
+    const char* prefix;
+    int flags;
+    off_t position;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"/dev/fd/", O_APPEND, 0, {'L', 'O', 'G', 1, 2, 3, 4}},
+      {"/proc/self/fd/", O_APPEND, 0, {'L', 'O', 'G', 1, 2, 3, 4}},
+      {"/dev/fd/", 0, 1, {'L', 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    write_file(dir_ + "log", {'L', 'O', 'G'});
+    const int fd = ::open((dir_ + "log").c_str(), O_WRONLY | c.flags);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(lseek(fd, c.position, SEEK_SET), c.position);
+    struct stat before {}, after {};
+    ASSERT_EQ(fstat(fd, &before), 0);
+    const std::string path = c.prefix + std::to_string(fd);
+    Status error;
+    EXPECT_TRUE((error = write_output_file(path, kNew, false)).ok()) << path << ": " << error.message();
+    EXPECT_EQ(fcntl(fd, F_GETFD), 0) << path << ": the descriptor was closed";
+    ::close(fd);
+    EXPECT_EQ(test::read_file(dir_ + "log"), c.expected) << path;
+    ASSERT_EQ(stat((dir_ + "log").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << path << ": the file was replaced";
+  }
+  // A descriptor that is not open is a name like any other.
+  Status error;
+  EXPECT_FALSE((error = write_output_file("/dev/fd/999", kNew, false)).ok());
+}
 
 TEST_F(OutputFileTest, ALinkTheKernelProtectsIsRefused) {
   // fs.protected_symlinks: in a sticky world-writable directory, a link of

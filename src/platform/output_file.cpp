@@ -1,7 +1,6 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef PAINT16_XATTR
@@ -102,18 +101,12 @@ std::string random_name() {
 
 bool cannot_write_directory(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-// Writes all of `bytes`; a descriptor left in non-blocking mode by whoever
-// opened it is waited on.
 bool write_all(int fd, std::span<const std::uint8_t> bytes, int* err) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd ready{fd, POLLOUT, 0};
-        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-      }
       *err = errno;
       return false;
     }
@@ -155,6 +148,9 @@ int named_descriptor(const std::string& path) {
   }
   return fd >= 0 && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
 }
+
+// Not an errno: the new file's name holds another file at the end.
+constexpr int kTempTaken = -1;
 
 constexpr const char* kAppendOnly = "its directory is append-only, so no file there can be replaced or removed";
 
@@ -272,10 +268,10 @@ Status OutputFile::open(const std::string& path, Fallback fallback, Naming namin
       }
       // A link to a name that does not exist yet: the new file goes to the
       // name it gives, and is put there only if nothing has come there since.
+      run_resolved_hook(path);
       if (!find_link_end(parent.fd, base)) {
         return fail(refuse(path, "its link changed while it was opened"));
       }
-      run_resolved_hook(path);
       exclusive_ = true;
     } else {
       // A new name: the new file goes into this directory.
@@ -543,6 +539,10 @@ bool OutputFile::put_in_place(bool sync, int* err) {
     *err = errno;
     return false;
   }
+  if (!temp_.empty() && !temp_holds_new()) {
+    *err = kTempTaken;
+    return false;
+  }
   if (exclusive_) return link_in_place(err);
   // An unnamed file gets its random name now, marked as it gets it.
   for (int attempt = 0; temp_.empty() && attempt < 16; ++attempt) {
@@ -563,6 +563,11 @@ bool OutputFile::put_in_place(bool sync, int* err) {
   fd_ = -1;
   if (::close(fd) != 0) {
     *err = errno;
+    return false;
+  }
+  // The name is still the new file's, or a neighbour's file would take its place.
+  if (!temp_holds_new()) {
+    *err = kTempTaken;
     return false;
   }
   if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
@@ -652,17 +657,21 @@ Status OutputFile::commit(bool sync) {
   }
   discard();
   if (err == 0) return done();
-  error_ = describe("cannot write", path_, err);
+  error_ = err == kTempTaken ? refuse(path_, "another file took the new one's name while it was written")
+                             : describe("cannot write", path_, err);
   return fail(error_);
+}
+
+// Whether the new file's name still holds it.
+bool OutputFile::temp_holds_new() const {
+  struct stat now {};
+  return !temp_.empty() && ::fstatat(dir_, temp_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         now.st_dev == temp_id_.dev && now.st_ino == temp_id_.ino;
 }
 
 // Removes the new file, if its name still holds it.
 void OutputFile::remove_temp() {
-  struct stat now {};
-  if (!temp_.empty() && ::fstatat(dir_, temp_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-      now.st_dev == temp_id_.dev && now.st_ino == temp_id_.ino) {
-    ::unlinkat(dir_, temp_.c_str(), 0);
-  }
+  if (temp_holds_new()) ::unlinkat(dir_, temp_.c_str(), 0);
   temp_.clear();
   temp_id_ = {};
   unmark_leftover(temp_mark_);

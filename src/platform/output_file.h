@@ -87,6 +87,7 @@ class OutputFile {
   bool link_in_place(int* err);
   int link_unnamed(const std::string& name);
   bool copy_in_place(int from, bool sync, int* err);
+  bool temp_holds_new() const;
   void remove_temp();
   void discard();
 

@@ -8,11 +8,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -554,6 +556,76 @@ TEST_F(OutputFileTest, TheOwnerAndModeAreKeptAndSetuidGoesWithAnOwnerNotKept) {
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_mode & 07777, 0777u) << std::oct << (st.st_mode & 07777);
   EXPECT_EQ(test::read_file(dir_ + "tool"), kNew);
+}
+
+// What a shell command prints; empty when it cannot run.
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<std::size_t>(n));
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsAccessControlListAndAttributes) {
+  const std::string pic = dir_ + "pic";
+  write_file(pic, {5});
+  ASSERT_EQ(chmod(pic.c_str(), 0640), 0);
+  if (command_output("setfacl -m u:65534:rw " + pic + " && echo ok") != "ok\n") {
+    GTEST_SKIP() << "no setfacl here, or no ACLs on this file system";
+  }
+  ASSERT_EQ(setxattr(pic.c_str(), "user.origin", "scanner", 7, 0), 0) << "no user attributes here";
+  const std::string acl_before = command_output("getfacl -cpn " + pic);
+  ASSERT_NE(acl_before.find("user:65534:rw-"), std::string::npos) << acl_before;
+  ASSERT_NE(acl_before.find("group::r--"), std::string::npos) << acl_before;
+  Status error;
+  ASSERT_TRUE((error = write_output_file(pic, kNew, false)).ok()) << error.message();
+  EXPECT_EQ(test::read_file(pic), kNew);
+  // The group keeps read only: the mask stays the mask.
+  EXPECT_EQ(command_output("getfacl -cpn " + pic), acl_before);
+  EXPECT_EQ(attribute(pic, "user.origin"), "scanner");
+  struct stat st {};
+  ASSERT_EQ(stat(pic.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u) << "the group bits show the mask";
+}
+
+TEST_F(OutputFileTest, AnAttributeThatCannotBeKeptIsSavedInPlaceOrRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file capability needs root to set";
+  // A file capability, which only a user with CAP_SETFCAP may give a file:
+  // another user who may write the file cannot give it to a new one.
+  const std::string tool = dir_ + "tool";
+  write_file(tool, {5, 5});
+  ASSERT_EQ(chmod(tool.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  const std::uint32_t capability[5] = {0x02000000, 1u << 13, 0, 0, 0};  // revision 2, permitted CAP_NET_RAW
+  if (setxattr(tool.c_str(), "security.capability", capability, sizeof capability, 0) != 0) {
+    GTEST_SKIP() << "no file capabilities on this file system";
+  }
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(tool.c_str(), &before), 0);
+  const int status = test::in_child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+    Status refused;
+    if ((refused = write_output_file(tool, kNew, false)).ok()) return 1;
+    if (refused.message().find("cannot be kept") == std::string::npos) return 2;
+    if (test::read_file(tool) != Bytes{5, 5}) return 4;
+    Status saved;
+    return (saved = write_output_file(tool, kNew, false, Fallback::kInPlace)).ok() ? 0 : 5;
+  });
+  ASSERT_EQ(status, 0) << "1: replaced without it, 2: another message, 3: no other user, 4: changed, 5: not saved";
+  EXPECT_EQ(test::read_file(tool), kNew);
+  ASSERT_EQ(stat(tool.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"tool"});
 }
 
 TEST_F(OutputFileTest, ANewFileHasItsFinalModeWhileItIsWritten) {

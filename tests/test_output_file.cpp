@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -556,6 +560,119 @@ TEST_F(OutputFileTest, TheOwnerAndModeAreKeptAndSetuidGoesWithAnOwnerNotKept) {
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_mode & 07777, 0777u) << std::oct << (st.st_mode & 07777);
   EXPECT_EQ(test::read_file(dir_ + "tool"), kNew);
+}
+
+TEST_F(OutputFileTest, ARenameTheDirectoryRefusesIsSavedInPlaceAndRefusedElsewhere) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file, and a mount, need root to make";
+  // Longer before than after: what is written in place is cut to length.
+  const Bytes earlier{5, 5, 5, 5, 5, 5, 5, 5};
+  struct Case {
+    const char* what;
+    const char* message;  // of the write that may not fall back
+  };
+  const Case cases[] = {
+      // In a sticky directory only a file's owner may replace it; another
+      // user may still write it.
+      {"another user's file in a sticky directory", "Operation not permitted"},
+      // A file mounted over another cannot be replaced by a rename.
+      {"a file mounted there", "Device or resource busy"},
+  };
+  for (const Case& c : cases) {
+    const bool sticky = c.message[0] == 'O';
+    const std::string dir = test::make_temp_dir() + "/";
+    const std::string pic = dir + "pic";
+    const std::string source = dir + "source";
+    write_file(pic, earlier);
+    write_file(source, earlier);
+    if (sticky) {
+      ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+      ASSERT_EQ(chown(pic.c_str(), 12345, 12345), 0);
+      ASSERT_EQ(chmod(pic.c_str(), 0666), 0);
+    }
+    const int status = test::in_child([&] {
+      if (!sticky && (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                      mount(source.c_str(), pic.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
+        return 3;
+      }
+      if (sticky && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
+      Status refused;
+      if ((refused = write_output_file(pic, kNew, false)).ok()) return 1;
+      if (refused.message().find(c.message) == std::string::npos) return 2;
+      if (test::read_file(pic) != earlier || entries(dir) != std::vector<std::string>{"pic", "source"}) return 4;
+      Status saved;
+      if (!(saved = write_output_file(pic, kNew, true, Fallback::kInPlace)).ok()) return 5;
+      return entries(dir) == std::vector<std::string>{"pic", "source"} ? 0 : 6;
+    });
+    if (status == 3) GTEST_SKIP() << c.what << ": cannot be made here";
+    EXPECT_EQ(status, 0) << c.what << ": 1: replaced, 2: another message, 4: changed or left a file, 5: not saved, "
+                         << "6: left a file";
+    EXPECT_EQ(test::read_file(sticky ? pic : source), kNew) << c.what;
+    if (sticky) {
+      struct stat st {};
+      ASSERT_EQ(stat(pic.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 12345u) << c.what;
+    }
+  }
+}
+
+// Sets or clears the append-only flag of a directory; false where it cannot.
+bool set_append_only(const std::string& dir, bool on) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+TEST_F(OutputFileTest, AnAppendOnlyDirectoryGetsNewFilesAndNoLeftover) {
+  // New entries may be made there, and none removed or renamed over: a new
+  // name is written, an earlier file is written in place where the caller
+  // allows it or refused, and nothing else is left.
+  const Bytes earlier{5, 5, 5, 5, 5, 5, 5, 5};
+  write_file(dir_ + "old", earlier);
+  write_file(dir_ + "saved", earlier);
+  link_to("made", dir_ + "dangling");
+  if (!set_append_only(dir_, true)) GTEST_SKIP() << "no append-only directories here (chattr +a)";
+  struct Case {
+    const char* name;
+    Fallback fallback;
+    Naming naming;
+    bool written;
+  };
+  const Case cases[] = {
+      {"new", Fallback::kNone, Naming::kUnnamed, true},
+      {"dangling", Fallback::kNone, Naming::kUnnamed, true},
+      {"old", Fallback::kNone, Naming::kUnnamed, false},
+      {"saved", Fallback::kInPlace, Naming::kUnnamed, true},
+      {"recording", Fallback::kNone, Naming::kNamedWhileWritten, false},
+  };
+  std::vector<std::string> results;
+  for (const Case& c : cases) {
+    OutputFile out;
+    Status error = out.open(dir_ + c.name, c.fallback, c.naming);
+    if (error.ok()) {
+      out.write(kNew);
+      error = out.commit(false);
+    }
+    results.push_back(std::string(c.name) + (error.ok() ? ": written" : ": " + error.message()));
+  }
+  const std::vector<std::string> names = entries(dir_);
+  const Bytes old = test::read_file(dir_ + "old"), saved = test::read_file(dir_ + "saved");
+  const Bytes made = test::read_file(dir_ + "made"), fresh = test::read_file(dir_ + "new");
+  ASSERT_TRUE(set_append_only(dir_, false));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(results[i].ends_with(": written"), cases[i].written) << results[i];
+    if (!cases[i].written) {
+      EXPECT_NE(results[i].find("append-only"), std::string::npos) << results[i];
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling", "made", "new", "old", "saved"}));
+  EXPECT_EQ(old, earlier);
+  EXPECT_EQ(saved, kNew) << "written in place and cut to length";
+  EXPECT_EQ(made, kNew);
+  EXPECT_EQ(fresh, kNew);
 }
 
 // What a shell command prints; empty when it cannot run.

@@ -720,7 +720,9 @@ TEST_F(OutputFileTest, AnAttributeThatCannotBeKeptIsSavedInPlaceOrRefused) {
   // A file capability, which only a user with CAP_SETFCAP may give a file:
   // another user who may write the file cannot give it to a new one.
   const std::string tool = dir_ + "tool";
-  write_file(tool, {5, 5});
+  // Longer than what replaces it: in place, it is cut to length.
+  const Bytes earlier{5, 5, 5, 5, 5, 5};
+  write_file(tool, earlier);
   ASSERT_EQ(chmod(tool.c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
   const std::uint32_t capability[5] = {0x02000000, 1u << 13, 0, 0, 0};  // revision 2, permitted CAP_NET_RAW
@@ -734,7 +736,7 @@ TEST_F(OutputFileTest, AnAttributeThatCannotBeKeptIsSavedInPlaceOrRefused) {
     Status refused;
     if ((refused = write_output_file(tool, kNew, false)).ok()) return 1;
     if (refused.message().find("cannot be kept") == std::string::npos) return 2;
-    if (test::read_file(tool) != Bytes{5, 5}) return 4;
+    if (test::read_file(tool) != earlier) return 4;
     Status saved;
     return (saved = write_output_file(tool, kNew, false, Fallback::kInPlace)).ok() ? 0 : 5;
   });
@@ -743,6 +745,31 @@ TEST_F(OutputFileTest, AnAttributeThatCannotBeKeptIsSavedInPlaceOrRefused) {
   ASSERT_EQ(stat(tool.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
   EXPECT_EQ(entries(dir_), std::vector<std::string>{"tool"});
+}
+
+TEST_F(OutputFileTest, AFileOfTheUsersOwnKeepsItsOtherGroup) {
+  // A new file takes the user's own group; the earlier file's is another
+  // one: root may give it any, another user one of their groups.
+  gid_t other = 12350;
+  if (geteuid() != 0) {
+    gid_t groups[64];
+    const int n = getgroups(64, groups);
+    other = getegid();
+    for (int i = 0; i < n; ++i) {
+      if (groups[i] != getegid()) other = groups[i];
+    }
+    if (other == getegid()) GTEST_SKIP() << "the user has no group but their own";
+  }
+  write_file(dir_ + "shared", {5});
+  ASSERT_EQ(chown((dir_ + "shared").c_str(), geteuid(), other), 0);
+  ASSERT_EQ(chmod((dir_ + "shared").c_str(), 0664), 0);
+  Status error;
+  ASSERT_TRUE((error = write_output_file(dir_ + "shared", kNew, false)).ok()) << error.message();
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + "shared").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_gid, other);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST_F(OutputFileTest, ANewFileHasItsFinalModeWhileItIsWritten) {

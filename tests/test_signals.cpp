@@ -70,5 +70,28 @@ TEST(Signals, WriteSignalsAreIgnoredOnlyWhereNothingHandlesThem) {
   EXPECT_EQ(status, 0) << "1: SIGPIPE not ignored, 2: a handler of the program's replaced";
 }
 
+TEST(Signals, ASignalIgnoredFromTheStartStaysIgnored) {
+  // As under nohup: SIGHUP ignored before the program takes over, which
+  // neither the program's handler nor a session's may undo.
+  const int status = test::in_child([] {
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    install_signal_handlers();
+    raise(SIGHUP);
+    handle_ending_signals(note_signal);
+    raise(SIGHUP);
+    if (session_saw != 0) return 1;
+    handle_ending_signals(nullptr);
+    raise(SIGHUP);
+    struct sigaction hup {}, term {};
+    sigaction(SIGHUP, nullptr, &hup);
+    sigaction(SIGTERM, nullptr, &term);
+    if (hup.sa_handler != SIG_IGN) return 2;
+    return term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0) << "1: the session saw it, 2: no longer ignored, 3: SIGTERM not handled, "
+                       << 128 + SIGHUP << ": it ended the program";
+}
+
 }  // namespace
 }  // namespace paint16

@@ -66,6 +66,22 @@ extern "C" void on_ending_signal(int sig) {
   errno = saved_errno;
 }
 
+// The ending signals ignored when the program first took over its
+// signals (nohup, a parent's choice): they stay ignored, whoever handles
+// the others.
+bool ignored_from_start[std::size(kEndingSignals)] = {};
+bool start_noted = false;
+
+void note_start() {
+  if (start_noted) return;
+  start_noted = true;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    struct sigaction now {};
+    ignored_from_start[i] = ::sigaction(kEndingSignals[i], nullptr, &now) == 0 &&
+                            (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+  }
+}
+
 bool is_default(int sig) {
   struct sigaction now {};
   return ::sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
@@ -82,6 +98,7 @@ void catch_ending_signal(int sig) {
 }  // namespace
 
 void install_signal_handlers() {
+  note_start();
   for (const int sig : kWriteSignals) {
     if (is_default(sig)) ::signal(sig, SIG_IGN);
   }
@@ -91,8 +108,11 @@ void install_signal_handlers() {
 }
 
 void handle_ending_signals(void (*handler)(int)) {
+  note_start();
   session_handler = handler;
-  for (const int sig : kEndingSignals) catch_ending_signal(sig);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (!ignored_from_start[i]) catch_ending_signal(kEndingSignals[i]);
+  }
   for (const int sig : kWriteSignals) {
     if (is_default(sig)) ::signal(sig, SIG_IGN);
   }

@@ -10,9 +10,9 @@
 //   called, the process goes on, and the session's own code removes what
 //   it made.
 //
-// A signal already ignored or handled when the program starts (nohup, a
-// parent's choice, a test's handler) is left as it is, except where a
-// session registers its own.
+// A signal already handled when the program starts (a test's handler) is
+// left as it is, except where a session registers its own; one ignored
+// then (nohup, a parent's choice) stays ignored, session or not.
 #pragma once
 
 #include <signal.h>

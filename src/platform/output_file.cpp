@@ -505,7 +505,10 @@ void OutputFile::drop_new() {
 
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0 || write_errno_ != 0) return false;
-  if (!write_all(fd_, bytes, &write_errno_)) return false;
+  if (!write_all(fd_, bytes, &write_errno_)) {
+    write_error_ = describe("cannot write", path_, write_errno_);
+    return false;
+  }
   written_ += bytes.size();
   return true;
 }
@@ -667,6 +670,14 @@ bool OutputFile::temp_holds_new() const {
   struct stat now {};
   return !temp_.empty() && ::fstatat(dir_, temp_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
          now.st_dev == temp_id_.dev && now.st_ino == temp_id_.ino;
+}
+
+Status OutputFile::commit_written(bool sync) {
+  if (write_errno_ != 0 && fd_ >= 0 && kind_ != Kind::kStream &&
+      ::ftruncate(fd_, static_cast<off_t>(written_)) == 0) {
+    write_errno_ = 0;
+  }
+  return commit(sync);
 }
 
 // Removes the new file, if its name still holds it.

@@ -65,10 +65,15 @@ class OutputFile {
   // or the rename failed; the earlier file then stays. Only the first call
   // does anything.
   Status commit(bool sync);
+  // As commit, but where a write failed, what the writes before it wrote
+  // is put in place, cut after the last of them.
+  Status commit_written(bool sync);
   // Gives the output up: the new file goes, only if it is still the one
   // made here, and the earlier file stays as it was; a stream is closed.
   void abandon();
 
+  // "cannot write NAME: reason" of the first write that failed; empty before.
+  const std::string& write_error() const { return write_error_; }
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
 
@@ -108,6 +113,7 @@ class OutputFile {
   unsigned earlier_gid_ = 0;
   std::uint64_t written_ = 0;
   int write_errno_ = 0;  // the first failed write's errno
+  std::string write_error_;
   bool committed_ = false;
   std::string error_;    // why the commit failed
 };

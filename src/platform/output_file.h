@@ -75,6 +75,9 @@ class OutputFile {
   // "cannot write NAME: reason" of the first write that failed; empty before.
   const std::string& write_error() const { return write_error_; }
   bool is_open() const { return fd_ >= 0; }
+  // Whether the bytes go straight to a stream (standard output, a pipe, a
+  // terminal), not to a file; known once open.
+  bool is_stream() const { return kind_ == Kind::kStream; }
   const std::string& path() const { return path_; }
 
  private:

@@ -247,8 +247,8 @@ void WebDevice::present() {
   Rect r;
   if (!take_changed_rect(&r)) return;
   const Framebuffer& screen = framebuffer();
-  const int w = r.x2 - r.x1 + 1;
-  const int h = r.y2 - r.y1 + 1;
+  const int w = r.width();
+  const int h = r.height();
   std::uint8_t* out = rgba_.data();
   for (int y = r.y1; y <= r.y2; ++y) {
     const std::uint8_t* row = screen.data() + static_cast<std::size_t>(y) * kScreenWidth;

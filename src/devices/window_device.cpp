@@ -613,7 +613,7 @@ bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, cons
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
     std::copy(screen.begin() + row + differ.x1, screen.begin() + row + differ.x2 + 1, shown_.begin() + row + differ.x1);
   }
-  stats_->pixels_presented += static_cast<std::size_t>(differ.x2 - differ.x1 + 1) * (differ.y2 - differ.y1 + 1);
+  stats_->pixels_presented += differ.area();
   return draw_screen_rect(surface, box, differ, shown);
 }
 
@@ -655,12 +655,12 @@ bool WindowDevice::draw_screen_rect(SDL_Surface* surface, const Letterbox& box, 
   Rect d{};
   if (!drawable_rect(box, r, &d)) return false;
   // The image may reach past a window that is still being resized.
-  d = Rect{std::max(d.x1, 0), std::max(d.y1, 0), std::min(d.x2, surface->w - 1), std::min(d.y2, surface->h - 1)};
-  if (d.x1 > d.x2 || d.y1 > d.y2) return false;
+  d = d.intersected({0, 0, surface->w - 1, surface->h - 1});
+  if (d.empty()) return false;
   const PixelTarget target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
                            surface->format->BytesPerPixel};
   scale_into(framebuffer(), box, d, colours_, target, &columns_);
-  *shown = SDL_Rect{d.x1, d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1};
+  *shown = SDL_Rect{d.x1, d.y1, d.width(), d.height()};
   return true;
 }
 

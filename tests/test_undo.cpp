@@ -230,10 +230,12 @@ TEST(UndoHistory, AStrokeMovedByOneColumnIsOneStepUndoneAndRedoneExactly) {
   for (int length = 1; length <= 24; ++length) {
     for (const int shift : {1, -1}) {
       SCOPED_TRACE("a stroke of " + std::to_string(length) + " moved by " + std::to_string(shift));
-      const Rect stroke{208, 150, 208 + length - 1, 150};
-      // A second row that does not move, longer than the first.
-      const Rect still{204, 151, 234, 151};
-      check_step({stroke, still}, {{stroke.x1 + shift, 150, stroke.x2 + shift, 150}, still});
+      // Two rows, the second wider on both sides, so that its scans start
+      // where the first row's ended.
+      const std::vector<Rect> stroke{{208, 150, 208 + length - 1, 150}, {204, 151, 208 + length + 3, 151}};
+      std::vector<Rect> moved;
+      for (const Rect& r : stroke) moved.push_back({r.x1 + shift, r.y1, r.x2 + shift, r.y2});
+      check_step(stroke, moved);
     }
   }
   for (int x = kRedrawn.x1; x <= kRedrawn.x2; ++x) {

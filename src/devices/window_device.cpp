@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A mouse read with nothing new waits at most this long, so that a loop
-// polling the mouse wakes twice a second while idle.
-constexpr auto kIdleWait = std::chrono::milliseconds(500);
+// Without the X connection's descriptor the wait is SDL's own, which a
+// signal does not wake: it then looks at the signal flag this often.
+constexpr auto kSdlWaitSlice = std::chrono::milliseconds(500);
 constexpr const char* kTitleSuffix = " - paint16";
 constexpr std::size_t kTypeAhead = 15;
 // What one batch of input from a flood keeps (window_x11.h): more keys than
@@ -162,9 +161,8 @@ class WindowDevice final : public Device {
   // changed or a request came; true when anything was handled.
   bool fetch_and_handle();
   bool handle_queued_events();
-  // Sleeps until input arrives, a signal ends the session, or the timeout
-  // passes (forever when there is none).
-  void wait_for_input(std::optional<Clock::duration> timeout);
+  // Sleeps until input arrives or a signal ends the session.
+  void wait_for_input();
   // Returns true when the event changed the buttons.
   bool handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
@@ -327,12 +325,12 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   ++stats_->mouse_reads;
   start_read(reading);
   present_if_pending();
+  // Nothing new: the read sleeps until the display sends something or a
+  // signal ends the session, so an idle window costs nothing.
   if (!fetch_and_handle() && !menu_click_.pending()) {
-    const Clock::time_point start = Clock::now();
-    while (Clock::now() - start < kIdleWait) {
-      wait_for_input(kIdleWait - (Clock::now() - start));
-      if (fetch_and_handle()) break;
-    }
+    do {
+      wait_for_input();
+    } while (!fetch_and_handle());
   }
   if (request != nullptr) *request = std::exchange(request_, Request::kNone);
   return menu_click_.next(mouse_);
@@ -349,7 +347,7 @@ int WindowDevice::read_key() {
   while (keys_.empty()) {
     // A window exposed meanwhile is drawn again at once.
     present_if_pending();
-    wait_for_input(std::nullopt);
+    wait_for_input();
     while (fetch_and_handle()) {
     }
   }
@@ -401,25 +399,18 @@ bool WindowDevice::handle_queued_events() {
 // program with an X error. Waiting on the one connection's descriptor costs
 // nothing and wakes as soon as the display sends anything; SDL has fetched
 // all it had already read, so nothing sits unseen in a queue meanwhile.
-void WindowDevice::wait_for_input(std::optional<Clock::duration> timeout) {
+void WindowDevice::wait_for_input() {
   const Clock::time_point start = Clock::now();
   if (x11_.fd >= 0) {
     std::array<pollfd, 2> fds{pollfd{x11_.fd, POLLIN, 0}, pollfd{g_signal_pipe[0], POLLIN, 0}};
-    // To the microsecond: a frame due in 3.2 ms is not shown 0.8 ms late.
-    timespec wait{};
-    if (timeout) {
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*timeout).count();
-      wait = timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-    }
-    ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr);
+    ppoll(fds.data(), fds.size(), nullptr, nullptr);
     if (fds[1].revents != 0) {
       char drained[16];
       while (read(g_signal_pipe[0], drained, sizeof drained) > 0) {
       }
     }
   } else {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout.value_or(kIdleWait)).count();
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(kSdlWaitSlice.count()));
   }
   stats_->seconds_waiting += std::chrono::duration<double>(Clock::now() - start).count();
   check_alive();

@@ -154,7 +154,7 @@ class WindowDevice final : public Device {
   // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
   enum class Reading { kMouse, kWaiting, kKey };
 
-  explicit WindowDevice(WindowStats* stats) : stats_(stats) {}
+  explicit WindowDevice(WindowStats* stats) : stats_(stats) { changes_.open(); }
   [[noreturn]] static void end_at_once(void* device);
   MouseSample read_pointer(Reading reading, Request* request);
   // Fetches what the display has sent and handles the queue until a button
@@ -189,8 +189,6 @@ class WindowDevice final : public Device {
   // Draws the part of `changed` that differs from what the window shows;
   // false when no shown pixel differs.
   bool draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown);
-  // The bounds of the pixels in r that differ from what the window shows; empty (x2 < x1) when none do.
-  Rect differing_part(const Rect& r) const;
   // Converts screen rectangle r into the window surface; false when it shows none of it.
   bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
   // Counts the frame the display has taken, and the latency of each input it answers.
@@ -217,6 +215,7 @@ class WindowDevice final : public Device {
   // What the window shows now, so that rewriting pixels with the colours
   // they had presents nothing.
   Framebuffer shown_{};
+  ChangeAccount changes_;  // what the program drew since the last present
   std::uint64_t presented_generation_ = ~std::uint64_t{0};
   bool needs_redraw_ = true;        // the window lost its contents (exposed, resized)
   SDL_Surface* surface_ = nullptr;  // the window surface the colours were mapped for
@@ -548,7 +547,7 @@ void WindowDevice::present_if_pending() {
 void WindowDevice::present() {
   presented_generation_ = frame_generation();
   Rect changed{};
-  const bool any_change = take_changed_rect(&changed);
+  const bool any_change = changes_.take(&changed);
   SDL_Surface* surface = surface_for_present();
   if (surface == nullptr) return;
   const Letterbox box = letterbox(surface->w, surface->h);
@@ -597,8 +596,8 @@ SDL_Rect WindowDevice::draw_whole_screen(SDL_Surface* surface, const Letterbox& 
 bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown) {
   // Only pixels that differ from what is shown count: a preview redrawn in
   // place presents nothing.
-  const Rect differ = differing_part(changed);
-  if (differ.x2 < differ.x1) return false;
+  const Rect differ = bounding_difference(framebuffer(), shown_, changed);
+  if (differ.empty()) return false;
   const Framebuffer& screen = framebuffer();
   for (int y = differ.y1; y <= differ.y2; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
@@ -606,22 +605,6 @@ bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, cons
   }
   stats_->pixels_presented += differ.area();
   return draw_screen_rect(surface, box, differ, shown);
-}
-
-Rect WindowDevice::differing_part(const Rect& r) const {
-  const Framebuffer& screen = framebuffer();
-  Rect differ{kScreenWidth, kScreenHeight, -1, -1};
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const auto first = std::mismatch(screen.begin() + row + r.x1, screen.begin() + row + r.x2 + 1,
-                                     shown_.begin() + row + r.x1);
-    if (first.first == screen.begin() + row + r.x2 + 1) continue;
-    int last = r.x2;
-    while (screen[row + last] == shown_[row + last]) --last;
-    differ = Rect{std::min(differ.x1, static_cast<int>(first.first - screen.begin() - row)), std::min(differ.y1, y),
-                  std::max(differ.x2, last), std::max(differ.y2, y)};
-  }
-  return differ;
 }
 
 void WindowDevice::note_frame_shown() {

@@ -21,11 +21,12 @@ using test::write_file;
 
 constexpr std::size_t kPicturePixels = 197091;
 
-std::string click(int x, int y) { return test::mouse_line(x, y, 1); }
-const std::string kNew = click(100, 30);
-const std::string kLoad = click(160, 30);
-const std::string kSave = click(220, 30);
-const std::string kSaveAs = click(290, 30);
+// One read with the button down; a click also releases it.
+std::string press(int x, int y) { return test::mouse_line(x, y, 1); }
+const std::string kNew = press(100, 30);
+const std::string kLoad = press(160, 30);
+const std::string kSave = press(220, 30);
+const std::string kSaveAs = press(290, 30);
 // A typed name (Latin-1 codes) ended with Enter.
 std::string name(const std::string& latin1) { return test::key_codes(latin1 + "\r"); }
 // A pencil stroke across the canvas.

@@ -78,12 +78,14 @@ TEST(UndoHistory, FullCanvasStepsBeyondTheBudgetDropTheOldestFirst) {
 
 TEST(UndoHistory, AStepKeepsOnlyTheRectangleThatChanged) {
   start_history();
+  ChangeAccount window;
+  window.open();
   fill_step(kCanvas, RED);
   const std::size_t full = history_bytes();
   begin_step();
   putpixel(100, 100, BLUE);
   Rect presented;
-  ASSERT_TRUE(take_changed_rect(&presented));  // the window presents meanwhile
+  ASSERT_TRUE(window.take(&presented));  // the window presents meanwhile
   putpixel(110, 105, GREEN);
   end_step();
   // 11 by 6 pixels against 551 by 361, with the same record; the heap

@@ -65,6 +65,7 @@ void append_mouse_line(std::string* script, const MouseSample& s, long count) {
 
 WebDevice::WebDevice() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
   script_ = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
+  changes_.open();
 }
 
 MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
@@ -245,7 +246,7 @@ void WebDevice::present() {
   if (!presented_) canvas_matches_picture_file();
   presented_ = true;
   Rect r;
-  if (!take_changed_rect(&r)) return;
+  if (!changes_.take(&r)) return;
   const Framebuffer& screen = framebuffer();
   const int w = r.width();
   const int h = r.height();

@@ -58,9 +58,10 @@ struct History {
   std::size_t done = 0;  // steps[0, done) can be undone, steps[done, end) redone
   std::size_t bytes = 0;
   // The screen as the history last saw it. Once it has, it sees every
-  // change since through take_history_changed_rect.
+  // change since through its account.
   Framebuffer seen{};
   bool has_seen = false;
+  ChangeAccount drawn;
   Framebuffer scratch{};  // a rectangle of the screen while undo or redo swaps it
   PictureName name;       // the picture's name at begin_step
   bool open = false;      // begin_step has been called and end_step not yet
@@ -78,7 +79,6 @@ std::uint8_t* seen_row(int y) { return history.seen.data() + static_cast<std::si
 
 void catch_up(const Rect& r);
 void cut_seen(const Rect& r, std::uint8_t* out);
-Rect differing_rect(const Rect& r);
 bool field_differs(const Rect& r);
 void record(Step step);
 void swap_rect(Step& step);
@@ -98,10 +98,11 @@ void begin_step() {
   if (history.open) return;
   history.open = true;
   Rect drawn = kEmptyRect;
-  take_history_changed_rect(&drawn);
   if (history.has_seen) {
+    history.drawn.take(&drawn);
     catch_up(drawn);
   } else {
+    history.drawn.open();
     history.seen = framebuffer();
     history.has_seen = true;
   }
@@ -112,9 +113,9 @@ void end_step() {
   if (!history.open) return;
   history.open = false;
   Rect drawn = kEmptyRect;
-  take_history_changed_rect(&drawn);
+  history.drawn.take(&drawn);
   Step step;
-  step.rect = differing_rect(drawn);
+  step.rect = bounding_difference(history.seen, framebuffer(), drawn, kLeftOut);
   step.with_name = history.name != filename || field_differs(drawn);
   const bool changed = !step.rect.empty() || step.with_name;
   if (changed) {
@@ -184,92 +185,6 @@ void cut_seen(const Rect& r, std::uint8_t* out) {
 void catch_up(const Rect& r) {
   if (r.empty()) return;
   for (int y = r.y1; y <= r.y2; ++y) std::memcpy(seen_row(y) + r.x1, screen_row(y) + r.x1, r.width());
-}
-
-// The columns x1..x2 of row y outside the left-out rectangles, as runs of
-// first and last column; at most two of those rectangles share a row.
-struct Runs {
-  std::array<std::array<int, 2>, 3> run{};
-  int count = 0;
-};
-
-Runs watched_runs(int y, int x1, int x2) {
-  Runs out;
-  for (const Rect& r : kLeftOut) {
-    if (y < r.y1 || y > r.y2 || r.x2 < x1 || r.x1 > x2) continue;
-    if (r.x1 > x1) out.run[static_cast<std::size_t>(out.count++)] = {x1, r.x1 - 1};
-    x1 = r.x2 + 1;
-  }
-  if (x1 <= x2) out.run[static_cast<std::size_t>(out.count++)] = {x1, x2};
-  return out;
-}
-
-// The first column from x1 to x2 where rows a and b differ; x2 + 1 when none.
-int first_difference(const std::uint8_t* a, const std::uint8_t* b, int x1, int x2) {
-  int x = x1;
-  // Eight columns at a time while they agree.
-  for (; x + 7 <= x2; x += 8) {
-    std::uint64_t u = 0;
-    std::uint64_t v = 0;
-    std::memcpy(&u, a + x, 8);
-    std::memcpy(&v, b + x, 8);
-    if (u != v) break;
-  }
-  while (x <= x2 && a[x] == b[x]) ++x;
-  return x;
-}
-
-// The last column from x1 to x2 where rows a and b differ; x1 - 1 when none.
-int last_difference(const std::uint8_t* a, const std::uint8_t* b, int x1, int x2) {
-  int x = x2;
-  for (; x - 7 >= x1; x -= 8) {
-    std::uint64_t u = 0;
-    std::uint64_t v = 0;
-    std::memcpy(&u, a + x - 7, 8);
-    std::memcpy(&v, b + x - 7, 8);
-    if (u != v) break;
-  }
-  while (x >= x1 && a[x] == b[x]) --x;
-  return x;
-}
-
-// The bounding rectangle of the pixels of r, outside the left-out
-// rectangles, where the screen differs from `seen`; empty when none does.
-Rect differing_rect(const Rect& r) {
-  Rect d = kEmptyRect;
-  // Inside out while empty, so that the first row that differs sets both sides.
-  int left = r.x2 + 1;
-  int right = r.x1 - 1;
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::uint8_t* a = seen_row(y);
-    const std::uint8_t* b = screen_row(y);
-    const Runs runs = watched_runs(y, r.x1, r.x2);
-    const auto run = [&](int k) { return runs.run[static_cast<std::size_t>(k)]; };
-    bool differs = false;
-    for (int k = 0; k < runs.count && !differs; ++k) {
-      differs = std::memcmp(a + run(k)[0], b + run(k)[0], static_cast<std::size_t>(run(k)[1] - run(k)[0] + 1)) != 0;
-    }
-    if (!differs) continue;
-    // Only the columns outside those already found can widen the rectangle.
-    for (int k = 0; k < runs.count; ++k) {
-      const int last = std::min(run(k)[1], left - 1);
-      const int first = first_difference(a, b, run(k)[0], last);
-      if (first <= last) {
-        left = first;
-        break;
-      }
-    }
-    for (int k = runs.count - 1; k >= 0; --k) {
-      const int first = std::max(run(k)[0], right + 1);
-      const int last = last_difference(a, b, first, run(k)[1]);
-      if (last >= first) {
-        right = last;
-        break;
-      }
-    }
-    d = {left, d.empty() ? y : d.y1, right, y};
-  }
-  return d;
 }
 
 // Whether the name field differs from `seen` within r.

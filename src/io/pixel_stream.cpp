@@ -10,6 +10,9 @@ namespace paint16 {
 namespace {
 
 constexpr std::uint8_t kLargestColour = WHITE;
+// What a pixel becomes when the stream holds no colour for it: past the
+// data's end, or a byte above the largest colour.
+constexpr std::uint8_t kMissingColour = WHITE;
 
 // Puts colour c in stream form at `out`; the end of what it put.
 std::uint8_t* put_colour(std::uint8_t c, std::uint8_t* out) {
@@ -47,7 +50,7 @@ std::vector<std::uint8_t> decode_pixels(std::span<const std::uint8_t> bytes, std
       colours[n] = LIGHTGREEN;
       ++at;
     } else {
-      colours[n] = b > kLargestColour ? kLargestColour : b;
+      colours[n] = b > kLargestColour ? kMissingColour : b;
     }
   }
   colours.resize(n);
@@ -99,7 +102,7 @@ void draw_rect_pixels(const Rect& r, std::span<const std::uint8_t> colours) {
     write_columns(r, colours.data(), height);
     return;
   }
-  std::vector<std::uint8_t> padded(count, kLargestColour);
+  std::vector<std::uint8_t> padded(count, kMissingColour);
   std::copy(colours.begin(), colours.end(), padded.begin());
   write_columns(r, padded.data(), height);
 }

@@ -28,8 +28,8 @@ TimelapseFrame frame(Rect r, int delay_ms, std::uint8_t seed) {
   TimelapseFrame f;
   f.rect = r;
   f.delay_ms = delay_ms;
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-  f.pixels.resize(width * static_cast<std::size_t>(r.y2 - r.y1 + 1));
+  const auto width = static_cast<std::size_t>(r.width());
+  f.pixels.resize(r.area());
   for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<std::uint8_t>((i / 7 + i / width + seed) % 16);
   return f;
 }
@@ -62,8 +62,8 @@ TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
     const Rect& r = frames[f].rect;
     EXPECT_EQ(gif.frames[f].left, r.x1) << f;
     EXPECT_EQ(gif.frames[f].top, r.y1) << f;
-    EXPECT_EQ(gif.frames[f].width, r.x2 - r.x1 + 1) << f;
-    EXPECT_EQ(gif.frames[f].height, r.y2 - r.y1 + 1) << f;
+    EXPECT_EQ(gif.frames[f].width, r.width()) << f;
+    EXPECT_EQ(gif.frames[f].height, r.height()) << f;
     EXPECT_EQ(gif.frames[f].delay_cs, frames[f].delay_ms / 10) << f;
     std::size_t i = 0;
     for (int y = r.y1; y <= r.y2; ++y)
@@ -144,7 +144,7 @@ TEST(TimelapseDevice, AFrameHoldsOnlyWhatChanged) {
   std::vector<std::uint8_t> shown = frames[0].pixels;
   for (std::size_t f = 1; f < frames.size(); ++f) {
     const Rect& r = frames[f].rect;
-    const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+    const auto width = static_cast<std::size_t>(r.width());
     const auto pixel = [&](int x, int y) {
       return frames[f].pixels[static_cast<std::size_t>(y - r.y1) * width + static_cast<std::size_t>(x - r.x1)];
     };

@@ -14,7 +14,7 @@ namespace {
 TimelapseFrame frame_of(const Rect& r, int delay_ms) {
   TimelapseFrame frame;
   frame.rect = r;
-  frame.pixels.resize(static_cast<std::size_t>(r.x2 - r.x1 + 1) * static_cast<std::size_t>(r.y2 - r.y1 + 1));
+  frame.pixels.resize(r.area());
   read_block(r, frame.pixels.data());
   frame.delay_ms = delay_ms;
   return frame;
@@ -23,7 +23,7 @@ TimelapseFrame frame_of(const Rect& r, int delay_ms) {
 // The pixels of r as they are now, each that `shown` shows already marked so.
 TimelapseFrame changed_frame_of(const Rect& r, const Framebuffer& shown, int delay_ms) {
   TimelapseFrame frame = frame_of(r, delay_ms);
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  const auto width = static_cast<std::size_t>(r.width());
   std::uint8_t* pixel = frame.pixels.data();
   for (int y = r.y1; y <= r.y2; ++y, pixel += width) {
     const std::uint8_t* before = shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1;
@@ -38,32 +38,13 @@ TimelapseFrame changed_frame_of(const Rect& r, const Framebuffer& shown, int del
 // differs from `shown`; false when none does. Drawing notes more than it
 // changes: a stroke drawn again over itself, a rubber band taken back.
 bool differing_part(const Rect& r, const Framebuffer& shown, Rect* part) {
-  const Framebuffer& now = framebuffer();
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-  bool found = false;
-  // Inside out while none is found, so that the first row that differs sets
-  // both sides; after it only the columns outside the sides found are looked at.
-  int left = r.x2 + 1, right = r.x1 - 1;
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const std::uint8_t* a = now.data() + row;
-    const std::uint8_t* b = shown.data() + row;
-    if (std::memcmp(a + r.x1, b + r.x1, width) == 0) continue;
-    for (int x = r.x1; x < left; ++x) {
-      if (a[x] != b[x]) left = x;
-    }
-    for (int x = r.x2; x > right; --x) {
-      if (a[x] != b[x]) right = x;
-    }
-    *part = {left, found ? part->y1 : y, right, y};
-    found = true;
-  }
-  return found;
+  *part = bounding_difference(framebuffer(), shown, r);
+  return !part->empty();
 }
 
 // Puts the screen's pixels of r in `shown`, as a viewer of the frame of r shows them.
 void show_part(Framebuffer& shown, const Rect& r) {
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  const auto width = static_cast<std::size_t>(r.width());
   for (int y = r.y1; y <= r.y2; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.x1);
     std::copy_n(framebuffer().data() + row, width, shown.data() + row);
@@ -101,7 +82,7 @@ void TimelapseDevice::step_ended() {
 std::optional<TimelapseFrame> TimelapseDevice::final_frame() const {
   Rect noted{}, changed{};
   if (!started_) return frame_of(kScreenRect, 0);
-  if (take_timelapse_rect(&noted, /*keep=*/true) && differing_part(noted, shown_, &changed)) {
+  if (changes_.peek(&noted) && differing_part(noted, shown_, &changed)) {
     return changed_frame_of(changed, shown_, 0);
   }
   return std::nullopt;
@@ -132,8 +113,7 @@ void TimelapseDevice::keep(TimelapseFrame frame) {
 
 void TimelapseDevice::start() {
   started_ = true;
-  Rect ignored{};
-  take_timelapse_rect(&ignored);
+  changes_.open();
   shown_ = framebuffer();
   keep(frame_of(kScreenRect, delay_ms_));
   read_generation_ = frame_generation();
@@ -143,7 +123,7 @@ void TimelapseDevice::start() {
 // so that every step still shows for its delay.
 void TimelapseDevice::take_frame() {
   Rect noted{}, changed{};
-  if (!take_timelapse_rect(&noted) || !differing_part(noted, shown_, &changed)) changed = {0, 0, 0, 0};
+  if (!changes_.take(&noted) || !differing_part(noted, shown_, &changed)) changed = {0, 0, 0, 0};
   keep(changed_frame_of(changed, shown_, delay_ms_));
   show_part(shown_, changed);
   changed_reads_ = 0;

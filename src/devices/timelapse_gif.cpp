@@ -218,8 +218,8 @@ void put_frame(const TimelapseFrame& frame, GifLzw& lzw, std::vector<std::uint8_
   out->push_back(0x2c);
   put16(out, r.x1);
   put16(out, r.y1);
-  put16(out, r.x2 - r.x1 + 1);
-  put16(out, r.y2 - r.y1 + 1);
+  put16(out, r.width());
+  put16(out, r.height());
   out->push_back(0);  // no palette of its own, not interlaced
   if (const int transparent = lzw.compress(frame.pixels, out); transparent >= 0) {
     (*out)[control + 3] |= 1;

@@ -99,8 +99,10 @@ class GifLzw {
   // holds, and once with an unchanged pixel its own colour where that goes
   // on with the colour of the pixel before it.
   int compress(std::span<const std::uint8_t> pixels, std::vector<std::uint8_t>* out) {
+    std::array<bool, 2 * kSymbols> present{};
+    for (const std::uint8_t p : pixels) present[p] = true;
     std::uint32_t seen = 0;  // the colours drawn, then those of the pixels left as they are
-    for (const std::uint8_t p : pixels) seen |= 1U << p;
+    for (unsigned p = 0; p < present.size(); ++p) seen |= present[p] ? 1U << p : 0;
     const unsigned drawn = seen & 0xffff;
     const unsigned unchanged = seen >> 16;
     const bool transparency = unchanged != 0 && drawn != 0xffff;
@@ -116,9 +118,10 @@ class GifLzw {
       second[p] = static_cast<std::uint8_t>(left && colour < 1U << root_bits ? colour : first[p]);
     }
     const std::size_t start = out->size();
-    put_data(pixels, root_bits, first, second, /*runs=*/false, out);
+    const int skipped = transparency ? static_cast<int>(transparent) : -1;
+    put_data(pixels, root_bits, first, second, skipped, /*runs=*/false, out);
     if (transparency) {
-      put_data(pixels, root_bits, first, second, /*runs=*/true, &runs_);
+      put_data(pixels, root_bits, first, second, skipped, /*runs=*/true, &runs_);
       if (runs_.size() < out->size() - start) {
         out->resize(start);
         out->insert(out->end(), runs_.begin(), runs_.end());
@@ -138,9 +141,11 @@ class GifLzw {
   // The data with codes of root_bits + 1 bits and more: each pixel as
   // `first` says, or as `second` where the table holds the string so
   // continued; with `runs`, as `second` where that repeats the pixel
-  // before, and never else.
+  // before, and never else. Where `first` makes each unchanged pixel
+  // `transparent`, a string of that index alone goes along unchanged
+  // pixels without a lookup for each.
   void put_data(std::span<const std::uint8_t> pixels, int root_bits, const Choices& first, const Choices& second,
-                bool runs, std::vector<std::uint8_t>* out) {
+                int transparent, bool runs, std::vector<std::uint8_t>* out) {
     const unsigned clear = 1U << root_bits;
     const unsigned end_code = clear + 1;
     out->push_back(static_cast<std::uint8_t>(root_bits));
@@ -150,18 +155,33 @@ class GifLzw {
     // A full table is kept while it compresses the pixels at least as well
     // as it did while it filled; a fresh one starts with short codes again.
     std::size_t filling_pixels = 0, filling_codes = 0, window_pixels = 0, window_codes = 0;
+    // run_codes_[n] is the code of n transparent pixels, for n up to longest_run.
+    std::size_t longest_run = 1;
+    run_codes_[1] = static_cast<std::uint16_t>(transparent);
     const auto restart = [&] {
       data.put(clear, bits);
       std::fill_n(next_.get(), static_cast<std::size_t>(clear) * kSymbols, std::uint16_t{0});
       next = end_code + 1;
       bits = root_bits + 1;
       filling_pixels = filling_codes = window_pixels = window_codes = 0;
+      longest_run = 1;
     };
+    const auto run_of = [transparent](unsigned symbol) { return static_cast<int>(symbol) == transparent ? 1 : 0; };
     restart();
     unsigned prefix = first[pixels[0]];
+    std::size_t run = run_of(prefix);  // the prefix's length while it is transparent pixels alone, else 0
     unsigned last = prefix;
     std::size_t code_start = 0;
     for (std::size_t i = 1; i < pixels.size(); ++i) {
+      if (run != 0 && run < longest_run && pixels[i] >= kSymbols) {
+        const std::size_t end = std::min(pixels.size(), i + (longest_run - run));
+        std::size_t j = i;
+        while (j < end && pixels[j] >= kSymbols) ++j;
+        run += j - i;
+        prefix = run_codes_[run];
+        i = j - 1;
+        continue;
+      }
       const std::uint8_t value = pixels[i];
       unsigned pixel = first[value];
       if (runs && second[value] == last) pixel = last;
@@ -169,10 +189,12 @@ class GifLzw {
       std::uint16_t& longer = next_[prefix * kSymbols + pixel];
       if (longer != 0) {
         prefix = longer;
+        run = run != 0 && run_of(pixel) ? run + 1 : 0;
         continue;
       }
       if (const std::uint16_t other = next_[prefix * kSymbols + second[value]]; !runs && other != 0) {
         prefix = other;
+        run = 0;
         continue;
       }
       data.put(prefix, bits);
@@ -184,6 +206,7 @@ class GifLzw {
         if (next == 1U << bits) ++bits;
         longer = static_cast<std::uint16_t>(next);
         std::fill_n(next_.get() + static_cast<std::size_t>(next) * kSymbols, kSymbols, std::uint16_t{0});
+        if (run != 0 && run_of(pixel)) run_codes_[longest_run = run + 1] = longer;
         ++next;
         filling_pixels += covered;
         ++filling_codes;
@@ -195,6 +218,7 @@ class GifLzw {
         }
       }
       prefix = pixel;
+      run = run_of(pixel);
     }
     data.put(prefix, bits);
     data.put(end_code, bits);
@@ -202,6 +226,7 @@ class GifLzw {
   }
 
   std::unique_ptr<std::uint16_t[]> next_{new std::uint16_t[kCodes * kSymbols]};
+  std::array<std::uint16_t, kCodes + 1> run_codes_{};
   std::vector<std::uint8_t> runs_;  // the second try's data
 };
 

@@ -116,13 +116,15 @@ std::string mixed_session(int lines) {
 }
 
 // Replays `script` in-process with the timelapse and writes its GIF to
-// `path`; the seconds the two took, and the frames.
+// `path`; the seconds the two took, and the frames. With a state whose
+// timing is paused, only those seconds are timed.
 struct GifRun {
   double seconds = 0;
   std::size_t frames = 0;
   paint16::Status written = paint16::done();
 };
-GifRun replay_with_gif(const std::string& script, unsigned workers, const std::string& path) {
+GifRun replay_with_gif(const std::string& script, unsigned workers, const std::string& path,
+                       benchmark::State* state = nullptr) {
   GifRun run;
   paint16::OutputFile file;
   run.written = file.open(path);
@@ -133,17 +135,19 @@ GifRun replay_with_gif(const std::string& script, unsigned workers, const std::s
       *paint16::ReplayDevice::from_text(script, "bench"), paint16::kTimelapseDelayMs, 0,
       [&gif, &run](paint16::TimelapseFrame&& frame) {
         ++run.frames;
-        gif->add(std::move(frame));
+        gif->add(frame);
       });
   paint16::TimelapseDevice* timelapse = device.get();
   paint16::set_step_listener([timelapse] { timelapse->step_ended(); });
   paint16::set_device(std::move(device));
   const auto start = Clock::now();
+  if (state != nullptr) state->ResumeTiming();
   benchmark::DoNotOptimize(paint16::run_program());
   timelapse->finish();
   gif->finish();
   run.written = file.commit(/*sync=*/false);
   run.seconds = seconds_since(start);
+  if (state != nullptr) state->PauseTiming();
   paint16::set_step_listener(nullptr);
   paint16::set_device(nullptr);
   return run;
@@ -244,12 +248,12 @@ void BM_TimelapseSessionReplayAndGif(benchmark::State& state) {
       if (pass == 1) alone_s += seconds_since(alone_start);
     }
 
-    state.ResumeTiming();
-    const GifRun run = replay_with_gif(script, workers, "timelapse.gif");
+    const GifRun run = replay_with_gif(script, workers, "timelapse.gif", &state);
     if (!run.written) state.SkipWithError(run.written.message().c_str());
     with_gif_s += run.seconds;
     frames = run.frames;
     bytes = file_bytes("timelapse.gif");
+    state.ResumeTiming();
   }
   state.counters["lines"] = kLines;
   state.counters["frames"] = static_cast<double>(frames);

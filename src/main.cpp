@@ -151,7 +151,7 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   if (!line.timelapse.empty() && gif_opened) {
     gif.emplace([&gif_file](std::span<const std::uint8_t> bytes) { gif_file.write(bytes); });
     auto frames = std::make_unique<TimelapseDevice>(std::move(device), line.timelapse_delay_ms, line.timelapse_reads,
-                                                    [&gif](TimelapseFrame&& frame) { gif->add(std::move(frame)); });
+                                                    [&gif](TimelapseFrame&& frame) { gif->add(frame); });
     timelapse = frames.get();
     set_step_listener([timelapse] { timelapse->step_ended(); });
     device = std::move(frames);

@@ -22,13 +22,18 @@ TimelapseFrame frame_of(const Rect& r, int delay_ms) {
 
 // The pixels of r as they are now, each that `shown` shows already marked so.
 TimelapseFrame changed_frame_of(const Rect& r, const Framebuffer& shown, int delay_ms) {
-  TimelapseFrame frame = frame_of(r, delay_ms);
+  TimelapseFrame frame;
+  frame.rect = r;
+  frame.delay_ms = delay_ms;
+  frame.pixels.resize(r.area());
   const auto width = static_cast<std::size_t>(r.width());
-  std::uint8_t* pixel = frame.pixels.data();
-  for (int y = r.y1; y <= r.y2; ++y, pixel += width) {
-    const std::uint8_t* before = shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1;
+  std::uint8_t* out = frame.pixels.data();
+  for (int y = r.y1; y <= r.y2; ++y, out += width) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.x1);
+    const std::uint8_t* now = framebuffer().data() + row;
+    const std::uint8_t* before = shown.data() + row;
     for (std::size_t x = 0; x < width; ++x) {
-      if (pixel[x] == before[x]) pixel[x] |= kTimelapseUnchanged;
+      out[x] = static_cast<std::uint8_t>(now[x] | (now[x] == before[x] ? kTimelapseUnchanged : 0));
     }
   }
   return frame;

@@ -15,6 +15,9 @@ namespace {
 // About a quarter of a millisecond of compressing: enough to be worth
 // waking a worker for.
 constexpr std::size_t kBatchPixels = std::size_t{1} << 15;
+// The GIF goes out in pieces of about this many bytes: a write of each
+// batch's few kilobytes would cost the replay more than they take.
+constexpr std::size_t kWriteBytes = std::size_t{256} << 10;
 // Beyond four, the first frame, the whole screen, which one worker
 // compresses alone, takes about as long as all the others together.
 constexpr unsigned kMostWorkers = 4;
@@ -40,44 +43,40 @@ std::vector<std::uint8_t> gif_header() {
   return out;
 }
 
-// The image data's bytes, in sub-blocks of at most 255 after their length.
+// The image data's bytes, in sub-blocks of at most 255 after their length,
+// each appended whole, so that the buffer's end moves once a block.
 class SubBlocks {
  public:
-  explicit SubBlocks(std::vector<std::uint8_t>* out) : out_(out) { begin_block(); }
+  explicit SubBlocks(std::vector<std::uint8_t>* out) : out_(out) {}
 
   // Appends `code` in `bits` bits, lowest first.
   void put(unsigned code, int bits) {
     pending_ |= static_cast<std::uint64_t>(code) << pending_bits_;
     pending_bits_ += bits;
     while (pending_bits_ >= 8) {
-      put_byte(static_cast<std::uint8_t>(pending_));
+      block_[++length_] = static_cast<std::uint8_t>(pending_);
       pending_ >>= 8;
       pending_bits_ -= 8;
+      if (length_ == 255) flush();
     }
   }
   // The last bits, and the empty block that ends the data.
   void end() {
-    if (pending_bits_ > 0) put_byte(static_cast<std::uint8_t>(pending_));
-    const std::size_t length = out_->size() - length_at_ - 1;
-    (*out_)[length_at_] = static_cast<std::uint8_t>(length);
-    if (length > 0) out_->push_back(0);
+    if (pending_bits_ > 0) block_[++length_] = static_cast<std::uint8_t>(pending_);
+    if (length_ > 0) flush();
+    out_->push_back(0);
   }
 
  private:
-  void begin_block() {
-    length_at_ = out_->size();
-    out_->push_back(0);
-  }
-  void put_byte(std::uint8_t b) {
-    out_->push_back(b);
-    if (out_->size() - length_at_ == 256) {
-      (*out_)[length_at_] = 255;
-      begin_block();
-    }
+  void flush() {
+    block_[0] = static_cast<std::uint8_t>(length_);
+    out_->insert(out_->end(), block_.begin(), block_.begin() + 1 + length_);
+    length_ = 0;
   }
 
   std::vector<std::uint8_t>* out_;
-  std::size_t length_at_ = 0;
+  std::array<std::uint8_t, 256> block_{};  // its length, then its bytes
+  std::size_t length_ = 0;
   std::uint64_t pending_ = 0;
   int pending_bits_ = 0;
 };
@@ -94,10 +93,11 @@ class GifLzw {
   // colour the frame does not draw, where one is left and a pixel is left
   // as it is: those pixels then compress to almost nothing, and the codes
   // start at the fewest bits that hold the largest index used. The data is
-  // made twice and the shorter kept: once with each unchanged pixel that
-  // index, or its own colour where that continues the string the table
-  // holds, and once with an unchanged pixel its own colour where that goes
-  // on with the colour of the pixel before it.
+  // made with each unchanged pixel that index, or its own colour where that
+  // continues the string the table holds; and for a frame of
+  // kRunsTrialPixels or more, again with an unchanged pixel its own colour
+  // where that goes on with the colour of the pixel before it, and the
+  // shorter kept.
   int compress(std::span<const std::uint8_t> pixels, std::vector<std::uint8_t>* out) {
     std::array<bool, 2 * kSymbols> present{};
     for (const std::uint8_t p : pixels) present[p] = true;
@@ -120,7 +120,7 @@ class GifLzw {
     const std::size_t start = out->size();
     const int skipped = transparency ? static_cast<int>(transparent) : -1;
     put_data(pixels, root_bits, first, second, skipped, /*runs=*/false, out);
-    if (transparency) {
+    if (transparency && pixels.size() >= kRunsTrialPixels) {
       put_data(pixels, root_bits, first, second, skipped, /*runs=*/true, &runs_);
       if (runs_.size() < out->size() - start) {
         out->resize(start);
@@ -133,6 +133,9 @@ class GifLzw {
 
  private:
   static constexpr unsigned kCodes = 4096;  // codes of at most 12 bits
+  // Smaller frames are compressed once: what a second try saves there is
+  // less than a byte a frame, and costs the workers a fifth more.
+  static constexpr std::size_t kRunsTrialPixels = 1024;
   static constexpr std::size_t kSymbols = 16;
   // Codes written with a full table, between looks at how well it does.
   static constexpr std::size_t kWindow = 256;
@@ -234,19 +237,19 @@ namespace {
 
 // A frame's control block, then its image: it stays on screen under the
 // next frame, which draws only its rectangle.
-void put_frame(const TimelapseFrame& frame, GifLzw& lzw, std::vector<std::uint8_t>* out) {
+void put_frame(const Rect& r, int delay_ms, std::span<const std::uint8_t> pixels, GifLzw& lzw,
+               std::vector<std::uint8_t>* out) {
   const std::size_t control = out->size();
   out->insert(out->end(), {0x21, 0xf9, 4, 1 << 2});
-  put16(out, (frame.delay_ms + 5) / 10);  // hundredths of a second
+  put16(out, (delay_ms + 5) / 10);  // hundredths of a second
   out->insert(out->end(), {0, 0});
-  const Rect& r = frame.rect;
   out->push_back(0x2c);
   put16(out, r.x1);
   put16(out, r.y1);
   put16(out, r.width());
   put16(out, r.height());
   out->push_back(0);  // no palette of its own, not interlaced
-  if (const int transparent = lzw.compress(frame.pixels, out); transparent >= 0) {
+  if (const int transparent = lzw.compress(pixels, out); transparent >= 0) {
     (*out)[control + 3] |= 1;
     (*out)[control + 6] = static_cast<std::uint8_t>(transparent);
   }
@@ -260,8 +263,7 @@ unsigned TimelapseGif::default_workers() {
 }
 
 TimelapseGif::TimelapseGif(GifOutput out, unsigned workers)
-    : out_(std::move(out)), lzw_(std::make_unique<GifLzw>()) {
-  out_(gif_header());
+    : out_(std::move(out)), lzw_(std::make_unique<GifLzw>()), unwritten_(gif_header()) {
   try {
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back(&TimelapseGif::work, this);
   } catch (const std::system_error&) {
@@ -279,31 +281,34 @@ TimelapseGif::~TimelapseGif() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void TimelapseGif::add(TimelapseFrame frame) {
-  filling_.pixels += frame.pixels.size();
-  filling_.frames.push_back(std::move(frame));
-  if (filling_.pixels >= kBatchPixels) queue_filling();
+void TimelapseGif::add(const TimelapseFrame& frame) {
+  // Copied, so that the frame's own buffer goes on this thread, as it came.
+  filling_.frames.push_back({frame.rect, frame.delay_ms});
+  filling_.pixels.insert(filling_.pixels.end(), frame.pixels.begin(), frame.pixels.end());
+  if (filling_.pixels.size() >= kBatchPixels) queue_filling();
 }
 
 void TimelapseGif::queue_filling() {
   if (filling_.frames.empty()) return;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    write_compressed(lock, kMostBatches - 1);
+    filling_.pixel_count = filling_.pixels.size();
+    write_compressed(lock, filling_.pixel_count, /*all=*/false);
+    queued_pixels_ += filling_.pixel_count;
     batches_.push_back(std::move(filling_));
   }
   filling_ = Batch{};
   queued_.notify_one();
 }
 
-// Writes the compressed batches at the front, until at most `keep` are
-// left: beyond them, compresses the first itself when no worker has taken
-// it, else waits for it.
-void TimelapseGif::write_compressed(std::unique_lock<std::mutex>& lock, std::size_t keep) {
+// Writes the compressed batches at the front; then, while there is no room
+// for `coming` more pixels among the queued ones (or for any, with `all`),
+// compresses the first itself when no worker has taken it, else waits for it.
+void TimelapseGif::write_compressed(std::unique_lock<std::mutex>& lock, std::size_t coming, bool all) {
   while (!batches_.empty()) {
     Batch& first = batches_.front();
     if (!first.compressed) {
-      if (batches_.size() <= keep) return;
+      if (!all && queued_pixels_ + coming <= kMostQueuedPixels) return;
       if (first.taken) {
         compressed_.wait(lock);
         continue;
@@ -314,10 +319,15 @@ void TimelapseGif::write_compressed(std::unique_lock<std::mutex>& lock, std::siz
       lock.lock();
       first.compressed = true;
     }
+    queued_pixels_ -= first.pixel_count;
     const std::vector<std::uint8_t> images = std::move(first.images);
     batches_.pop_front();
     lock.unlock();
-    out_(images);
+    unwritten_.insert(unwritten_.end(), images.begin(), images.end());
+    if (unwritten_.size() >= kWriteBytes) {
+      out_(unwritten_);
+      unwritten_.clear();
+    }
     lock.lock();
   }
 }
@@ -350,8 +360,13 @@ void TimelapseGif::work() {
 }
 
 void TimelapseGif::compress(Batch* batch, GifLzw& lzw) {
-  for (const TimelapseFrame& frame : batch->frames) put_frame(frame, lzw, &batch->images);
-  std::vector<TimelapseFrame>().swap(batch->frames);  // compressed: only the images are still needed
+  std::span<const std::uint8_t> pixels = batch->pixels;
+  for (const Batch::Frame& frame : batch->frames) {
+    const std::size_t area = frame.rect.area();
+    put_frame(frame.rect, frame.delay_ms, pixels.first(area), lzw, &batch->images);
+    pixels = pixels.subspan(area);
+  }
+  std::vector<std::uint8_t>().swap(batch->pixels);  // compressed: only the images are still needed
 }
 
 void TimelapseGif::finish() {
@@ -363,12 +378,13 @@ void TimelapseGif::finish() {
   queued_.notify_all();
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    write_compressed(lock, 0);
+    write_compressed(lock, 0, /*all=*/true);
   }
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
-  static const std::uint8_t kTrailer[] = {0x3b};
-  out_(kTrailer);
+  unwritten_.push_back(0x3b);  // the trailer
+  out_(unwritten_);
+  unwritten_.clear();
 }
 
 void encode_timelapse_gif(const std::vector<TimelapseFrame>& frames, std::vector<std::uint8_t>* gif,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,32 @@ TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
       for (int x = r.x1; x <= r.x2; ++x) screen[static_cast<std::size_t>(y) * kScreenWidth + x] = frames[f].pixels[i++];
     ASSERT_EQ(gif.frames[f].screen, screen) << "frame " << f;
   }
+}
+
+TEST(TimelapseGif, FramesBeyondTheQueueGoOutWhileTheyComeInTheSameBytes) {
+  // Forty whole screens: far more pixels than wait at once, so the frames
+  // added must wait for the oldest, or compress it themselves without
+  // workers, and the GIF's bytes leave before finish().
+  std::vector<TimelapseFrame> frames;
+  for (int i = 0; i < 40; ++i) frames.push_back(frame(kScreenRect, 100, static_cast<std::uint8_t>(i)));
+  ASSERT_GT(frames.size() * kScreenRect.area(), 2 * TimelapseGif::kMostQueuedPixels);
+  std::vector<std::uint8_t> alone;
+  encode_timelapse_gif(frames, &alone, 0);
+  for (const unsigned workers : {0U, 2U}) {
+    std::vector<std::uint8_t> out;
+    TimelapseGif gif([&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); },
+                     workers);
+    for (const TimelapseFrame& f : frames) gif.add(f);
+    EXPECT_GT(out.size(), alone.size() / 4) << workers << " workers: the GIF waited for its end";
+    gif.finish();
+    EXPECT_EQ(out, alone) << workers << " workers";
+  }
+  const std::string path = test::make_temp_dir() + "/t.gif";
+  test::write_file(path, alone);
+  const test::GifAnimation gif = test::read_gif(path);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), frames.size());
+  EXPECT_TRUE(std::equal(gif.frames.back().screen.begin(), gif.frames.back().screen.end(), frames.back().pixels.begin()));
 }
 
 // Replays `script` in-process with the timelapse device over it; its frames.

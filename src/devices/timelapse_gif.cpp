@@ -390,8 +390,8 @@ void TimelapseGif::finish() {
 void encode_timelapse_gif(const std::vector<TimelapseFrame>& frames, std::vector<std::uint8_t>* gif,
                           unsigned workers) {
   gif->clear();
-  TimelapseGif encoder([gif](std::span<const std::uint8_t> bytes) { gif->insert(gif->end(), bytes.begin(), bytes.end()); },
-                       workers);
+  const auto append = [gif](std::span<const std::uint8_t> bytes) { gif->insert(gif->end(), bytes.begin(), bytes.end()); };
+  TimelapseGif encoder(append, workers);
   for (const TimelapseFrame& frame : frames) encoder.add(frame);
   encoder.finish();
 }

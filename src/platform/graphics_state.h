@@ -69,13 +69,15 @@ inline std::uint8_t pattern_colour(int x, int y) {
   return set ? static_cast<std::uint8_t>(state.fill_colour) : std::uint8_t{BLACK};
 }
 
-// Widens what changed by r, which lies on the screen.
+// Widens what changed by r, which lies on the screen. A side is written only
+// when it moves: most pixels move none, and four plain stores would be
+// merged into one wide store that the next pixel's narrow loads wait on.
 inline void note_changed_on_screen(const Rect& r) {
   Rect& c = state.changed;
-  c.x1 = std::min(c.x1, r.x1);
-  c.y1 = std::min(c.y1, r.y1);
-  c.x2 = std::max(c.x2, r.x2);
-  c.y2 = std::max(c.y2, r.y2);
+  if (r.x1 < c.x1) c.x1 = r.x1;
+  if (r.y1 < c.y1) c.y1 = r.y1;
+  if (r.x2 > c.x2) c.x2 = r.x2;
+  if (r.y2 > c.y2) c.y2 = r.y2;
 }
 
 // Counts a change to the pixels of x1..x2 by y1..y2 (any values, clamped
@@ -86,7 +88,7 @@ void note_changed(const Rect& r);
 // The same for one pixel on the screen: the rasterizers' common case.
 inline void note_changed_pixel(int x, int y) {
   ++state.generation;
-  note_changed_on_screen({x, y, x, y});
+  if (!state.changed.contains(x, y)) note_changed_on_screen({x, y, x, y});
 }
 
 // Sets a pixel in the drawing colour; the caller notes the change.

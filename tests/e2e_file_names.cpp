@@ -97,5 +97,32 @@ TEST(FileNamesE2E, AUtf8NameOnTheCommandLineIsTheNameTypedInLoad) {
   }
 }
 
+// A name with a character beyond Latin-1, here an emoji of four bytes in
+// UTF-8, is refused with status 2 wherever a picture's name comes in: the
+// PICTURE of a replay or of the window, with a recording or without, alone
+// or at the end of a path. Nothing is written.
+TEST(FileNamesE2E, ANameBeyondLatin1IsRefusedWhereverItComesIn) {
+  const std::string emoji = "\xf0\x9f\x98\x80";
+  const std::string dir = test::make_temp_dir();
+  mkdir((dir + "/pics").c_str(), 0755);
+  write_file(dir + "/" + emoji, picture_file_bytes(test::random_colours(kPicturePixels, 3)));
+  write_file(dir + "/pics/" + emoji, picture_file_bytes(test::random_colours(kPicturePixels, 4)));
+  const std::vector<std::vector<std::string>> lines = {
+      {"--replay", "/dev/null", emoji},
+      {"--replay", "/dev/null", "--screenshot", "end.png", "pics/" + emoji},
+      {emoji},
+      {"--scale", "2", "pics/" + emoji},
+      {"--record", "session.txt", emoji},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    SCOPED_TRACE(args.front() + " ... " + args.back());
+    std::string err;
+    EXPECT_EQ(test::run_paint16(args, dir, &err), 2);
+    EXPECT_NE(err.find("is not a name Save takes"), std::string::npos) << err;
+    EXPECT_EQ(test::entries(dir), (std::vector<std::string>{"pics", "stderr.txt", emoji}));
+    EXPECT_EQ(test::entries(dir + "/pics"), std::vector<std::string>{emoji});
+  }
+}
+
 }  // namespace
 }  // namespace paint16

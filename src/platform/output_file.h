@@ -26,6 +26,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "platform/signals.h"
 
 namespace paint16 {
 
@@ -36,13 +37,17 @@ namespace paint16 {
 enum class Fallback { kNone, kInPlace };
 
 // kNamedWhileWritten gives the new file its random name, `.p16-...`, from
-// the start, so that what was written survives a killed program there.
+// the start, so that what was written survives there a program killed by a
+// signal it cannot catch; an ending signal it handles still removes it.
 enum class Naming { kUnnamed, kNamedWhileWritten };
 
+// An output being written: opened on a path, given its bytes in as many
+// pieces as they come, then committed, or abandoned. A stream takes each
+// piece as it comes; a file is replaced only at commit, once complete.
 class OutputFile {
  public:
   OutputFile() = default;
-  // Without commit, the new file is removed and the earlier file stays.
+  // Without commit, as abandon().
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -51,8 +56,8 @@ class OutputFile {
   // it is a directory or anything else that takes no data, or cannot be
   // written.
   Status open(const std::string& path, Fallback fallback = Fallback::kNone, Naming naming = Naming::kUnnamed);
-  // Writes all of `bytes` at once; false once any write has failed, which
-  // commit then reports.
+  // Writes all of `bytes` after what was written before; false once any
+  // write has failed, which commit then reports.
   bool write(std::span<const std::uint8_t> bytes);
   bool write(const std::string& text);
   // Puts the data in place: with `sync` flushed to the disk first, then
@@ -60,6 +65,9 @@ class OutputFile {
   // or the rename failed; the earlier file then stays. Only the first call
   // does anything.
   Status commit(bool sync);
+  // Gives the output up: the new file goes, only if it is still the one
+  // made here, and the earlier file stays as it was; a stream is closed.
+  void abandon();
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
@@ -67,25 +75,34 @@ class OutputFile {
  private:
   enum class Kind { kStream, kReplace, kInPlace };
 
-  Status open_regular(int parent, const std::string& base, int target, bool created, Fallback fallback,
-                      Naming naming);
-  bool create_new(Naming naming, unsigned mode, int* err);
+  Status open_descriptor(int fd);
+  bool find_link_end(int parent, const std::string& base);
+  Status open_new(Naming naming);
+  Status open_regular(int parent, const std::string& base, int target, Fallback fallback, Naming naming);
+  Status open_in_place(int fd);
+  bool create_new(Naming naming, unsigned mode, bool unnamed_only, int* err);
+  void note_temp();
+  void drop_new();
   bool put_in_place(bool sync, int* err);
+  bool link_in_place(int* err);
+  int link_unnamed(const std::string& name);
+  bool copy_in_place(int from, bool sync, int* err);
+  bool temp_holds_new() const;
+  void remove_temp();
   void discard();
 
   std::string path_;  // as the user gave it, for messages
   Kind kind_ = Kind::kStream;
   int fd_ = -1;          // what is written to
-  bool owns_fd_ = false; // false for standard output
+  bool owns_fd_ = false; // false for a descriptor of the program's, as standard output
   int dir_ = -1;         // the directory of the file replaced
   std::string name_;     // its entry there
+  bool exclusive_ = false;  // the new file is linked under name_, which holds nothing yet
   std::string temp_;     // the new file's name there, once it has one
+  FileId temp_id_;       // the new file, once made
   int temp_mark_ = -1;   // its leftover mark
-  int created_mark_ = -1;  // the leftover mark of a file made for a dangling link
+  int earlier_fd_ = -1;  // the earlier file, open for writing in place at the end
   bool has_earlier_ = false;
-  bool created_ = false;  // the file a dangling link names, made by open
-  std::uint64_t target_dev_ = 0;
-  std::uint64_t target_ino_ = 0;
   unsigned earlier_mode_ = 0;
   unsigned earlier_uid_ = 0;
   unsigned earlier_gid_ = 0;

@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "platform/device.h"
 #include "platform/output_file.h"
+#include "devices/script_writer.h"
 
 namespace paint16 {
 
@@ -55,10 +56,8 @@ class RecordingDevice : public Device {
  private:
   explicit RecordingDevice(const std::string& path) : path_(path) {}
 
-  void note_mouse(const MouseSample& sample);
-  void write_held_mouse();
-  // One whole line, written at once.
-  void write_line(const std::string& line);
+  // Writes the script's lines that are whole, at once.
+  void write_lines();
 
   std::unique_ptr<Device> inner_;
   std::string path_;
@@ -66,8 +65,7 @@ class RecordingDevice : public Device {
   bool finished_ = true;  // until open has opened the script and the inner device
   bool written_ = true;  // every write and the commit succeeded
   std::string error_;
-  MouseSample held_;
-  long held_count_ = 0;  // reads of held_ not yet written
+  ScriptWriter script_;
 };
 
 }  // namespace paint16

@@ -22,6 +22,7 @@
 #include "platform/graphics.h"
 #include "devices/letterbox.h"
 #include "platform/signals.h"
+#include "devices/input_queue.h"
 #include "devices/utf8.h"
 #include "devices/window_icon.h"
 #include "devices/window_keys.h"
@@ -36,10 +37,9 @@ using Clock = std::chrono::steady_clock;
 // signal does not wake: it then looks at the signal flag this often.
 constexpr auto kSdlWaitSlice = std::chrono::milliseconds(500);
 constexpr const char* kTitleSuffix = " - paint16";
-constexpr std::size_t kTypeAhead = 15;
 // What one batch of input from a flood keeps (window_x11.h): more keys than
 // the type-ahead buffer holds, and more clicks than a hand makes.
-constexpr std::size_t kKeyPressesPerBatch = 2 * kTypeAhead;
+constexpr std::size_t kKeyPressesPerBatch = 2 * InputQueue::kTypeAhead;
 constexpr std::size_t kButtonPressesPerBatch = 32;
 
 // A signal that ends the session (SIGTERM, SIGINT, SIGHUP) sets the flag and
@@ -151,8 +151,7 @@ class WindowDevice final : public Device {
   void close() override;
 
  private:
-  // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
-  enum class Reading { kMouse, kWaiting, kKey };
+  using Reading = InputQueue::Reading;
 
   explicit WindowDevice(WindowStats* stats) : stats_(stats) { changes_.open(); }
   [[noreturn]] static void end_at_once(void* device);
@@ -166,7 +165,6 @@ class WindowDevice final : public Device {
   // Returns true when the event changed the buttons.
   bool handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
-  void type_ahead(KeyPress press);
   void move_pointer(int window_x, int window_y);
   void note_input();
   // Counts a read and keeps the latency figure's inputs in step.
@@ -203,12 +201,8 @@ class WindowDevice final : public Device {
   bool window_destroyed_ = false;   // destroyed from outside
   bool pointer_outside_ = false;    // X11's last move, press or release was outside the window
 
-  Reading reading_ = Reading::kMouse;
-  Request request_ = Request::kNone;
-  MenuClick menu_click_;
+  InputQueue input_;
   MouseSample mouse_;
-  std::deque<KeyPress> keys_;
-  int pending_scan_code_ = -1;      // second half of an extended key already read
   bool swallow_text_ = false;       // a Ctrl+letter was turned into a code already
   std::string title_;
 
@@ -326,37 +320,31 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   present_if_pending();
   // Nothing new: the read sleeps until the display sends something or a
   // signal ends the session, so an idle window costs nothing.
-  if (!fetch_and_handle() && !menu_click_.pending()) {
+  if (!fetch_and_handle() && !input_.click_pending()) {
     do {
       wait_for_input();
     } while (!fetch_and_handle());
   }
-  if (request != nullptr) *request = std::exchange(request_, Request::kNone);
-  return menu_click_.next(mouse_);
+  if (request != nullptr) *request = input_.take_request();
+  return input_.next_mouse(mouse_);
 }
 
 int WindowDevice::read_key() {
   if (closed_) throw SessionEnd{1};
   ++stats_->key_reads;
   start_read(Reading::kKey);
-  if (pending_scan_code_ >= 0) return std::exchange(pending_scan_code_, -1);
+  if (input_.scan_code_pending()) return input_.next_key();
   present_if_pending();
   while (fetch_and_handle()) {
   }
-  while (keys_.empty()) {
+  while (!input_.has_key()) {
     // A window exposed meanwhile is drawn again at once.
     present_if_pending();
     wait_for_input();
     while (fetch_and_handle()) {
     }
   }
-  const KeyPress press = keys_.front();
-  keys_.pop_front();
-  if (press.kind == KeyPress::kExtended) {
-    pending_scan_code_ = press.code;
-    return 0;
-  }
-  return press.code;
+  return input_.next_key();
 }
 
 void WindowDevice::set_pointer_visible(bool visible) {
@@ -383,7 +371,7 @@ bool WindowDevice::fetch_and_handle() {
 bool WindowDevice::handle_queued_events() {
   bool any = false;
   SDL_Event event;
-  while (request_ == Request::kNone && !menu_click_.pressing() &&
+  while (input_.takes_events() &&
          SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     any = true;
     // Stop at a press or release so that the program sees it even when the
@@ -483,7 +471,7 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
       return false;
     case SDL_TEXTINPUT:
       if (std::exchange(swallow_text_, false)) return false;
-      for (int code : latin1_codes(event.text.text)) type_ahead({KeyPress::kChar, code});
+      for (int code : latin1_codes(event.text.text)) input_.type_ahead({KeyPress::kChar, code});
       return false;
     default:
       return false;
@@ -499,17 +487,9 @@ void WindowDevice::handle_key_down(const SDL_KeyboardEvent& key) {
   }
   // Some systems also send the letter of a Ctrl+letter as text.
   if (down.key == Key::kLetter && key_press_for(down).kind != KeyPress::kNone) swallow_text_ = true;
-  if (take_shortcut(down, reading_ == Reading::kKey, reading_ == Reading::kWaiting, mouse_.buttons, &request_,
-                    &menu_click_)) {
-    return;
-  }
+  if (input_.take_shortcut(down, mouse_.buttons)) return;
   const KeyPress press = key_press_for(down);
-  if (press.kind != KeyPress::kNone) type_ahead(press);
-}
-
-void WindowDevice::type_ahead(KeyPress press) {
-  // A full buffer drops the key, as the PC keyboard buffer does.
-  if (keys_.size() < kTypeAhead) keys_.push_back(press);
+  if (press.kind != KeyPress::kNone) input_.type_ahead(press);
 }
 
 void WindowDevice::move_pointer(int window_x, int window_y) {
@@ -529,7 +509,7 @@ void WindowDevice::note_input() {
 }
 
 void WindowDevice::start_read(Reading reading) {
-  reading_ = reading;
+  input_.start_read(reading);
   // An input that changed nothing on the screen has no frame to wait for.
   if (frame_pending()) inputs_to_show_.insert(inputs_to_show_.end(), inputs_seen_.begin(), inputs_seen_.end());
   inputs_seen_.clear();

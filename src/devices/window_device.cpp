@@ -23,6 +23,7 @@
 #include "devices/letterbox.h"
 #include "platform/signals.h"
 #include "devices/input_queue.h"
+#include "devices/latency_meter.h"
 #include "devices/utf8.h"
 #include "devices/window_icon.h"
 #include "devices/window_keys.h"
@@ -126,10 +127,6 @@ KeyDown key_down_of(const SDL_Keysym& keysym) {
   return down;
 }
 
-double ms_between(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
 class WindowDevice final : public Device {
  public:
   static Result<std::unique_ptr<WindowDevice>> open(const WindowOptions& options, WindowStats* stats);
@@ -166,7 +163,6 @@ class WindowDevice final : public Device {
   bool handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
   void move_pointer(int window_x, int window_y);
-  void note_input();
   // Counts a read and keeps the latency figure's inputs in step.
   void start_read(Reading reading);
   // Ends the session when the display, the window or a signal says so.
@@ -189,8 +185,6 @@ class WindowDevice final : public Device {
   bool draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown);
   // Converts screen rectangle r into the window surface; false when it shows none of it.
   bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
-  // Counts the frame the display has taken, and the latency of each input it answers.
-  void note_frame_shown();
   void toggle_fullscreen();
 
   WindowStats* stats_;
@@ -215,11 +209,7 @@ class WindowDevice final : public Device {
   SDL_Surface* surface_ = nullptr;  // the window surface the colours were mapped for
   std::array<std::uint32_t, 16> colours_{};
   std::vector<int> columns_;
-  // For the latency figure: when each input handled during the current read
-  // arrived, and the inputs the next frame answers (the program has drawn
-  // its answer by the read after the one that brought it).
-  std::vector<Clock::time_point> inputs_seen_;
-  std::vector<Clock::time_point> inputs_to_show_;
+  LatencyMeter latency_;
 };
 
 Result<std::unique_ptr<WindowDevice>> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
@@ -424,7 +414,7 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
         SDL_GetWindowSize(window_, &w, &h);
         pointer_outside_ = x < 0 || y < 0 || x >= w || y >= h;
         if (pointer_outside_) {
-          note_input();
+          latency_.note_input();
           move_pointer(x, y);
         }
       }
@@ -451,14 +441,14 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
           return false;
       }
     case SDL_MOUSEMOTION:
-      note_input();
+      latency_.note_input();
       move_pointer(event.motion.x, event.motion.y);
       return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int bit = button_bit(event.button.button);
       if (bit == 0) return false;
-      note_input();
+      latency_.note_input();
       // Outside the window SDL gives the last position inside it.
       if (!pointer_outside_) move_pointer(event.button.x, event.button.y);
       const int before = mouse_.buttons;
@@ -466,7 +456,7 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
       return mouse_.buttons != before;
     }
     case SDL_KEYDOWN:
-      note_input();
+      latency_.note_input();
       handle_key_down(event.key);
       return false;
     case SDL_TEXTINPUT:
@@ -502,17 +492,9 @@ void WindowDevice::move_pointer(int window_x, int window_y) {
   drawable_to_screen(letterbox(out_w, out_h), px, py, &mouse_.x, &mouse_.y);
 }
 
-void WindowDevice::note_input() {
-  // Of a flood of input only the first inputs of a read are timed.
-  constexpr std::size_t kTimedInputs = 256;
-  if (inputs_seen_.size() < kTimedInputs) inputs_seen_.push_back(Clock::now());
-}
-
 void WindowDevice::start_read(Reading reading) {
   input_.start_read(reading);
-  // An input that changed nothing on the screen has no frame to wait for.
-  if (frame_pending()) inputs_to_show_.insert(inputs_to_show_.end(), inputs_seen_.begin(), inputs_seen_.end());
-  inputs_seen_.clear();
+  latency_.start_read(frame_pending());
 }
 
 void WindowDevice::end_session() {
@@ -543,12 +525,12 @@ void WindowDevice::present() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   needs_redraw_ = false;
   if (!any_shown) {
-    inputs_to_show_.clear();  // the answer changed no pixel after all
+    latency_.frame_unchanged();
     return;
   }
   SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   check_alive();
-  note_frame_shown();
+  latency_.frame_shown(stats_);
 }
 
 SDL_Surface* WindowDevice::surface_for_present() {
@@ -587,24 +569,6 @@ bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, cons
   return draw_screen_rect(surface, box, differ, shown);
 }
 
-void WindowDevice::note_frame_shown() {
-  const Clock::time_point now = Clock::now();
-  if (stats_->frames_presented == 0) {
-    stats_->first_frame_clock_s = std::chrono::duration<double>(now.time_since_epoch()).count();
-  }
-  ++stats_->frames_presented;
-  ++stats_->rects_presented;
-  for (const Clock::time_point input : inputs_to_show_) {
-    const double latency = ms_between(input, now);
-    ++stats_->latency_samples;
-    stats_->latency_total_ms += latency;
-    stats_->latency_max_ms = std::max(stats_->latency_max_ms, latency);
-    const auto step = static_cast<std::size_t>(latency / WindowStats::kLatencyStepMs);
-    ++stats_->latency_counts[std::min(step, stats_->latency_counts.size() - 1)];
-  }
-  inputs_to_show_.clear();
-}
-
 bool WindowDevice::draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown) {
   Rect d{};
   if (!drawable_rect(box, r, &d)) return false;
@@ -625,21 +589,6 @@ void WindowDevice::toggle_fullscreen() {
 }
 
 }  // namespace
-
-double latency_percentile_ms(const WindowStats& stats, double fraction) {
-  if (stats.latency_samples == 0) return 0;
-  const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(stats.latency_samples));
-  std::uint64_t below = 0;
-  for (std::size_t step = 0; step < stats.latency_counts.size(); ++step) {
-    below += stats.latency_counts[step];
-    if (below > wanted) {
-      // The last step holds every longer sample: the longest is all that is known of them.
-      if (step + 1 == stats.latency_counts.size()) return stats.latency_max_ms;
-      return static_cast<double>(step + 1) * WindowStats::kLatencyStepMs;
-    }
-  }
-  return stats.latency_max_ms;
-}
 
 Result<std::unique_ptr<Device>> open_window_device(const WindowOptions& options, WindowStats* stats) {
   Result<std::unique_ptr<WindowDevice>> device = WindowDevice::open(options, stats);

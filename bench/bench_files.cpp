@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "base/state.h"
 #include "bench_support.h"
-#include "menu/picture_file.h"
+#include "menu/save_load.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"

@@ -3,7 +3,7 @@
 #include "base/layout.h"
 #include "base/option_code.h"
 #include "base/state.h"
-#include "menu/picture_file.h"
+#include "menu/save_load.h"
 #include "platform/graphics.h"
 #include "ui/indicators.h"
 

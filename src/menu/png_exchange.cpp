@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "menu/picture_file.h"
 #include "platform/graphics.h"
 #include "platform/output_file.h"
 #include "platform/png_io.h"
 #include "io/file_io.h"
+#include "io/picture_file.h"
 #include "io/pixel_stream.h"
 
 namespace paint16 {

@@ -1,7 +1,8 @@
 #include "shell/main_loop.h"
 
 #include "base/state.h"
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
+#include "menu/save_load.h"
 #include "history/undo_history.h"
 #include "platform/device.h"
 #include "platform/graphics.h"

@@ -5,7 +5,7 @@
 #include "base/layout.h"
 #include "base/state.h"
 #include "menu/menu_commands.h"
-#include "menu/picture_file.h"
+#include "menu/save_load.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "region/clip.h"

@@ -8,7 +8,8 @@
 #include <span>
 
 #include "base/state.h"
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
+#include "menu/save_load.h"
 #include "fuzz/work_dir.h"
 #include "platform/device.h"
 #include "platform/graphics.h"

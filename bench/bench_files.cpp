@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "bench_support.h"
 #include "menu/save_load.h"
 #include "platform/device.h"
@@ -34,7 +34,7 @@ Bytes prepare_picture(benchmark::State& st) {
   bench::draw_stripes(16);
   set_device(*ReplayDevice::from_text(""));
   mouse_reset();
-  filename = kPicture;
+  session.filename = kPicture;
   if (!save_picture()) st.SkipWithError("the picture could not be saved");
   return encode_rect(kPictureRect);
 }

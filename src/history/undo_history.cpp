@@ -10,7 +10,7 @@
 
 #include "base/geometry.h"
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 
@@ -106,7 +106,7 @@ void begin_step() {
     history.seen = framebuffer();
     history.has_seen = true;
   }
-  history.name = filename;
+  history.name = session.filename;
 }
 
 void end_step() {
@@ -116,7 +116,7 @@ void end_step() {
   history.drawn.take(&drawn);
   Step step;
   step.rect = bounding_difference(history.seen, framebuffer(), drawn, kLeftOut);
-  step.with_name = history.name != filename || field_differs(drawn);
+  step.with_name = history.name != session.filename || field_differs(drawn);
   const bool changed = !step.rect.empty() || step.with_name;
   if (changed) {
     const std::size_t n = step.rect.area();
@@ -145,8 +145,8 @@ bool undo_step() {
     std::uint8_t* before = step.pixels.get() + step.rect.area();
     read_block(kNameField, before + kNameFieldPixels);
     write_block(kNameField, before);
-    step.name_undone = filename;
-    filename = step.name_before;
+    step.name_undone = session.filename;
+    session.filename = step.name_before;
     show_name();
   }
   tell_step_ended();
@@ -160,7 +160,7 @@ bool redo_step() {
   swap_rect(step);
   if (step.with_name) {
     write_block(kNameField, step.pixels.get() + step.rect.area() + kNameFieldPixels);
-    filename = step.name_undone;
+    session.filename = step.name_undone;
     show_name();
   }
   tell_step_ended();
@@ -236,7 +236,7 @@ void swap_rect(Step& step) {
 // The window's title and the page's follow the name, as they do on New and
 // Load.
 void show_name() {
-  if (has_device()) device().show_picture_name(filename.view());
+  if (has_device()) device().show_picture_name(session.filename.view());
 }
 
 }  // namespace

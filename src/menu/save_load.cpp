@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -41,8 +41,8 @@ void report_save_failure(const std::string& name, const std::string& error) {
 void show_picture(std::string_view name, std::span<const std::uint8_t> pixels) {
   draw_rect_pixels(kPictureRect, pixels);
   canvas_matches_picture_file();
-  filename = name;
-  draw_name_field(kNameFieldBottomAboveLine, filename.view());
+  session.filename = name;
+  draw_name_field(kNameFieldBottomAboveLine, session.filename.view());
 }
 
 std::string enter_name() {
@@ -56,7 +56,7 @@ void save() { save_picture(); }
 
 bool save_picture() {
   mouse_hide();
-  std::string name(filename.view());
+  std::string name(session.filename.view());
   bool asked = name == kNoName;
   bool saved = false;
   if (asked) {
@@ -79,8 +79,8 @@ bool save_picture() {
       canvas_matches_picture_file();
       if (asked) {
         // Save paints the menu bar's bottom line grey under the name; Load stops above it.
-        filename = name;
-        draw_name_field(kNameFieldBottom, filename.view());
+        session.filename = name;
+        draw_name_field(kNameFieldBottom, session.filename.view());
       }
     }
   }
@@ -97,8 +97,8 @@ void load() {
     // Pixels past the end of a short file, and bytes above 15, come out white.
     draw_rect_from_stream(kPictureRect, *bytes);
     canvas_matches_picture_file();
-    filename = name;
-    draw_name_field(kNameFieldBottomAboveLine, filename.view());
+    session.filename = name;
+    draw_name_field(kNameFieldBottomAboveLine, session.filename.view());
   } else {
     prompt_message(kNotFound);
     restore_rect(under);

@@ -96,6 +96,12 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
        }, "first", "end", "mid"},
       {"a link to a name that does not exist yet",
        [](const std::string& d) { link_to("made", d + "dangling"); }, "dangling", "made", "dangling"},
+      {"a link to a link to a name in another directory that does not exist yet",
+       [](const std::string& d) {
+         mkdir((d + "sub").c_str(), 0755);
+         link_to("sub/mid", d + "first");
+         link_to("../made", d + "sub/mid");
+       }, "first", "made", "sub/mid"},
       {"a name at the length limit", [](const std::string&) {}, nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -397,6 +403,12 @@ TEST_F(OutputFileTest, ADanglingLinkPointedAtAFileMeanwhileLeavesThatFileAsItWas
     EXPECT_EQ(kind_of(dir + "out"), S_IFLNK) << c.what;
     for (const std::string& name : entries(dir)) EXPECT_NE(name.rfind(".p16-", 0), 0u) << c.what << ": left " << name;
   }
+  // A link into a directory that is not there says so.
+  link_to("no/such/dir/made", dir_ + "lost");
+  Status error;
+  EXPECT_FALSE((error = write_output_file(dir_ + "lost", kNew, false)).ok());
+  EXPECT_NE(error.message().find("No such file or directory"), std::string::npos) << error.message();
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"lost"});
 }
 #endif
 

@@ -93,7 +93,7 @@ class OutputFile {
   enum class Kind { kStream, kReplace, kInPlace };
 
   Status open_descriptor(int fd);
-  bool find_link_end(int parent, const std::string& base);
+  int find_link_end(int parent, const std::string& base);
   Status open_new(Naming naming);
   Status open_regular(int parent, const std::string& base, int target, Fallback fallback, Naming naming);
   Status open_in_place(int fd);

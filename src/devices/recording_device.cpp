@@ -1,5 +1,6 @@
 #include "devices/recording_device.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,8 +8,10 @@
 namespace paint16 {
 
 Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
-    const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner) {
+    const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner,
+    std::function<void(const std::string&)> report) {
   std::unique_ptr<RecordingDevice> recorder(new RecordingDevice(path));
+  recorder->report_ = std::move(report);
   OutputFile& out = recorder->out_;
   if (const Status opened = out.open(path, Fallback::kNone, Naming::kNamedWhileWritten); !opened) {
     return opened.failure();
@@ -81,7 +84,7 @@ bool RecordingDevice::finish() {
   finished_ = true;
   script_.end();
   write_lines();
-  const Status committed = out_.commit(/*sync=*/false);
+  const Status committed = out_.commit_written(/*sync=*/false);
   if (!committed) error_ = committed.message();
   written_ = committed.ok() && written_;
   return written_;
@@ -89,7 +92,17 @@ bool RecordingDevice::finish() {
 
 void RecordingDevice::write_lines() {
   const std::string lines = script_.take_lines();
-  if (!lines.empty() && !out_.write(lines)) written_ = false;
+  if (lines.empty() || out_.write(lines) || !written_) return;
+  written_ = false;
+  // Said now, while the user may still make room or stop; the session goes on.
+  error_ = out_.write_error();
+  const Status kept = out_.commit_written(/*sync=*/false);
+  error_ += kept ? "; the recording stops there and keeps what it has" : "; " + kept.message();
+  if (report_) {
+    report_(error_);
+  } else {
+    std::fprintf(stderr, "paint16: %s\n", error_.c_str());
+  }
 }
 
 }  // namespace paint16

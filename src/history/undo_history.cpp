@@ -68,10 +68,9 @@ struct History {
 };
 
 History history;
-std::function<void()> step_listener;
 
 void tell_step_ended() {
-  if (step_listener) step_listener();
+  if (session.step_listener) session.step_listener();
 }
 
 const std::uint8_t* screen_row(int y) { return framebuffer().data() + static_cast<std::size_t>(y) * kScreenWidth; }
@@ -167,7 +166,7 @@ bool redo_step() {
   return true;
 }
 
-void set_step_listener(std::function<void()> listener) { step_listener = std::move(listener); }
+void set_step_listener(std::function<void()> listener) { session.step_listener = std::move(listener); }
 
 std::size_t undo_steps() { return history.done; }
 std::size_t redo_steps() { return history.steps.size() - history.done; }

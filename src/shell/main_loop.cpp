@@ -45,10 +45,13 @@ int run_program(const PathPicture* opened) {
 }
 
 void reset_session() {
-  session = Session{};
-  clear_history();
+  session.option = session.prevopt = session.color = 0;
+  session.pattern = false;
+  session.style = kNoFillStyle;
+  session.filename = PictureName();
+  commit_trail();
   mouse_reset();
-  del_bres_line(0);
+  clear_history();
 }
 
 namespace {

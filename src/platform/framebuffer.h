@@ -7,11 +7,10 @@
 #include <span>
 
 #include "base/geometry.h"
+#include "base/layout.h"
 
 namespace paint16 {
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
 // The whole screen, corners included.
 inline constexpr Rect kScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
@@ -24,8 +23,6 @@ enum Colour : int {
 struct Rgb { std::uint8_t r, g, b; };
 // RGB of each palette index, for the window and the screenshots.
 extern const std::array<Rgb, 16> kPalette;
-
-using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
 // The screen itself, row-major, one palette index per byte, for the devices
 // to present; every change goes through the graphics layer's routines.

@@ -8,12 +8,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/change_account.h"
 #include "base/layout.h"
 #include "base/state.h"
 
@@ -56,6 +58,34 @@ struct GraphicsState {
   int y = 0;
 };
 
+// The undo history's (history/undo_history.cpp). One step: its pixels are one heap block: first the rectangle's, row by
+// row, as the screen does not show them now (before the step while it is
+// done, as at its undo while it is undone); then, for a step with the name,
+// the name field before the step and the name field at its last undo.
+struct HistoryStep {
+  Rect rect = kEmptyRect;   // bounds every pixel it changed outside what it leaves out
+  bool with_name = false;  // it changed the name or the name field
+  PictureName name_before;
+  PictureName name_undone;  // the name at the step's last undo
+  std::unique_ptr<std::uint8_t[]> pixels;
+  std::size_t bytes = 0;  // what the step counts against the budget
+};
+
+// The steps, within a byte budget, and what the history last saw.
+struct History {
+  std::deque<HistoryStep> steps;
+  std::size_t done = 0;  // steps[0, done) can be undone, steps[done, end) redone
+  std::size_t bytes = 0;
+  // The screen as the history last saw it. Once it has, it sees every
+  // change since through its account.
+  Framebuffer seen{};
+  bool has_seen = false;
+  ChangeAccount drawn;
+  Framebuffer scratch{};  // a rectangle of the screen while undo or redo swaps it
+  PictureName name;       // the picture's name at begin_step
+  bool open = false;      // begin_step has been called and end_step not yet
+};
+
 struct Session {
   // The graphics layer's: the screen, its accounts of changes, the drawing
   // colour, the fill and the position. initgraph starts it afresh. First, so
@@ -81,6 +111,8 @@ struct Session {
   // The mouse driver's.
   int hide_counter = -1;  // the pointer shows at 0
   int last_buttons = 0;   // of the last read
+
+  History history;
 };
 
 // The one session of the program.

@@ -1,5 +1,9 @@
-// --import of PNG files of any size and kind through the real program: the
-// image scaled to fit and centred on white, --dither, and the file's gamma.
+// --import of images of any size and kind through the real program: the
+// image scaled to fit and centred on white, --dither, the file's gamma,
+// transparency, damage, and the kinds of image besides PNG.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -509,6 +513,176 @@ TEST(ImportE2E, DitheringKeepsShapesInsideTheirEdgesAndDarkTonesFreeOfColour) {
     EXPECT_EQ(kinds[c], 0) << c;
   }
   EXPECT_GT(kinds[BLUE], 0);
+}
+
+// Little-endian fields, for the files written by hand below.
+void put_le(Bytes* b, std::uint32_t v, int bytes) {
+  for (int k = 0; k < bytes; ++k) b->push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+// A 24-bit BMP, stored bottom up, of colour(x, y).
+Bytes bmp_of(int w, int h, const std::function<Rgb(int, int)>& colour) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  Bytes b{'B', 'M'};
+  put_le(&b, 54 + stride * h, 4);
+  put_le(&b, 0, 4);
+  put_le(&b, 54, 4);
+  put_le(&b, 40, 4);
+  put_le(&b, w, 4);
+  put_le(&b, h, 4);
+  put_le(&b, 1, 2);
+  put_le(&b, 24, 2);
+  for (int i = 0; i < 6; ++i) put_le(&b, 0, 4);
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = colour(x, y);
+      b.insert(b.end(), {c.b, c.g, c.r});
+    }
+    b.resize(b.size() + static_cast<std::size_t>(stride - w * 3), 0);
+  }
+  return b;
+}
+
+// An uncompressed 8-bit RGB TIFF, little-endian, in one strip.
+Bytes tiff_of(int w, int h, const std::function<Rgb(int, int)>& colour) {
+  Bytes b{'I', 'I', 42, 0};
+  put_le(&b, 8, 4);
+  const std::uint32_t entries = 9, data = 8 + 2 + entries * 12 + 4, bits = data + 3u * w * h;
+  put_le(&b, entries, 2);
+  const auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+    put_le(&b, tag, 2);
+    put_le(&b, type, 2);
+    put_le(&b, count, 4);
+    put_le(&b, value, 4);
+  };
+  entry(256, 4, 1, w);                            // width
+  entry(257, 4, 1, h);                            // height
+  entry(258, 3, 3, bits);                         // 8 bits a sample, at `bits`
+  entry(259, 3, 1, 1);                            // no compression
+  entry(262, 3, 1, 2);                            // RGB
+  entry(273, 4, 1, data);                         // where the strip is
+  entry(277, 3, 1, 3);                            // three samples a pixel
+  entry(278, 4, 1, h);                            // one strip
+  entry(279, 4, 1, 3u * w * h);                   // its bytes
+  put_le(&b, 0, 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = colour(x, y);
+      b.insert(b.end(), {c.r, c.g, c.b});
+    }
+  for (int i = 0; i < 3; ++i) put_le(&b, 8, 2);
+  return b;
+}
+
+// A GIF of two frames: the first colour(x, y) in the palette's colours,
+// with index 15 transparent; the second all black, which import never sees.
+Bytes gif_of(int w, int h, const std::function<int(int, int)>& index) {
+  const std::string path = test::make_temp_dir() + "/f.gif";
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+  EXPECT_NE(gif, nullptr);
+  GifColorType colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
+  ColorMapObject* map = GifMakeMapObject(16, colours);
+  EGifPutScreenDesc(gif, w, h, 4, 0, map);
+  GraphicsControlBlock control{};
+  control.TransparentColor = 15;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+  std::vector<GifPixelType> row(static_cast<std::size_t>(w));
+  EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) row[x] = static_cast<GifPixelType>(index(x, y));
+    EGifPutLine(gif, row.data(), w);
+  }
+  EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+  std::fill(row.begin(), row.end(), GifPixelType{0});
+  for (int y = 0; y < h; ++y) EGifPutLine(gif, row.data(), w);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return test::read_file(path);
+}
+
+// A JPEG written by SDL2_image.
+Bytes jpeg_of(int w, int h, const std::function<Rgb(int, int)>& colour) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = colour(x, y);
+      std::uint8_t* p = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch + 3 * x;
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  const std::string path = test::make_temp_dir() + "/f.jpg";
+  EXPECT_EQ(IMG_SaveJPG(surface, path.c_str(), 95), 0) << IMG_GetError();
+  SDL_FreeSurface(surface);
+  return test::read_file(path);
+}
+
+// The picture --import makes of the file's bytes, row by row; empty when it
+// failed, with the message in *err.
+Bytes imported_file(const Bytes& file, std::string* err) {
+  const std::string dir = test::make_temp_dir();
+  test::write_file(dir + "/in.img", file);
+  if (test::run_paint16({"--import", "in.img", "pic"}, dir, err) != 0) return {};
+  const Bytes columns = test::read_file(dir + "/pic");
+  Bytes rows(columns.size());
+  for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kHeight; ++y)
+      rows[static_cast<std::size_t>(y) * kWidth + x] = columns[static_cast<std::size_t>(x) * kHeight + y];
+  return rows;
+}
+
+TEST(ImportE2E, OtherKindsOfImageComeInAsPngDoes) {
+  // Left half red, right half yellow, 100x50: centred on white as a PNG is.
+  const auto colour = [](int x, int) { return x < 50 ? Rgb{170, 0, 0} : Rgb{255, 255, 85}; };
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const std::vector<Case> cases = {
+      {"BMP", bmp_of(100, 50, colour)},
+      {"TIFF", tiff_of(100, 50, colour)},
+      {"JPEG", jpeg_of(100, 50, colour)},
+      {"GIF", gif_of(100, 50, [](int x, int) { return x < 50 ? RED : YELLOW; })},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    const Bytes rows = imported_file(c.file, &err);
+    ASSERT_FALSE(rows.empty()) << c.what << ": " << err;
+    EXPECT_EQ(not_white(rows), (Rect{224, 154, 323, 203})) << c.what;
+    EXPECT_EQ(at(rows, 224, 154), RED) << c.what;
+    EXPECT_EQ(at(rows, 323, 203), YELLOW) << c.what;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), RED), 50 * 50) << c.what;
+  }
+  // A GIF's transparent colour is white, as in a PNG.
+  std::string err;
+  const Bytes rows = imported_file(gif_of(100, 50, [](int x, int) { return x < 50 ? RED : 15; }), &err);
+  ASSERT_FALSE(rows.empty()) << err;
+  EXPECT_EQ(not_white(rows), (Rect{224, 154, 273, 203}));
+}
+
+TEST(ImportE2E, AnImageOfAnyKindTooLargeIsRefusedFromItsHeader) {
+  // Headers of 5000x5000 images with no pixel data after them.
+  Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0x13, 0x88, 0x13, 0x88, 1, 1, 0x11, 0};
+  Bytes gif{'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 0x88, 0x13, 0x88, 0x13, 0};
+  Bytes bmp = bmp_of(1, 1, [](int, int) { return Rgb{0, 0, 0}; });
+  bmp[18] = 0x88, bmp[19] = 0x13, bmp[22] = 0x88, bmp[23] = 0x13;
+  Bytes tiff = tiff_of(1, 1, [](int, int) { return Rgb{0, 0, 0}; });
+  tiff[18] = 0x88, tiff[19] = 0x13, tiff[30] = 0x88, tiff[31] = 0x13;
+  Bytes webp{'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0};
+  put_le(&webp, 4999, 3);
+  put_le(&webp, 4999, 3);
+  for (const auto& [what, file] : {std::pair{"JPEG", jpeg}, {"GIF", gif}, {"BMP", bmp}, {"TIFF", tiff}, {"WebP", webp}}) {
+    std::string err;
+    EXPECT_TRUE(imported_file(file, &err).empty()) << what;
+    EXPECT_EQ(err, "paint16: in.img: the image is too large\n") << what;
+  }
+  std::string err;
+  EXPECT_TRUE(imported_file(Bytes{'h', 'e', 'l', 'l', 'o'}, &err).empty());
+  EXPECT_EQ(err, "paint16: in.img: not an image file paint16 reads (PNG, JPEG, GIF, BMP, WebP or TIFF)\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "menu/picture_file.h"
 #include "platform/graphics.h"
+#include "platform/image_file.h"
 #include "platform/output_file.h"
 #include "platform/png_io.h"
 #include "io/file_io.h"
@@ -59,7 +60,7 @@ Status export_picture_png(const std::string& picture, const std::string& png) {
 }
 
 Status import_picture_png(const std::string& png, const std::string& picture, bool dither) {
-  const Result<RgbImage> image = read_png(png);
+  const Result<RgbImage> image = read_image(png);
   if (!image) return image.status();
   return write_output_file(picture, encode_pixels(picture_of_image(*image, dither)), /*sync=*/true);
 }

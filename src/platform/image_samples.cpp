@@ -10,6 +10,11 @@ double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c 
 
 }  // namespace
 
+Transfer transfer_of_gama(long gama) {
+  if (gama <= 0 || (gama >= 45000 && gama <= 46000)) return Transfer{};
+  return Transfer{gama / 100000.0};
+}
+
 SampleConverter::SampleConverter(Transfer transfer) : linear_(65536), opaque_(65536) {
   // Byte k covers the light between the light of k - 1/2 and of k + 1/2:
   // rounding in sRGB, done on light.

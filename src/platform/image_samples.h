@@ -21,6 +21,10 @@ struct Transfer {
   double gamma = 0;  // a sample is light to this power (gAMA); 0 for the sRGB curve
 };
 
+// The transfer a PNG's gAMA chunk gives, in hundred-thousandths: one within
+// 0.45 to 0.46 is the sRGB curve, as libpng takes it; none above 0 is sRGB too.
+Transfer transfer_of_gama(long gama);
+
 // Turns 16-bit RGBA samples, alpha not premultiplied, into 8-bit sRGB
 // composed over white in linear light, each pixel rounded once from its
 // exact value: an 8-bit sample v, given as v * 257, converts exactly as the

@@ -93,16 +93,12 @@ void on_png_warning(png_structp png, png_const_charp message) {
 }
 
 // How the file says its samples encode light: its sRGB chunk, else its
-// gAMA (one within 0.45 to 0.46 is the sRGB curve, as libpng takes it),
-// else sRGB at every depth, as other tools read an untagged file. An iCCP
-// profile is not applied.
+// gAMA, else sRGB at every depth, as other tools read an untagged file. An
+// iCCP profile is not applied.
 Transfer transfer_of(png_structp png, png_infop info) {
   png_fixed_point gamma = 0;
-  if (png_get_valid(png, info, PNG_INFO_sRGB) != 0 || png_get_gAMA_fixed(png, info, &gamma) == 0 || gamma <= 0 ||
-      (gamma >= 45000 && gamma <= 46000)) {
-    return Transfer{};
-  }
-  return Transfer{gamma / 100000.0};
+  if (png_get_valid(png, info, PNG_INFO_sRGB) != 0 || png_get_gAMA_fixed(png, info, &gamma) == 0) return Transfer{};
+  return transfer_of_gama(gamma);
 }
 
 // The header: the size is checked before any pixel is decoded.

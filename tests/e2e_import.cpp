@@ -69,7 +69,8 @@ void write_png(const std::string& path, const PngShape& shape) {
   png_init_io(png, out);
   png_set_compression_level(png, 1);
   const int type = (shape.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB) | (shape.alpha ? PNG_COLOR_MASK_ALPHA : 0);
-  png_set_IHDR(png, info, shape.width, shape.height, shape.bit_depth, type, shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.bit_depth, type,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (shape.gamma > 0) png_set_gAMA(png, info, shape.gamma);
   if (shape.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
@@ -675,7 +676,9 @@ TEST(ImportE2E, AnImageOfAnyKindTooLargeIsRefusedFromItsHeader) {
   Bytes webp{'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0};
   put_le(&webp, 4999, 3);
   put_le(&webp, 4999, 3);
-  for (const auto& [what, file] : {std::pair{"JPEG", jpeg}, {"GIF", gif}, {"BMP", bmp}, {"TIFF", tiff}, {"WebP", webp}}) {
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"JPEG", jpeg}, {"GIF", gif}, {"BMP", bmp}, {"TIFF", tiff}, {"WebP", webp}};
+  for (const auto& [what, file] : files) {
     std::string err;
     EXPECT_TRUE(imported_file(file, &err).empty()) << what;
     EXPECT_EQ(err, "paint16: in.img: the image is too large\n") << what;

@@ -43,15 +43,8 @@ Result<RgbImage> decode_other(const std::string& path, const Bytes& bytes) {
   if (rgba == nullptr) return fail(path + ": out of memory");
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(rgba, &SDL_FreeSurface);
   if (static_cast<long>(rgba->w) * rgba->h > kMaxPngPixels) return fail(path + ": the image is too large");
-  RgbImage image{rgba->w, rgba->h, std::vector<Rgb>(static_cast<std::size_t>(rgba->w) * rgba->h)};
-  const SampleConverter converter{Transfer{}};
-  std::vector<std::uint16_t> row(static_cast<std::size_t>(rgba->w) * 4);
-  for (int y = 0; y < rgba->h; ++y) {
-    const auto* bytes_of_row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint16_t>(bytes_of_row[i] * 257);
-    converter.convert(row.data(), static_cast<std::size_t>(rgba->w), &image.pixels[static_cast<std::size_t>(y) * rgba->w]);
-  }
-  return image;
+  return image_of_rgba8(rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels),
+                        static_cast<std::size_t>(rgba->pitch), Transfer{});
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::optional<ImageSize> jpeg_size(const Bytes& b) {
       continue;
     }
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) return ImageSize{long{u16be(b, at + 7)}, long{u16be(b, at + 5)}};
+    if (frame) return ImageSize{std::int64_t{u16be(b, at + 7)}, std::int64_t{u16be(b, at + 5)}};
     at += 2 + u16be(b, at + 2);
   }
   return std::nullopt;
@@ -37,12 +37,13 @@ std::optional<ImageSize> jpeg_size(const Bytes& b) {
 // The larger of a GIF's screen and its first frame, which is what is decoded.
 std::optional<ImageSize> gif_size(const Bytes& b) {
   if (b.size() < 13) return std::nullopt;
-  const ImageSize screen{long{u16le(b, 6)}, long{u16le(b, 8)}};
+  const ImageSize screen{std::int64_t{u16le(b, 6)}, std::int64_t{u16le(b, 8)}};
   std::size_t at = 13 + ((b[10] & 0x80) ? 3u << ((b[10] & 7) + 1) : 0u);
   while (at < b.size()) {
     if (b[at] == 0x2C) {
       if (at + 9 > b.size()) return std::nullopt;
-      return ImageSize{std::max(screen.width, long{u16le(b, at + 5)}), std::max(screen.height, long{u16le(b, at + 7)})};
+      return ImageSize{std::max(screen.width, std::int64_t{u16le(b, at + 5)}),
+                       std::max(screen.height, std::int64_t{u16le(b, at + 7)})};
     }
     if (b[at] != 0x21 || at + 2 >= b.size()) return std::nullopt;
     at += 2;  // an extension: its label, then sub-blocks up to an empty one
@@ -54,19 +55,23 @@ std::optional<ImageSize> gif_size(const Bytes& b) {
 
 std::optional<ImageSize> bmp_size(const Bytes& b) {
   if (b.size() < 26) return std::nullopt;
-  if (u32le(b, 14) == 12) return ImageSize{long{u16le(b, 18)}, long{u16le(b, 20)}};
+  if (u32le(b, 14) == 12) return ImageSize{std::int64_t{u16le(b, 18)}, std::int64_t{u16le(b, 20)}};
   // A negative height is a picture stored top down.
-  return ImageSize{std::labs(static_cast<std::int32_t>(u32le(b, 18))), std::labs(static_cast<std::int32_t>(u32le(b, 22)))};
+  const auto magnitude = [&](std::size_t at) {
+    return std::abs(std::int64_t{static_cast<std::int32_t>(u32le(b, at))});
+  };
+  return ImageSize{magnitude(18), magnitude(22)};
 }
 
 std::optional<ImageSize> webp_size(const Bytes& b) {
-  if (starts(b, 12, "VP8 ") && b.size() >= 30) return ImageSize{long{u16le(b, 26) & 0x3FFFu}, long{u16le(b, 28) & 0x3FFFu}};
+  if (starts(b, 12, "VP8 ") && b.size() >= 30)
+    return ImageSize{std::int64_t{u16le(b, 26) & 0x3FFFu}, std::int64_t{u16le(b, 28) & 0x3FFFu}};
   if (starts(b, 12, "VP8L") && b.size() >= 25) {
     const std::uint32_t bits = u32le(b, 21);
-    return ImageSize{long{(bits & 0x3FFF) + 1}, long{((bits >> 14) & 0x3FFF) + 1}};
+    return ImageSize{std::int64_t{(bits & 0x3FFF) + 1}, std::int64_t{((bits >> 14) & 0x3FFF) + 1}};
   }
   if (starts(b, 12, "VP8X") && b.size() >= 30) {
-    return ImageSize{long{(u32le(b, 24) & 0xFFFFFF) + 1}, long{(u32le(b, 27) & 0xFFFFFF) + 1}};
+    return ImageSize{std::int64_t{(u32le(b, 24) & 0xFFFFFF) + 1}, std::int64_t{(u32le(b, 27) & 0xFFFFFF) + 1}};
   }
   return std::nullopt;
 }
@@ -82,7 +87,7 @@ std::optional<ImageSize> tiff_size(const Bytes& b) {
   for (std::size_t i = 0, n = u16(dir); i < n && dir + 2 + 12 * (i + 1) <= b.size(); ++i) {
     const std::size_t entry = dir + 2 + 12 * i;
     const unsigned tag = u16(entry);
-    const long value = u16(entry + 2) == 3 ? long{u16(entry + 8)} : long{u32(entry + 8)};
+    const long value = u16(entry + 2) == 3 ? std::int64_t{u16(entry + 8)} : std::int64_t{u32(entry + 8)};
     if (tag == 256) size.width = value;
     if (tag == 257) size.height = value;
   }
@@ -104,12 +109,19 @@ ImageKind image_kind(const Bytes& b) {
 std::optional<ImageSize> image_size(const Bytes& b) {
   std::optional<ImageSize> size;
   if (image_kind(b) == ImageKind::kNone) return std::nullopt;
-  if (b[0] == 0x89) size = b.size() >= 24 ? std::optional(ImageSize{long{u32be(b, 16)}, long{u32be(b, 20)}}) : std::nullopt;
-  else if (b[0] == 0xFF) size = jpeg_size(b);
-  else if (b[0] == 'G') size = gif_size(b);
-  else if (b[0] == 'B') size = bmp_size(b);
-  else if (b[0] == 'R') size = webp_size(b);
-  else size = tiff_size(b);
+  if (b[0] == 0x89)
+    size = b.size() >= 24 ? std::optional(ImageSize{std::int64_t{u32be(b, 16)}, std::int64_t{u32be(b, 20)}})
+                          : std::nullopt;
+  else if (b[0] == 0xFF)
+    size = jpeg_size(b);
+  else if (b[0] == 'G')
+    size = gif_size(b);
+  else if (b[0] == 'B')
+    size = bmp_size(b);
+  else if (b[0] == 'R')
+    size = webp_size(b);
+  else
+    size = tiff_size(b);
   if (size && (size->width <= 0 || size->height <= 0)) return std::nullopt;
   return size;
 }
@@ -126,7 +138,5 @@ Transfer png_transfer(const Bytes& b) {
   }
   return gamma ? transfer_of_gama(static_cast<long>(*gamma)) : Transfer{};
 }
-
-
 
 }  // namespace paint16

@@ -18,8 +18,8 @@ ImageKind image_kind(const std::vector<std::uint8_t>& bytes);
 // GIF's screen and first frame, a BMP's, a WebP's canvas, a TIFF's first
 // directory. nullopt when the header is not whole or gives no size.
 struct ImageSize {
-  long width = 0;
-  long height = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
 };
 std::optional<ImageSize> image_size(const std::vector<std::uint8_t>& bytes);
 // How a whole PNG file's samples encode light, from the chunks before its

@@ -45,4 +45,16 @@ std::uint8_t SampleConverter::byte_of_linear(double light) const {
   return static_cast<std::uint8_t>(std::upper_bound(steps_.begin(), steps_.end(), light) - steps_.begin());
 }
 
+RgbImage image_of_rgba8(int width, int height, const std::uint8_t* rgba, std::size_t stride, Transfer transfer) {
+  const SampleConverter converter(transfer);
+  RgbImage image{width, height, std::vector<Rgb>(static_cast<std::size_t>(width) * height)};
+  std::vector<std::uint16_t> row(static_cast<std::size_t>(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* samples = rgba + static_cast<std::size_t>(y) * stride;
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint16_t>(samples[i] * 257);
+    converter.convert(row.data(), static_cast<std::size_t>(width), &image.pixels[static_cast<std::size_t>(y) * width]);
+  }
+  return image;
+}
+
 }  // namespace paint16

@@ -21,10 +21,14 @@ import subprocess
 import sys
 import tempfile
 
-import numpy as np
-from PIL import Image
-from scipy import ndimage
-from skimage import color, data, metrics
+try:
+    import numpy as np
+    from PIL import Image
+    from scipy import ndimage
+    from skimage import color, data, metrics
+except ImportError as missing:
+    print(f'import quality: skipped, {missing.name} is not installed (python3-skimage, python3-pil)')
+    sys.exit(0)
 
 W, H = 549, 359
 PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),

@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libx11-dev libpng-dev libgif-dev zlib1g-dev
-  console-setup-linux)
+  libattr1-dev console-setup-linux)
 case "${1:-build}" in
-  test) packages+=(googletest libgtest-dev valgrind xvfb xdotool x11-apps x11-utils) ;;
+  test) packages+=(googletest libgtest-dev valgrind xvfb xdotool x11-apps x11-utils acl attr) ;;
   # The import's quality figures also run ImageMagick, Pillow and libimagequant beside it.
   bench)
     packages+=(libbenchmark-dev libopencv-imgproc-dev xvfb xdotool x11-apps)

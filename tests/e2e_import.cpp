@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
 #include "platform/graphics.h"
 #include "support/replay_run.h"
 

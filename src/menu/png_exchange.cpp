@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "menu/picture_file.h"
 #include "platform/graphics.h"
 #include "platform/image_file.h"
 #include "platform/output_file.h"
 #include "platform/png_io.h"
 #include "io/file_io.h"
+#include "io/picture_file.h"
 #include "io/pixel_stream.h"
 
 namespace paint16 {
@@ -212,7 +212,7 @@ void diffuse_to_palette(const FittedImage& fitted, std::uint8_t* rows) {
     palette_lab[i] = oklab_of(palette[i]);
   }
   const Rect& place = fitted.place;
-  const int width = place.x2 - place.x1 + 1;
+  const int width = place.width();
   // The error that reaches this row and the next, with a pixel to spare at each end.
   std::vector<Light> here(static_cast<std::size_t>(width) + 2), next(here.size());
   for (int y = place.y1; y <= place.y2; ++y) {

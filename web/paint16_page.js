@@ -33,10 +33,16 @@ var Paint16Page = (function () {
   // request, so nothing it does can touch a file that is not there yet; the
   // screen is drawn meanwhile.
   let storageReady = false;
-  const listeners = { frame: [], files: [], session: [], pointer: [] };
+  const listeners = { frame: [], files: [], session: [], pointer: [], notice: [] };
+  const notices = [];  // what the page has told the user about its storage and versions
 
   function emit(kind, value) {
     for (const f of listeners[kind]) f(value);
+  }
+
+  function notice(text) {
+    notices.push(text);
+    emit('notice', text);
   }
 
   function push(event) {
@@ -616,6 +622,13 @@ var Paint16Page = (function () {
     get scale() {
       return Number(canvas.dataset.scale);
     },
+    get notices() {
+      return notices.slice();
+    },
+    get persistence() {
+      return PictureStore.persistence;
+    },
+    release: kPaint16Release,
     on(kind, f) {
       listeners[kind].push(f);
     },
@@ -650,6 +663,7 @@ var Paint16Page = (function () {
     takeResult,
     refreshFiles,
     mountPictures,
+    notice,
     api,
   };
 })();
@@ -671,6 +685,7 @@ function paint16LoadWasm(imports, receive) {
 Module['instantiateWasm'] = paint16LoadWasm;
 Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures()]);
 PictureStore.onChange(() => Paint16Page.refreshFiles());
+PictureStore.onNotice((text) => Paint16Page.notice(text));
 window.addEventListener('beforeunload', (e) => {
   if (!PictureStore.pictureChanged()) return;
   e.preventDefault();

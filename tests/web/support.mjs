@@ -265,3 +265,57 @@ export function firstDifference(a, b, width = 640) {
 export function temporaryDirectory() {
   return mkdtempSync(join(tmpdir(), 'paint16-web-'));
 }
+
+// --- pictures drawn, saved and loaded through the screen, as a user does ---
+
+// The canvas interior of an RGB screen, where a loaded picture goes.
+export function interior(rgb) {
+  const rows = [];
+  for (let y = 41; y <= 399; ++y) rows.push(rgb.subarray((y * 640 + 71) * 3, (y * 640 + 620) * 3));
+  return Buffer.concat(rows);
+}
+
+// A filled rectangle in the colour of the swatch at `swatchX` (upper row),
+// then yellow pencil dots; a different swatch or place gives another picture.
+export async function drawSomething(input, swatchX = 217, from = [120, 60]) {
+  await input.click(swatchX, 420);
+  await input.click(25, 115);
+  await input.drag([from, [400, 300]]);
+  await input.click(127, 450);  // colour 15 ... 14
+  await input.click(55, 115);
+  await input.click(200, 200);
+}
+
+// Save As forgets the name, so the Save after it asks for one.
+export async function saveAs(input, name) {
+  await input.click(290, 30);
+  await input.click(220, 30);
+  await input.type(name);
+  await input.keys(['Enter'], [13]);
+}
+
+export async function load(input, name) {
+  await input.click(160, 30);
+  await input.type(name);
+  await input.keys(['Enter'], [13]);
+}
+
+export async function reopen(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+  await settled(page);
+}
+
+// Input to one of several tabs: the tab comes to the front first, as it
+// does for the user (the browser holds back the frames of tabs behind).
+export class TabInput extends Input {
+  async move(x, y) {
+    await this.page.bringToFront();
+    return super.move(x, y);
+  }
+
+  async keys(names, codes) {
+    await this.page.bringToFront();
+    return super.keys(names, codes);
+  }
+}

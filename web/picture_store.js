@@ -234,7 +234,10 @@ var PictureStore = (function () {
           const inside = typeof path === 'string' && path.startsWith(kDirectory + '/');
           const name = inside ? formerName(path.slice(kDirectory.length + 1)) : '';
           if (name !== '' && (only === undefined || name === only) && record && record.contents && FS.isFile(record.mode)) {
-            out.result.push({ name, contents: record.contents, timestamp: new Date(record.timestamp).getTime() || 0 });
+            // emscripten's file system kept some files as Int8Array.
+            const bytes = record.contents;
+            const contents = new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+            out.result.push({ name, contents, timestamp: new Date(record.timestamp).getTime() || 0 });
           }
           cursor.continue();
         };
@@ -275,9 +278,12 @@ var PictureStore = (function () {
   // 0.2.0 named each file by reading the typed Latin-1 bytes as UTF-8 the
   // way emscripten's UTF8ToString does, without checking continuation bytes
   // and reading on past the end: "ÉTÉ" became "ɔɀ". This finds the typed
-  // names that read as `stored`, and takes the shortest, then the one with
-  // the most ASCII letters; a name of plain ASCII cannot be told from one
-  // that began with Á or À, so it is kept as stored (see formerName).
+  // names that read as `stored`, and takes the one of the fewest bytes,
+  // counting those beyond its terminating zero that had to be what they
+  // were, then the shortest, then the one most like a word: ASCII letters before Latin-1's,
+  // those before digits, and digits before signs. A name of plain ASCII
+  // cannot be told from one that began with Á or À, so it is kept as stored
+  // (see formerName).
   function formerTypedName(stored) {
     const want = [];
     for (let i = 0; i < stored.length; ++i) want.push(stored.charCodeAt(i));
@@ -289,24 +295,32 @@ var PictureStore = (function () {
       if (at === end) return bits === 0 ? [0] : [];
       return [bits];
     };
-    let best = null;
-    const score = (bytes) => [bytes.length, -bytes.filter((b) => b < 0x80).length];
-    const better = (a, b) => {
-      const x = score(a);
-      const y = score(b);
-      return x[0] !== y[0] ? x[0] < y[0] : x[1] < y[1];
+    const likeness = (b) => {
+      const c = String.fromCharCode(b);
+      if (/[A-Za-z]/.test(c)) return 3;
+      if (b >= 0xc0 && b !== 0xd7 && b !== 0xf7) return 2;
+      return /[0-9]/.test(c) ? 1 : 0;
     };
-    // Tries each name of `end` bytes, one character of `want` at a time.
-    const search = (pos, bytes, end) => {
+    let best = null;
+    let bestScore = null;
+    // Names of `end` bytes, one character of `want` at a time; `beyond`
+    // counts the bytes after the terminating zero that the reading took.
+    const search = (pos, bytes, end, beyond) => {
       if (pos === want.length) {
-        if (bytes.length === end && (!best || better(bytes, best))) best = bytes.slice();
+        const score = [end + beyond, end, -bytes.reduce((sum, b) => sum + likeness(b), 0)];
+        const k = score.findIndex((v, i) => !best || v !== bestScore[i]);
+        const better = !best || (k >= 0 && score[k] < bestScore[k]);
+        if (bytes.length === end && better) {
+          best = bytes.slice();
+          bestScore = score;
+        }
         return;
       }
       if (bytes.length >= end) return;
       for (let u0 = 0x20; u0 <= 0xff; ++u0) {
         if (!typed(u0)) continue;
         if (u0 < 0x80) {
-          if (want[pos] === u0) search(pos + 1, bytes.concat([u0]), end);
+          if (want[pos] === u0) search(pos + 1, bytes.concat([u0]), end, beyond);
           continue;
         }
         const length = (u0 & 0xe0) === 0xc0 ? 2 : (u0 & 0xf0) === 0xe0 ? 3 : 4;
@@ -325,11 +339,11 @@ var PictureStore = (function () {
         for (const option of options) {
           const inName = option.slice(0, Math.max(0, Math.min(option.length, end - bytes.length)));
           if (inName.length < option.length && pos + decoded.units !== want.length) continue;
-          search(pos + decoded.units, bytes.concat(inName), end);
+          search(pos + decoded.units, bytes.concat(inName), end, beyond + Math.max(0, option.length - inName.length - 1));
         }
       }
     };
-    for (let end = 1; end <= kNameCapacity && !best; ++end) search(0, [], end);
+    for (let end = 1; end <= kNameCapacity; ++end) search(0, [], end, 0);
     return best ? String.fromCharCode.apply(null, best) : '';
   }
 
@@ -342,7 +356,8 @@ var PictureStore = (function () {
     if (length === 3) return t >> 12 === (u0 & 15) ? { bits: [(t >> 6) & 63, t & 63], units: 1 } : null;
     let value = t;
     let units = 1;
-    if (t >= 0xd800 && t <= 0xdbff && want[pos + 1] >= 0xdc00 && want[pos + 1] <= 0xdfff) {
+    // Past U+10FFFF the high half runs on to 0xDFFF.
+    if (t >= 0xd800 && t <= 0xdfff && want[pos + 1] >= 0xdc00 && want[pos + 1] <= 0xdfff) {
       value = 0x10000 + (((t - 0xd800) << 10) | (want[pos + 1] - 0xdc00));
       units = 2;
     }

@@ -131,9 +131,19 @@ var PageControls = (function () {
     });
   }
 
-  function registerServiceWorker() {
+  // The worker keeps this build's files. One that takes over a page another
+  // worker answered keeps a newer build, which the next load opens.
+  function registerServiceWorker(p) {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('paint16: no offline copy', e));
+    if (navigator.serviceWorker.controller) {
+      navigator.serviceWorker.addEventListener('controllerchange', () =>
+        p.notice('A new version of paint16 is ready: it opens when this page is reloaded.'));
+    }
+    // The browser looks for a new worker after some loads only; this page asks at each.
+    navigator.serviceWorker
+      .register('sw.js')
+      .then((registration) => registration.update())
+      .catch((e) => console.warn('paint16: no offline copy', e));
   }
 
   function attach(p) {
@@ -143,11 +153,11 @@ var PageControls = (function () {
     attachUnder(p);
     // Keeping the files for offline use waits until the screen is up.
     if (p.frames > 0) {
-      registerServiceWorker();
+      registerServiceWorker(p);
     } else {
       let registered = false;
       p.on('frame', () => {
-        if (!registered) registerServiceWorker();
+        if (!registered) registerServiceWorker(p);
         registered = true;
       });
     }

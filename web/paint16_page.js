@@ -629,6 +629,7 @@ var Paint16Page = (function () {
       return PictureStore.persistence;
     },
     release: kPaint16Release,
+    notice,
     on(kind, f) {
       listeners[kind].push(f);
     },

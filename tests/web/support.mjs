@@ -2,7 +2,9 @@
 // the static server, the native program for comparison, and input given to
 // both in the same screen coordinates.
 import { spawn, spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  accessSync, constants, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, symlinkSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { after, before } from 'node:test';
@@ -61,20 +63,30 @@ export function launchWithProfile(profileDir, viewport = { width: 1000, height: 
   });
 }
 
-// Starts the static server on 127.0.0.1; stop() ends it by its process id.
-export async function startServer(root = webDir) {
-  const child = spawn(process.execPath, [join(here, 'server.mjs'), root, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+// Starts the static server on 127.0.0.1 with server.mjs's options; stop()
+// ends it by its process id. With '--log', `requests` holds its answers.
+export async function startServer(root = webDir, options = []) {
+  const child = spawn(process.execPath, [join(here, 'server.mjs'), root, '0', ...options], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const requests = [];
   const url = await new Promise((resolveUrl, reject) => {
     let text = '';
     child.stdout.on('data', (chunk) => {
       text += chunk;
-      const match = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (match) resolveUrl(match[0]);
+      const lines = text.split('\n');
+      text = lines.pop();
+      for (const line of lines) {
+        if (line.startsWith('{')) requests.push(JSON.parse(line));
+        const match = line.match(/^http:\/\/127\.0\.0\.1:\d+\/$/);
+        if (match) resolveUrl(match[0]);
+      }
     });
     child.on('exit', (code) => reject(new Error(`the server stopped with status ${code}`)));
   });
   return {
     url,
+    requests,
     stop() {
       process.kill(child.pid);
     },
@@ -264,6 +276,25 @@ export function firstDifference(a, b, width = 640) {
 
 export function temporaryDirectory() {
   return mkdtempSync(join(tmpdir(), 'paint16-web-'));
+}
+
+// A site whose files can be replaced while tabs have it open: the server
+// serves `root`, a link that serve() turns to another build at once.
+export class Site {
+  constructor() {
+    this.dir = temporaryDirectory();
+    this.root = join(this.dir, 'site');
+  }
+
+  serve(files) {
+    const link = join(this.dir, 'next');
+    symlinkSync(files, link);
+    renameSync(link, this.root);
+  }
+
+  remove() {
+    rmSync(this.dir, { recursive: true, force: true });
+  }
 }
 
 // --- pictures drawn, saved and loaded through the screen, as a user does ---

@@ -5,12 +5,11 @@
 // build/old-pages/ (scripts/build-old-page.sh).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { renameSync, rmSync, symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  drawSomething, interior, launchBrowser, load, openPaint16, saveAs, settled, shownScreen, sourceDir, startServer,
-  TabInput, temporaryDirectory, webDir,
+  drawSomething, interior, launchBrowser, load, openPaint16, saveAs, settled, shownScreen, Site, sourceDir, startServer,
+  TabInput, webDir,
 } from './support.mjs';
 
 // The last commit of each release.
@@ -23,25 +22,6 @@ function oldPage(commit) {
   const run = spawnSync(join(sourceDir, 'scripts', 'build-old-page.sh'), [commit], { encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`the page of ${commit} did not build:\n${run.stderr}`);
   return run.stdout.trim();
-}
-
-// A site whose files can be replaced while tabs have it open: the server
-// serves a link, which is turned to another build.
-class Site {
-  constructor() {
-    this.dir = temporaryDirectory();
-    this.root = join(this.dir, 'site');
-  }
-
-  serve(files) {
-    const link = join(this.dir, 'next');
-    symlinkSync(files, link);
-    renameSync(link, this.root);
-  }
-
-  remove() {
-    rmSync(this.dir, { recursive: true, force: true });
-  }
 }
 
 const web = { browser: null };

@@ -140,9 +140,9 @@ var Paint16Page = (function () {
   // two frames go by first.
   async function idle() {
     for (let i = 0; i < 2; ++i) await new Promise((r) => requestAnimationFrame(r));
-    if (waiting && !events.length && !requests.length) return;
+    if (waiting && !events.length && !requests.length && !heldEscape) return;
     await new Promise((resolve) => idleWaiters.push(resolve));
-    if (!storageReady || events.length || requests.length) return idle();
+    if (!storageReady || events.length || requests.length || heldEscape) return idle();
   }
 
   async function encodePng(rgba, width, height) {
@@ -389,6 +389,7 @@ var Paint16Page = (function () {
   }
 
   function onPointerDown(e) {
+    passEscape();
     canvas.focus({ preventScroll: true });
     e.preventDefault();
     if (pointer) {
@@ -514,7 +515,20 @@ var Paint16Page = (function () {
     return kBrowserKeys.some(([k, m]) => m === mods && (k === key || k === digit));
   }
 
-  let escapePressed = false;  // Esc then Tab moves the focus out of the screen
+  // Esc then Tab moves the focus out of the screen, and that Esc is the
+  // page's alone: it is held back until the next key, and given to the
+  // program only when that is not Tab, or when no key follows within
+  // kEscapeMs, or before a press or a loss of the focus.
+  const kEscapeMs = 1000;
+  let heldEscape = null;  // {event, timer}
+
+  function passEscape() {
+    if (!heldEscape) return;
+    clearTimeout(heldEscape.timer);
+    const event = heldEscape.event;
+    heldEscape = null;
+    push(event);
+  }
 
   function keyFlags(e) {
     return (
@@ -529,11 +543,16 @@ var Paint16Page = (function () {
     // The system's own shortcuts (with the Meta key) stay the system's, and
     // the browser's its own.
     if (e.metaKey || isBrowserKey(e)) return;
-    const leaving = escapePressed && e.key === 'Tab' && !e.ctrlKey && !e.altKey;
-    if (!['Shift', 'Control', 'Alt'].includes(e.key)) escapePressed = e.key === 'Escape';
-    if (leaving) return;
+    if (heldEscape && e.key === 'Tab' && !e.ctrlKey && !e.altKey) {
+      clearTimeout(heldEscape.timer);
+      heldEscape = null;
+      return;
+    }
+    if (!['Shift', 'Control', 'Alt'].includes(e.key)) passEscape();
     e.preventDefault();
-    push({ kind: kEvent.key, a: keyFlags(e), key: e.key, code: e.code });
+    const event = { kind: kEvent.key, a: keyFlags(e), key: e.key, code: e.code };
+    if (e.key === 'Escape') heldEscape = { event, timer: setTimeout(passEscape, kEscapeMs) };
+    else push(event);
   }
 
   // A key as the keyboard would give it, from the page's own controls.
@@ -544,7 +563,10 @@ var Paint16Page = (function () {
   function listen() {
     listenToPointers();
     canvas.addEventListener('keydown', onKeyDown);
-    window.addEventListener('blur', () => push({ kind: kEvent.focusLost }));
+    window.addEventListener('blur', () => {
+      passEscape();
+      push({ kind: kEvent.focusLost });
+    });
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) push({ kind: kEvent.focusLost });
     });

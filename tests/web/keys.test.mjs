@@ -115,6 +115,45 @@ test('Tab stays on the screen, Esc then Tab moves the focus out, and the screen 
   assert.deepEqual(await keysRead(), []);
 });
 
+// Esc and Tab leave the screen; a press on the margin brings the keyboard back.
+async function leaveAndComeBack() {
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x - 2, box.y + 100);
+}
+
+test('the Esc that leaves the screen reaches neither a name nor the picture nor the recording', async () => {
+  const input = new Input(page);
+  // Save As, with the name typed after the user comes back.
+  await input.click(290, 30);
+  await input.click(220, 30);
+  await leaveAndComeBack();
+  for (const c of 'AB') await page.keyboard.press(c);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual(Object.keys(await pageFiles(page)), ['AB']);
+  // A line of text: the Esc draws no glyph.
+  await startText(input);
+  await leaveAndComeBack();
+  await page.keyboard.press('x');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual(await keysRead(), [65, 66, 13, 120, 13]);
+  const script = await page.evaluate(() => window.paint16.recording());
+  assert.equal(firstDifference(await shownScreen(page), replayNatively(script).screen.rgb), null);
+  // An Esc that no Tab follows is the program's, after a moment or at the next key.
+  await startText(input);
+  await page.keyboard.press('Escape');
+  await settled(page);
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('y');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual((await keysRead()).slice(5), [27, 27, 121, 13]);
+});
+
 test('Ctrl+S saves and Ctrl+O loads as a click on Save and Load, recorded as mouse lines that replay natively', async () => {
   const input = new Input(page);
   await input.click(55, 55);

@@ -33,11 +33,16 @@ var Paint16Page = (function () {
   // request, so nothing it does can touch a file that is not there yet; the
   // screen is drawn meanwhile.
   let storageReady = false;
-  const listeners = { frame: [], files: [], session: [], pointer: [], notice: [] };
+  const listeners = { frame: [], files: [], session: [], pointer: [], notice: [], announce: [] };
   const notices = [];  // what the page has told the user about its storage and versions
 
   function emit(kind, value) {
     for (const f of listeners[kind]) f(value);
+  }
+
+  // The program's prompt or message, in the words it draws.
+  function announce(text) {
+    emit('announce', text.trim());
   }
 
   function notice(text) {
@@ -686,6 +691,7 @@ var Paint16Page = (function () {
     takeResult,
     refreshFiles,
     mountPictures,
+    announce,
     notice,
     api,
   };

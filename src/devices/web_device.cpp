@@ -33,6 +33,7 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int w, int h)
 EM_JS(void, page_pointer_visible, (int visible), { Paint16Page.pointerVisible(visible); });
 EM_JS(void, page_session_over, (int status), { Paint16Page.sessionOver(status); });
 EM_JS(void, page_title, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(void, page_announce, (const char* text), { Paint16Page.announce(UTF8ToString(text)); });
 EM_JS(void, page_toggle_fullscreen, (), { Paint16Page.toggleFullscreen(); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Paint16Page.wait(timeout_ms); });
 EM_JS(void, page_paste, (), { Paint16Transfer.pasteFromClipboard(); });
@@ -65,6 +66,8 @@ void append_mouse_line(std::string* script, const MouseSample& s, long count) {
 
 WebDevice::WebDevice() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
   script_ = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
+  // The name the program starts with, as the window's first title.
+  show_picture_name("NONAME");
 }
 
 MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
@@ -122,6 +125,8 @@ void WebDevice::show_picture_name(std::string_view name) {
   const std::string title = utf8_from_latin1(name) + " - paint16";
   page_title(title.c_str());
 }
+
+void WebDevice::announce(std::string_view text) { page_announce(utf8_from_latin1(text).c_str()); }
 
 void WebDevice::close() {
   if (closed_) return;

@@ -581,10 +581,12 @@ var Paint16Page = (function () {
   //
   // The screen takes the largest whole number of CSS pixels per screen pixel
   // that fits the window's width and its height less the page's first lines,
-  // so that zooming the page in enlarges it. Where not even one fits (a
-  // phone, a narrow window), it fills the width or the height and the
-  // browser scales it by nearest neighbour. The room then takes the
-  // screen's height, and the page's controls follow below.
+  // or of device pixels where that is larger (at 110 % a whole CSS pixel
+  // more would not fit, a whole device pixel more does), so that zooming the
+  // page in never makes it smaller. Where neither fits once (a phone, a
+  // narrow window), it fills the width or the height and the browser scales
+  // it by nearest neighbour. The room then takes the screen's height, and
+  // the page's controls follow below.
   const kRing = 3;  // room for the focus ring around the screen
 
   function fit() {
@@ -599,8 +601,16 @@ var Paint16Page = (function () {
     const below = under && !full ? under.offsetHeight : 0;
     const width = Math.max(1, room.clientWidth - 2 * kRing);
     const height = Math.max(1, (full ? room.clientHeight : window.innerHeight - above - below) - 2 * kRing);
-    const wholeScale = Math.floor(Math.min(width / kWidth, height / kHeight));
-    const cssScale = wholeScale >= 1 ? wholeScale : Math.min(width / kWidth, height / kHeight);
+    const fill = Math.min(width / kWidth, height / kHeight);
+    const wholeCss = Math.floor(fill);
+    const wholeDevice = Math.floor(fill * ratio + 1e-6);
+    let cssScale = wholeCss >= 1 ? wholeCss : fill;
+    if (wholeDevice >= 1 && wholeDevice > cssScale * ratio + 1e-6) cssScale = wholeDevice / ratio;
+    // Zoomed far in, the page's lines may take so much of the height that
+    // not one device pixel is left: the screen keeps that one, and the page
+    // scrolls, where the window itself has room for it.
+    const tall = Math.min(width / kWidth, (full ? height : window.innerHeight - 2 * kRing) / kHeight);
+    if (cssScale * ratio < 1 && tall * ratio >= 1) cssScale = 1 / ratio;
     const w = kWidth * cssScale;
     const h = kHeight * cssScale;
     // Centred on CSS pixels that fall on whole device pixels.
@@ -613,10 +623,6 @@ var Paint16Page = (function () {
     canvas.style.height = h + 'px';
     room.style.height = full ? '' : h + 2 * kRing + 'px';
     canvas.dataset.scale = String(cssScale * ratio);
-    const turn = document.getElementById('turn');
-    // Only a phone or a tablet can be turned.
-    const turnable = window.matchMedia('(pointer: coarse)').matches;
-    if (turn) turn.hidden = !(turnable && wholeScale < 1 && window.innerHeight > window.innerWidth);
   }
 
   function attach(element) {

@@ -93,14 +93,36 @@ var Paint16Transfer = (function () {
     return r;
   }
 
+  // A picture file holds one colour byte, 0 to 15, for each pixel of the
+  // canvas (light green as the two bytes 13 and 10).
+  const kPicturePixels = 549 * 359;
+  const isPictureFile = (bytes) => bytes.length >= kPicturePixels && bytes.every((b) => b <= 15);
+
   // A dropped file, refused from its name and size before it is read, as the
-  // page's buttons refuse one; its first bytes tell a PNG from a picture file.
-  async function takeDroppedFile(file) {
-    const name = targetName(file.name);
+  // page's buttons refuse one: a PNG is imported, another image the browser
+  // reads is imported as its PNG, a picture file is uploaded, and anything
+  // else is refused. With several, each under its own name.
+  async function takeDroppedFile(file, name) {
     const png = isPng(new Uint8Array(await file.slice(0, 8).arrayBuffer()));
-    const r = png ? await page().importFile(file, name, dithering()) : await page().uploadFile(file, name);
-    status(r.ok ? name + ' stored' : r.text);
-    return r;
+    if (png) return page().importFile(file, name, dithering());
+    const problem = PictureStore.fileProblem(file, name, false);
+    if (!problem && isPictureFile(new Uint8Array(await file.arrayBuffer()))) return page().uploadFile(file, name);
+    let image = null;
+    try {
+      image = await pngOf(file);
+    } catch (e) {}
+    if (image) return page().importPng(name, image, dithering(), file.name);
+    return { ok: false, text: problem || file.name + ' is neither an image nor a picture file, and is not stored' };
+  }
+
+  async function takeDroppedFiles(files) {
+    const said = [];
+    for (const file of files) {
+      const name = files.length === 1 ? targetName(file.name) : file.name.replace(/\.png$/i, '');
+      const r = await takeDroppedFile(file, name);
+      said.push(r.ok ? name + ' stored' : r.text);
+    }
+    status(said.join('; '));
   }
 
   // An image of the clipboard as PNG bytes; other kinds of image through a canvas.
@@ -194,8 +216,8 @@ var Paint16Transfer = (function () {
       e.preventDefault();
       depth = 0;
       show(false);
-      const file = e.dataTransfer.files[0];
-      if (file) await takeDroppedFile(file);
+      const files = Array.from(e.dataTransfer.files);
+      if (files.length) await takeDroppedFiles(files);
     });
   }
 

@@ -118,7 +118,7 @@ var Paint16Transfer = (function () {
   async function takeDroppedFiles(files) {
     const said = [];
     for (const file of files) {
-      const name = files.length === 1 ? targetName(file.name) : file.name.replace(/\.png$/i, '');
+      const name = (files.length === 1 ? targetName(file.name) : file.name.replace(/\.png$/i, '')).normalize('NFC');
       const r = await takeDroppedFile(file, name);
       said.push(r.ok ? name + ' stored' : r.text);
     }

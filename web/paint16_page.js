@@ -304,7 +304,8 @@ var Paint16Page = (function () {
     return storeScratch('import', '.png', name, bytes, fileName, dither ? ['dither'] : []);
   }
 
-  async function storeScratch(verb, suffix, name, bytes, fileName, extra = []) {
+  async function storeScratch(verb, suffix, typed, bytes, fileName, extra = []) {
+    const name = typed.normalize('NFC');
     const problem = PictureStore.nameProblem(name);
     if (problem) return { ok: false, text: problem };
     const from = scratchPath(suffix);
@@ -316,7 +317,8 @@ var Paint16Page = (function () {
 
   // The File `file` uploaded or imported (`png`) as the picture `name`;
   // refused from its name and size before it is read.
-  async function storeFile(file, name, png, dither = false) {
+  async function storeFile(file, typed, png, dither = false) {
+    const name = typed.normalize('NFC');
     const problem = PictureStore.fileProblem(file, name, png);
     if (problem) return { ok: false, text: problem };
     const bytes = new Uint8Array(await file.arrayBuffer());

@@ -179,14 +179,33 @@ test('Ctrl+S saves and Ctrl+O loads as a click on Save and Load, recorded as mou
   assert.equal(firstDifference(await shownScreen(page), saved.screen.rgb), null);
 });
 
-test('a control character in a picture name is listed visibly', async () => {
+test('a control character in a picture name is listed visibly, never as a name typed with ^', async () => {
   const input = new Input(page);
-  await input.click(290, 30);
-  await page.keyboard.press('Control+s');
-  for (const c of 'PIC') await page.keyboard.press(c);
+  for (const keys of [['Control+s', 'P', 'I', 'C'], ['^', 'S', 'P', 'I', 'C']]) {
+    await input.click(290, 30);
+    await input.click(220, 30);
+    for (const k of keys) await page.keyboard.press(k);
+    await page.keyboard.press('Enter');
+    await settled(page);
+  }
+  await page.waitForSelector('#files a[data-picture="^SPIC"]');
+  const shown = (name) => page.textContent(`#files a[data-picture="${name}"]`);
+  assert.equal(await shown('\x13PIC'), '\u2413PIC');
+  assert.equal(await shown('^SPIC'), '^SPIC');
+  assert.ok((await pageFiles(page))['\x13PIC']);
+  const download = page.waitForEvent('download');
+  await page.click('#files a[data-picture="\x13PIC"]');
+  assert.equal((await download).suggestedFilename(), '\u2413PIC');
+});
+
+test('a letter and its accent typed apart are the one letter, in the keyboard field and in a name', async () => {
+  const input = new Input(page);
+  await startText(input);
+  await page.fill('#keyboard', 'e\u0301');
   await page.keyboard.press('Enter');
   await settled(page);
-  await page.waitForSelector('#files a[data-picture="\x13PIC"]');
-  assert.equal(await page.textContent('#files a[data-picture="\x13PIC"]'), '^SPIC');
-  assert.ok((await pageFiles(page))['\x13PIC']);
+  assert.deepEqual(await keysRead(), [233, 13]);
+  const r = await page.evaluate(() => window.paint16.uploadPicture('CAF' + 'E\u0301', new Uint8Array(549 * 359)));
+  assert.ok(r.ok, r.text);
+  assert.ok((await pageFiles(page))['CAF\u00c9']);
 });

@@ -124,6 +124,54 @@ test('two tabs keep each other\'s pictures, list them, load them, and all are th
   await context.close();
 });
 
+// Holds back, in the tab it runs in, what the page does once an IndexedDB
+// transaction has completed, until window.release() is called; counts in
+// window.held the transactions held so far.
+function holdCompletions() {
+  let release;
+  const released = new Promise((r) => (release = r));
+  window.held = 0;
+  window.release = release;
+  const own = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, 'oncomplete');
+  Object.defineProperty(IDBTransaction.prototype, 'oncomplete', {
+    configurable: true,
+    get() {
+      return own.get.call(this);
+    },
+    set(f) {
+      this.addEventListener('complete', (e) => {
+        ++window.held;
+        released.then(() => f.call(this, e));
+      });
+    },
+  });
+}
+
+test('a tab that opens while another saves lists the picture saved meanwhile', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const a = await openPaint16(context, web.server.url);
+  const b = await context.newPage();
+  await b.addInitScript(holdCompletions);
+  await b.goto(web.server.url);
+  // B has read the stored pictures; what it does with them waits.
+  await b.waitForFunction(() => window.held > 0);
+  await saveAs(new TabInput(a), 'MEANWHI');
+  await b.evaluate(() => window.release());
+  await b.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+  await b.waitForSelector('#files a[data-picture="MEANWHI"]');
+  assert.deepEqual(await b.evaluate(() => window.paint16.files()), ['MEANWHI']);
+  await context.close();
+});
+
+test('the first Save asks the browser to keep the storage, and the page knows its answer', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const page = await openPaint16(context, web.server.url);
+  assert.equal(await page.evaluate(() => window.paint16.persistence), null);
+  await saveAs(new Input(page), 'KEPT');
+  await page.waitForFunction(() => ['granted', 'denied'].includes(window.paint16.persistence));
+  await context.close();
+});
+
 test('the later of two Saves of one name wins whole, in storage and in both tabs', async () => {
   const context = await web.browser.newContext({ viewport: kViewport });
   const a = await openPaint16(context, web.server.url);

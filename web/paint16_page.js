@@ -583,9 +583,10 @@ var Paint16Page = (function () {
   //
   // The screen takes the largest whole number of CSS pixels per screen pixel
   // that fits the window's width and its height less the page's first lines,
-  // or of device pixels where that is larger (at 110 % a whole CSS pixel
-  // more would not fit, a whole device pixel more does), so that zooming the
-  // page in never makes it smaller. Where neither fits once (a phone, a
+  // or, zoomed to a ratio that is no whole number, of device pixels where
+  // that is larger (at 110 % a whole CSS pixel more would not fit, a whole
+  // device pixel more does), so that zooming the page in never makes it
+  // smaller. Where neither fits once (a phone, a
   // narrow window), it fills the width or the height and the browser scales
   // it by nearest neighbour. The room then takes the screen's height, and
   // the page's controls follow below.
@@ -607,14 +608,20 @@ var Paint16Page = (function () {
     const wholeCss = Math.floor(fill);
     const wholeDevice = Math.floor(fill * ratio + 1e-6);
     let cssScale = wholeCss >= 1 ? wholeCss : fill;
-    if (wholeDevice >= 1 && wholeDevice > cssScale * ratio + 1e-6) cssScale = wholeDevice / ratio;
+    // (At a whole ratio a whole CSS pixel is one too, and a CSS size of a
+    // third of a pixel would not be drawn exactly.)
+    const zoomed = !whole(ratio);
+    if (zoomed && wholeDevice >= 1 && wholeDevice > cssScale * ratio + 1e-6) cssScale = wholeDevice / ratio;
     // Zoomed far in, the page's lines may take so much of the height that
     // not one device pixel is left: the screen keeps that one, and the page
     // scrolls, where the window itself has room for it.
     const tall = Math.min(width / kWidth, (full ? height : window.innerHeight - 2 * kRing) / kHeight);
     if (cssScale * ratio < 1 && tall * ratio >= 1) cssScale = 1 / ratio;
-    const w = kWidth * cssScale;
-    const h = kHeight * cssScale;
+    // A size the browser's layout holds exactly (in 1/64 of a CSS pixel),
+    // rounded up so that it covers every device pixel the scale gives.
+    const exact = (v) => Math.ceil(v * 64 - 1e-6) / 64;
+    const w = exact(kWidth * cssScale);
+    const h = exact(kHeight * cssScale);
     // Centred on CSS pixels that fall on whole device pixels.
     let step = 1;
     while (step < 16 && !whole(step * ratio)) ++step;
@@ -625,6 +632,7 @@ var Paint16Page = (function () {
     canvas.style.height = h + 'px';
     room.style.height = full ? '' : h + 2 * kRing + 'px';
     canvas.dataset.scale = String(cssScale * ratio);
+    document.body.classList.add('fitted');
   }
 
   function attach(element) {

@@ -72,6 +72,30 @@ test('zooming in never makes the screen smaller than at 100 %', async () => {
   }
 });
 
+// What moves while the page loads, as Chromium counts layout shifts for
+// Lighthouse: nothing the user already sees.
+test('nothing jumps while the page loads, on a desktop or a phone', async () => {
+  const setups = [
+    { viewport: { width: 1350, height: 940 } },
+    { viewport: { width: 412, height: 823 }, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true },
+  ];
+  for (const options of setups) {
+    const context = await web.browser.newContext(options);
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.shifts = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.shifts.push(`${e.value.toFixed(3)} ${e.sources.map((s) => s.node?.id)}`);
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.goto(web.server.url);
+    await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+    await settled(page);
+    assert.deepEqual(await page.evaluate(() => window.shifts), [], JSON.stringify(options.viewport));
+    await context.close();
+  }
+});
+
 test('with 40 pictures the list scrolls and every one can be reached', async () => {
   const { context, page } = await open({ viewport: { width: 1366, height: 768 } });
   const picture = new Uint8Array(549 * 359);

@@ -163,83 +163,51 @@ var Paint16Page = (function () {
     }
   }
 
-  // sRGB and linear light, for alpha applied as libpng applies it.
-  const toLinear = (c) => (c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4));
-  const toSrgb = (c) => (c <= 0.0031308 ? c * 12.92 : 1.055 * Math.pow(c, 1 / 2.4) - 0.055);
-
-  // What libpng's gamma transform makes of each 8-bit sample of the PNG
-  // file, as png_io.cpp asks for it: the file's sRGB chunk, else its gAMA,
-  // else sRGB for 8-bit samples and linear light for 16-bit ones without an
-  // iCCP profile, turned into a display gamma of 2.2; a correction within 5 %
-  // of none is left out, as libpng leaves it.
-  function gammaTable(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const text = (at) => String.fromCharCode(...bytes.subarray(at, at + 4));
-    const kSrgbGamma = 0.45455;
-    let fileGamma = null;
-    let srgb = false;
-    let profile = false;
-    for (let at = 8; at + 8 <= bytes.length; ) {
-      const length = view.getUint32(at);
-      const type = text(at + 4);
-      if (type === 'IDAT' || type === 'IEND') break;
-      if (type === 'sRGB') srgb = true;
-      if (type === 'iCCP') profile = true;
-      if (type === 'gAMA' && length === 4 && at + 12 <= bytes.length) fileGamma = view.getUint32(at + 8) / 100000;
-      at += 12 + length;
+  // The RGBA samples of an ImageBitmap as decoded. A 2D canvas holds alpha
+  // premultiplied, which rounds the colour of a pixel partly covering, so a
+  // WebGL texture, which keeps them as they are, is read where there is one.
+  function samplesOf(bitmap) {
+    const width = bitmap.width;
+    const height = bitmap.height;
+    const gl = new OffscreenCanvas(width, height).getContext('webgl', { premultipliedAlpha: false });
+    if (gl && width <= gl.getParameter(gl.MAX_TEXTURE_SIZE) && height <= gl.getParameter(gl.MAX_TEXTURE_SIZE)) {
+      const texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+      gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+      if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE) {
+        const samples = new Uint8Array(width * height * 4);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, samples);
+        const context = gl.getExtension('WEBGL_lose_context');
+        if (context) context.loseContext();
+        return samples;
+      }
     }
-    if (srgb || fileGamma === null || fileGamma <= 0) fileGamma = bytes[24] === 16 && !srgb && !profile ? 1 : kSrgbGamma;
-    const product = fileGamma * 2.2;
-    const table = new Uint8Array(256);
-    for (let v = 0; v < 256; ++v) {
-      table[v] = Math.abs(product - 1) < 0.05 ? v : Math.floor(255 * Math.pow(v / 255, 1 / product) + 0.5);
-    }
-    return table;
+    const g = new OffscreenCanvas(width, height).getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return g.getImageData(0, 0, width, height).data;
   }
 
-  // A PNG file as RGB, transparency over black in linear light. The size in
-  // the header is checked before any pixel is decoded: with a required
-  // width and height another size is refused. Returns the decode status of
-  // web_png.cpp, with the size written.
-  async function decodePng(path, requiredWidth, requiredHeight, maxPixels, widthOut, heightOut) {
-    const kNotPng = 0, kDecoded = 1, kDamaged = 2, kRefusedSize = 3, kTooLarge = 4;
-    let bytes;
+  // The image in `bytes`, of any kind the browser decodes, as RGBA samples
+  // as the file holds them: no colour conversion, alpha not premultiplied.
+  // The program converts them as it converts a PNG's; 1 when decoded, with
+  // the size written, else 0.
+  async function decodeImage(bytes, widthOut, heightOut) {
     try {
-      bytes = FS.readFile(path);
-    } catch (e) {
-      return kNotPng;
-    }
-    const signature = [137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82];
-    if (bytes.length < 24 || signature.some((b, i) => bytes[i] !== b)) return kNotPng;
-    const header = new DataView(bytes.buffer, bytes.byteOffset + 16, 8);
-    const width = header.getUint32(0);
-    const height = header.getUint32(4);
-    HEAP32[widthOut >> 2] = width;
-    HEAP32[heightOut >> 2] = height;
-    if (requiredWidth && (width !== requiredWidth || height !== requiredHeight)) return kRefusedSize;
-    if (width * height > maxPixels) return kTooLarge;
-    try {
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), {
+      const bitmap = await createImageBitmap(new Blob([bytes]), {
         premultiplyAlpha: 'none',
         colorSpaceConversion: 'none',
       });
-      const surface = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const g = surface.getContext('2d');
-      g.drawImage(bitmap, 0, 0);
-      const rgba = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
-      const rgb = new Uint8Array((rgba.length / 4) * 3);
-      const corrected = gammaTable(bytes);
-      for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
-        const a = rgba[i + 3];
-        for (let k = 0; k < 3; ++k) {
-          const v = corrected[rgba[i + k]];
-          rgb[j + k] = a === 255 ? v : Math.round(255 * toSrgb((toLinear(v / 255) * a) / 255));
-        }
-      }
-      result = rgb;
-      return kDecoded;
+      result = samplesOf(bitmap);
+      HEAP32[widthOut >> 2] = bitmap.width;
+      HEAP32[heightOut >> 2] = bitmap.height;
+      return 1;
     } catch (e) {
-      return kDamaged;
+      console.error('paint16: the image cannot be decoded', e);
+      return 0;
     }
   }
 
@@ -703,7 +671,7 @@ var Paint16Page = (function () {
     toggleFullscreen,
     wait,
     encodePng,
-    decodePng,
+    decodeImage,
     takeResult,
     refreshFiles,
     mountPictures,

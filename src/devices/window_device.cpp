@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,8 @@
 #include "platform/graphics.h"
 #include "devices/letterbox.h"
 #include "platform/signals.h"
+#include "devices/input_queue.h"
+#include "devices/latency_meter.h"
 #include "devices/utf8.h"
 #include "devices/window_icon.h"
 #include "devices/window_keys.h"
@@ -33,14 +34,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A mouse read with nothing new waits at most this long, so that a loop
-// polling the mouse wakes twice a second while idle.
-constexpr auto kIdleWait = std::chrono::milliseconds(500);
+// Without the X connection's descriptor the wait is SDL's own, which a
+// signal does not wake: it then looks at the signal flag this often.
+constexpr auto kSdlWaitSlice = std::chrono::milliseconds(500);
 constexpr const char* kTitleSuffix = " - paint16";
-constexpr std::size_t kTypeAhead = 15;
 // What one batch of input from a flood keeps (window_x11.h): more keys than
 // the type-ahead buffer holds, and more clicks than a hand makes.
-constexpr std::size_t kKeyPressesPerBatch = 2 * kTypeAhead;
+constexpr std::size_t kKeyPressesPerBatch = 2 * InputQueue::kTypeAhead;
 constexpr std::size_t kButtonPressesPerBatch = 32;
 
 // A signal that ends the session (SIGTERM, SIGINT, SIGHUP) sets the flag and
@@ -127,10 +127,6 @@ KeyDown key_down_of(const SDL_Keysym& keysym) {
   return down;
 }
 
-double ms_between(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
 class WindowDevice final : public Device {
  public:
   static Result<std::unique_ptr<WindowDevice>> open(const WindowOptions& options, WindowStats* stats);
@@ -152,25 +148,21 @@ class WindowDevice final : public Device {
   void close() override;
 
  private:
-  // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
-  enum class Reading { kMouse, kWaiting, kKey };
+  using Reading = InputQueue::Reading;
 
-  explicit WindowDevice(WindowStats* stats) : stats_(stats) {}
+  explicit WindowDevice(WindowStats* stats) : stats_(stats) { changes_.open(); }
   [[noreturn]] static void end_at_once(void* device);
   MouseSample read_pointer(Reading reading, Request* request);
   // Fetches what the display has sent and handles the queue until a button
   // changed or a request came; true when anything was handled.
   bool fetch_and_handle();
   bool handle_queued_events();
-  // Sleeps until input arrives, a signal ends the session, or the timeout
-  // passes (forever when there is none).
-  void wait_for_input(std::optional<Clock::duration> timeout);
+  // Sleeps until input arrives or a signal ends the session.
+  void wait_for_input();
   // Returns true when the event changed the buttons.
   bool handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
-  void type_ahead(KeyPress press);
   void move_pointer(int window_x, int window_y);
-  void note_input();
   // Counts a read and keeps the latency figure's inputs in step.
   void start_read(Reading reading);
   // Ends the session when the display, the window or a signal says so.
@@ -191,12 +183,8 @@ class WindowDevice final : public Device {
   // Draws the part of `changed` that differs from what the window shows;
   // false when no shown pixel differs.
   bool draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown);
-  // The bounds of the pixels in r that differ from what the window shows; empty (x2 < x1) when none do.
-  Rect differing_part(const Rect& r) const;
   // Converts screen rectangle r into the window surface; false when it shows none of it.
   bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
-  // Counts the frame the display has taken, and the latency of each input it answers.
-  void note_frame_shown();
   void toggle_fullscreen();
 
   WindowStats* stats_;
@@ -207,28 +195,21 @@ class WindowDevice final : public Device {
   bool window_destroyed_ = false;   // destroyed from outside
   bool pointer_outside_ = false;    // X11's last move, press or release was outside the window
 
-  Reading reading_ = Reading::kMouse;
-  Request request_ = Request::kNone;
-  MenuClick menu_click_;
+  InputQueue input_;
   MouseSample mouse_;
-  std::deque<KeyPress> keys_;
-  int pending_scan_code_ = -1;      // second half of an extended key already read
   bool swallow_text_ = false;       // a Ctrl+letter was turned into a code already
   std::string title_;
 
   // What the window shows now, so that rewriting pixels with the colours
   // they had presents nothing.
   Framebuffer shown_{};
+  ChangeAccount changes_;  // what the program drew since the last present
   std::uint64_t presented_generation_ = ~std::uint64_t{0};
   bool needs_redraw_ = true;        // the window lost its contents (exposed, resized)
   SDL_Surface* surface_ = nullptr;  // the window surface the colours were mapped for
   std::array<std::uint32_t, 16> colours_{};
   std::vector<int> columns_;
-  // For the latency figure: when each input handled during the current read
-  // arrived, and the inputs the next frame answers (the program has drawn
-  // its answer by the read after the one that brought it).
-  std::vector<Clock::time_point> inputs_seen_;
-  std::vector<Clock::time_point> inputs_to_show_;
+  LatencyMeter latency_;
 };
 
 Result<std::unique_ptr<WindowDevice>> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
@@ -327,39 +308,33 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   ++stats_->mouse_reads;
   start_read(reading);
   present_if_pending();
-  if (!fetch_and_handle() && !menu_click_.pending()) {
-    const Clock::time_point start = Clock::now();
-    while (Clock::now() - start < kIdleWait) {
-      wait_for_input(kIdleWait - (Clock::now() - start));
-      if (fetch_and_handle()) break;
-    }
+  // Nothing new: the read sleeps until the display sends something or a
+  // signal ends the session, so an idle window costs nothing.
+  if (!fetch_and_handle() && !input_.click_pending()) {
+    do {
+      wait_for_input();
+    } while (!fetch_and_handle());
   }
-  if (request != nullptr) *request = std::exchange(request_, Request::kNone);
-  return menu_click_.next(mouse_);
+  if (request != nullptr) *request = input_.take_request();
+  return input_.next_mouse(mouse_);
 }
 
 int WindowDevice::read_key() {
   if (closed_) throw SessionEnd{1};
   ++stats_->key_reads;
   start_read(Reading::kKey);
-  if (pending_scan_code_ >= 0) return std::exchange(pending_scan_code_, -1);
+  if (input_.scan_code_pending()) return input_.next_key();
   present_if_pending();
   while (fetch_and_handle()) {
   }
-  while (keys_.empty()) {
+  while (!input_.has_key()) {
     // A window exposed meanwhile is drawn again at once.
     present_if_pending();
-    wait_for_input(std::nullopt);
+    wait_for_input();
     while (fetch_and_handle()) {
     }
   }
-  const KeyPress press = keys_.front();
-  keys_.pop_front();
-  if (press.kind == KeyPress::kExtended) {
-    pending_scan_code_ = press.code;
-    return 0;
-  }
-  return press.code;
+  return input_.next_key();
 }
 
 void WindowDevice::set_pointer_visible(bool visible) {
@@ -386,7 +361,7 @@ bool WindowDevice::fetch_and_handle() {
 bool WindowDevice::handle_queued_events() {
   bool any = false;
   SDL_Event event;
-  while (request_ == Request::kNone && !menu_click_.pressing() &&
+  while (input_.takes_events() &&
          SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     any = true;
     // Stop at a press or release so that the program sees it even when the
@@ -401,25 +376,18 @@ bool WindowDevice::handle_queued_events() {
 // program with an X error. Waiting on the one connection's descriptor costs
 // nothing and wakes as soon as the display sends anything; SDL has fetched
 // all it had already read, so nothing sits unseen in a queue meanwhile.
-void WindowDevice::wait_for_input(std::optional<Clock::duration> timeout) {
+void WindowDevice::wait_for_input() {
   const Clock::time_point start = Clock::now();
   if (x11_.fd >= 0) {
     std::array<pollfd, 2> fds{pollfd{x11_.fd, POLLIN, 0}, pollfd{g_signal_pipe[0], POLLIN, 0}};
-    // To the microsecond: a frame due in 3.2 ms is not shown 0.8 ms late.
-    timespec wait{};
-    if (timeout) {
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*timeout).count();
-      wait = timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-    }
-    ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr);
+    ppoll(fds.data(), fds.size(), nullptr, nullptr);
     if (fds[1].revents != 0) {
       char drained[16];
       while (read(g_signal_pipe[0], drained, sizeof drained) > 0) {
       }
     }
   } else {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout.value_or(kIdleWait)).count();
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(kSdlWaitSlice.count()));
   }
   stats_->seconds_waiting += std::chrono::duration<double>(Clock::now() - start).count();
   check_alive();
@@ -446,7 +414,7 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
         SDL_GetWindowSize(window_, &w, &h);
         pointer_outside_ = x < 0 || y < 0 || x >= w || y >= h;
         if (pointer_outside_) {
-          note_input();
+          latency_.note_input();
           move_pointer(x, y);
         }
       }
@@ -473,14 +441,14 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
           return false;
       }
     case SDL_MOUSEMOTION:
-      note_input();
+      latency_.note_input();
       move_pointer(event.motion.x, event.motion.y);
       return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int bit = button_bit(event.button.button);
       if (bit == 0) return false;
-      note_input();
+      latency_.note_input();
       // Outside the window SDL gives the last position inside it.
       if (!pointer_outside_) move_pointer(event.button.x, event.button.y);
       const int before = mouse_.buttons;
@@ -488,12 +456,12 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
       return mouse_.buttons != before;
     }
     case SDL_KEYDOWN:
-      note_input();
+      latency_.note_input();
       handle_key_down(event.key);
       return false;
     case SDL_TEXTINPUT:
       if (std::exchange(swallow_text_, false)) return false;
-      for (int code : latin1_codes(event.text.text)) type_ahead({KeyPress::kChar, code});
+      for (int code : latin1_codes(event.text.text)) input_.type_ahead({KeyPress::kChar, code});
       return false;
     default:
       return false;
@@ -509,17 +477,9 @@ void WindowDevice::handle_key_down(const SDL_KeyboardEvent& key) {
   }
   // Some systems also send the letter of a Ctrl+letter as text.
   if (down.key == Key::kLetter && key_press_for(down).kind != KeyPress::kNone) swallow_text_ = true;
-  if (take_shortcut(down, reading_ == Reading::kKey, reading_ == Reading::kWaiting, mouse_.buttons, &request_,
-                    &menu_click_)) {
-    return;
-  }
+  if (input_.take_shortcut(down, mouse_.buttons)) return;
   const KeyPress press = key_press_for(down);
-  if (press.kind != KeyPress::kNone) type_ahead(press);
-}
-
-void WindowDevice::type_ahead(KeyPress press) {
-  // A full buffer drops the key, as the PC keyboard buffer does.
-  if (keys_.size() < kTypeAhead) keys_.push_back(press);
+  if (press.kind != KeyPress::kNone) input_.type_ahead(press);
 }
 
 void WindowDevice::move_pointer(int window_x, int window_y) {
@@ -532,17 +492,9 @@ void WindowDevice::move_pointer(int window_x, int window_y) {
   drawable_to_screen(letterbox(out_w, out_h), px, py, &mouse_.x, &mouse_.y);
 }
 
-void WindowDevice::note_input() {
-  // Of a flood of input only the first inputs of a read are timed.
-  constexpr std::size_t kTimedInputs = 256;
-  if (inputs_seen_.size() < kTimedInputs) inputs_seen_.push_back(Clock::now());
-}
-
 void WindowDevice::start_read(Reading reading) {
-  reading_ = reading;
-  // An input that changed nothing on the screen has no frame to wait for.
-  if (frame_pending()) inputs_to_show_.insert(inputs_to_show_.end(), inputs_seen_.begin(), inputs_seen_.end());
-  inputs_seen_.clear();
+  input_.start_read(reading);
+  latency_.start_read(frame_pending());
 }
 
 void WindowDevice::end_session() {
@@ -557,7 +509,7 @@ void WindowDevice::present_if_pending() {
 void WindowDevice::present() {
   presented_generation_ = frame_generation();
   Rect changed{};
-  const bool any_change = take_changed_rect(&changed);
+  const bool any_change = changes_.take(&changed);
   SDL_Surface* surface = surface_for_present();
   if (surface == nullptr) return;
   const Letterbox box = letterbox(surface->w, surface->h);
@@ -573,12 +525,12 @@ void WindowDevice::present() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   needs_redraw_ = false;
   if (!any_shown) {
-    inputs_to_show_.clear();  // the answer changed no pixel after all
+    latency_.frame_unchanged();
     return;
   }
   SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   check_alive();
-  note_frame_shown();
+  latency_.frame_shown(stats_);
 }
 
 SDL_Surface* WindowDevice::surface_for_present() {
@@ -606,61 +558,27 @@ SDL_Rect WindowDevice::draw_whole_screen(SDL_Surface* surface, const Letterbox& 
 bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown) {
   // Only pixels that differ from what is shown count: a preview redrawn in
   // place presents nothing.
-  const Rect differ = differing_part(changed);
-  if (differ.x2 < differ.x1) return false;
+  const Rect differ = bounding_difference(framebuffer(), shown_, changed);
+  if (differ.empty()) return false;
   const Framebuffer& screen = framebuffer();
   for (int y = differ.y1; y <= differ.y2; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
     std::copy(screen.begin() + row + differ.x1, screen.begin() + row + differ.x2 + 1, shown_.begin() + row + differ.x1);
   }
-  stats_->pixels_presented += static_cast<std::size_t>(differ.x2 - differ.x1 + 1) * (differ.y2 - differ.y1 + 1);
+  stats_->pixels_presented += differ.area();
   return draw_screen_rect(surface, box, differ, shown);
-}
-
-Rect WindowDevice::differing_part(const Rect& r) const {
-  const Framebuffer& screen = framebuffer();
-  Rect differ{kScreenWidth, kScreenHeight, -1, -1};
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const auto first = std::mismatch(screen.begin() + row + r.x1, screen.begin() + row + r.x2 + 1,
-                                     shown_.begin() + row + r.x1);
-    if (first.first == screen.begin() + row + r.x2 + 1) continue;
-    int last = r.x2;
-    while (screen[row + last] == shown_[row + last]) --last;
-    differ = Rect{std::min(differ.x1, static_cast<int>(first.first - screen.begin() - row)), std::min(differ.y1, y),
-                  std::max(differ.x2, last), std::max(differ.y2, y)};
-  }
-  return differ;
-}
-
-void WindowDevice::note_frame_shown() {
-  const Clock::time_point now = Clock::now();
-  if (stats_->frames_presented == 0) {
-    stats_->first_frame_clock_s = std::chrono::duration<double>(now.time_since_epoch()).count();
-  }
-  ++stats_->frames_presented;
-  ++stats_->rects_presented;
-  for (const Clock::time_point input : inputs_to_show_) {
-    const double latency = ms_between(input, now);
-    ++stats_->latency_samples;
-    stats_->latency_total_ms += latency;
-    stats_->latency_max_ms = std::max(stats_->latency_max_ms, latency);
-    const auto step = static_cast<std::size_t>(latency / WindowStats::kLatencyStepMs);
-    ++stats_->latency_counts[std::min(step, stats_->latency_counts.size() - 1)];
-  }
-  inputs_to_show_.clear();
 }
 
 bool WindowDevice::draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown) {
   Rect d{};
   if (!drawable_rect(box, r, &d)) return false;
   // The image may reach past a window that is still being resized.
-  d = Rect{std::max(d.x1, 0), std::max(d.y1, 0), std::min(d.x2, surface->w - 1), std::min(d.y2, surface->h - 1)};
-  if (d.x1 > d.x2 || d.y1 > d.y2) return false;
+  d = d.intersected({0, 0, surface->w - 1, surface->h - 1});
+  if (d.empty()) return false;
   const PixelTarget target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
                            surface->format->BytesPerPixel};
   scale_into(framebuffer(), box, d, colours_, target, &columns_);
-  *shown = SDL_Rect{d.x1, d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1};
+  *shown = SDL_Rect{d.x1, d.y1, d.width(), d.height()};
   return true;
 }
 
@@ -671,21 +589,6 @@ void WindowDevice::toggle_fullscreen() {
 }
 
 }  // namespace
-
-double latency_percentile_ms(const WindowStats& stats, double fraction) {
-  if (stats.latency_samples == 0) return 0;
-  const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(stats.latency_samples));
-  std::uint64_t below = 0;
-  for (std::size_t step = 0; step < stats.latency_counts.size(); ++step) {
-    below += stats.latency_counts[step];
-    if (below > wanted) {
-      // The last step holds every longer sample: the longest is all that is known of them.
-      if (step + 1 == stats.latency_counts.size()) return stats.latency_max_ms;
-      return static_cast<double>(step + 1) * WindowStats::kLatencyStepMs;
-    }
-  }
-  return stats.latency_max_ms;
-}
 
 Result<std::unique_ptr<Device>> open_window_device(const WindowOptions& options, WindowStats* stats) {
   Result<std::unique_ptr<WindowDevice>> device = WindowDevice::open(options, stats);

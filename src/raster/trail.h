@@ -6,19 +6,27 @@
 #include <cstdint>
 #include <vector>
 
-namespace paint16 {
+#include "base/geometry.h"
+#include "base/session.h"
 
-struct link {
-  std::int16_t xpos;
-  std::int16_t ypos;
-  std::int16_t pcol;  // the colour before this write
-};
+namespace paint16 {
 
 // Reads (x, y), pushes its colour on the trail, sets it to c. Callers make
 // their own bound test first; (x, y) must lie on the screen. When no room
 // can be had for the record the pixel is left alone, so a withdraw still
 // restores everything that was set.
 void record_pixel(int x, int y, int c);
+
+// How the recording rasterizers plot: a pixel inside `bounds` (corners
+// included) is recorded and set to `colour`, any other is dropped. Each
+// rasterizer receives one, so the clipping and the recording are written once.
+struct TrailPlotter {
+  Rect bounds;
+  int colour;
+  void operator()(int x, int y) const {
+    if (bounds.contains(x, y)) record_pixel(x, y, colour);
+  }
+};
 
 // Puts back the colour of every pixel the trail holds, newest first, and
 // empties it: the preview goes.

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/drag.h"
@@ -18,7 +18,7 @@ void drawcircle(int x1, int y1, int colour) {
   // Any move redraws, a purely vertical one too, though the radius stays.
   const Point end = rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
                                 [&](int x2, int) { bres_circle(x1, y1, x2, colour); });
-  if (pattern) {
+  if (session.pattern) {
     const int k = std::abs(end.x - x1);
     if (keeps_clear(kCircleFillBox, x1, y1, k, k)) {
       select_chosen_fill(colour);
@@ -53,8 +53,8 @@ void draw_circle(int x_c, int y_c, int rad, int colour) {
 void plot_cir_pt(int x_c, int y_c, int x, int y, int colour) {
   const int px[8] = {x_c + x, x_c - x, x_c + x, x_c - x, x_c + y, x_c - y, x_c + y, x_c - y};
   const int py[8] = {y_c + y, y_c + y, y_c - y, y_c - y, y_c + x, y_c + x, y_c - x, y_c - x};
-  for (int i = 0; i < 8; ++i)
-    if (between(px[i], py[i], kCanvas)) record_pixel(px[i], py[i], colour);
+  const TrailPlotter plot{kCanvas, colour};
+  for (int i = 0; i < 8; ++i) plot(px[i], py[i]);
 }
 
 }  // namespace paint16

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/drag.h"
@@ -70,7 +70,7 @@ void drawellipse(int x1, int y1, int colour) {
     bres_ellipse(x1, y1, static_cast<float>(doubled(x2 - x1) + kSemiAxisMin),
                  static_cast<float>(doubled(y2 - y1) + kSemiAxisMin), colour);
   });
-  if (pattern) {
+  if (session.pattern) {
     const int k = doubled(end.x - x1);
     const int l = doubled(end.y - y1);
     if (keeps_clear(kEllipseFillBox, x1, y1, k, l)) {
@@ -92,8 +92,8 @@ void bres_ellipse(int xc, int yc, float r1, float r2, int colour) {
 void plot_ellipse_points(int x_c, int y_c, int x, int y, int colour) {
   const int px[4] = {x_c + x, x_c - x, x_c + x, x_c - x};
   const int py[4] = {y_c + y, y_c + y, y_c - y, y_c - y};
-  for (int i = 0; i < 4; ++i)
-    if (between(px[i], py[i], kCanvas)) record_pixel(px[i], py[i], colour);
+  const TrailPlotter plot{kCanvas, colour};
+  for (int i = 0; i < 4; ++i) plot(px[i], py[i]);
 }
 
 }  // namespace paint16

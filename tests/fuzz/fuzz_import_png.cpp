@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "menu/picture_file.h"
 #include "menu/png_exchange.h"
 #include "fuzz/work_dir.h"
 

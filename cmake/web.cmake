@@ -37,6 +37,10 @@ endforeach()
 add_subdirectory(src)
 
 set(PAINT16_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+# The release the page's records name, so that no page replaces what a later
+# release stored (web/picture_store.js).
+set(PAINT16_PAGE_RELEASE ${CMAKE_BINARY_DIR}/page_release.js)
+file(CONFIGURE OUTPUT ${PAINT16_PAGE_RELEASE} CONTENT "var kPaint16Release = '${PROJECT_VERSION}';\n")
 add_executable(paint16_web src/web_main.cpp)
 target_link_libraries(paint16_web PRIVATE paint16_shell paint16_devices)
 paint16_warnings(paint16_web)
@@ -44,7 +48,7 @@ set_target_properties(paint16_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
-  LINK_DEPENDS "${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js")
+  LINK_DEPENDS "${PAINT16_PAGE_RELEASE};${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js")
 
 # Beside the program: the page's own files, the icons the install draws, the
 # service worker that keeps them all for offline use, named after what they
@@ -74,6 +78,7 @@ target_link_options(paint16_web PRIVATE
   -sENVIRONMENT=web
   # Debian has no htmlmin for emscripten to call.
   -sMINIFY_HTML=0
+  "SHELL:--pre-js ${PAINT16_PAGE_RELEASE}"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/picture_store.js"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/paint16_page.js"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/page_transfer.js"

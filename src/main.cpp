@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli.h"
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
 #include "menu/png_exchange.h"
 #include "platform/device.h"
 #include "devices/message_box.h"

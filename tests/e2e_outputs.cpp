@@ -133,6 +133,24 @@ TEST(OutputsE2E, ARecordingLeavesTheEarlierFileWhenNoWindowOpens) {
   EXPECT_NE(err.find("no/such/dir/notes.txt"), std::string::npos) << err;
 }
 
+// In a forked child: becomes paint16 with `args`, given a minute to end.
+[[noreturn]] void exec_paint16(const std::vector<std::string>& args) {
+  alarm(60);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{const_cast<char*>(PAINT16_BINARY)};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(PAINT16_BINARY, argv.data());
+  _exit(127);
+}
+
+// The exit status of `child`, or 128 + the signal that ended it.
+int wait_status(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs paint16 in `dir` as run_paint16 does, with standard output a pipe
 // whose reader is gone, SIGPIPE at its default, and `runtime` as
 // $XDG_RUNTIME_DIR for the scratch directory.
@@ -149,19 +167,12 @@ int run_into_closed_pipe(const std::vector<std::string>& args, const std::string
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     signal(SIGPIPE, SIG_DFL);
-    alarm(60);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{const_cast<char*>(PAINT16_BINARY)};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PAINT16_BINARY, argv.data());
-    _exit(127);
+    exec_paint16(args);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status = wait_status(child);
   const Bytes text = test::read_file(dir + "/stderr.txt");
   *err = std::string(text.begin(), text.end());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status;
 }
 
 TEST(OutputsE2E, AClosedPipeIsAFailedWriteWithStatusTwo) {
@@ -198,17 +209,9 @@ int run_appending(const std::vector<std::string>& args, const std::string& dir, 
     const int o = open(out.c_str(), O_WRONLY | O_APPEND);
     const int t = open(three.c_str(), O_WRONLY | O_APPEND);
     if (o < 0 || t < 0 || dup2(o, STDOUT_FILENO) < 0 || dup2(t, 3) != 3) _exit(126);
-    alarm(60);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{const_cast<char*>(PAINT16_BINARY)};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PAINT16_BINARY, argv.data());
-    _exit(127);
+    exec_paint16(args);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return wait_status(child);
 }
 
 TEST(OutputsE2E, APathNamingADescriptorAppendsWhereTheShellOpenedIt) {

@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +96,12 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
        }, "first", "end", "mid"},
       {"a link to a name that does not exist yet",
        [](const std::string& d) { link_to("made", d + "dangling"); }, "dangling", "made", "dangling"},
+      {"a link to a link to a name in another directory that does not exist yet",
+       [](const std::string& d) {
+         mkdir((d + "sub").c_str(), 0755);
+         link_to("sub/mid", d + "first");
+         link_to("../made", d + "sub/mid");
+       }, "first", "made", "sub/mid"},
       {"a name at the length limit", [](const std::string&) {}, nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -129,40 +136,41 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {
-  // A FIFO, with a reader: open before the writer, which refuses a FIFO
-  // that no program reads.
+  // A FIFO with a reader, open before the writer, which refuses a FIFO that
+  // no program reads. The test keeps a writer of its own on it, so that the
+  // reader waits for bytes rather than finding the end before the writer
+  // under test has opened it; and a reader slower than the writer, with
+  // more than a pipe holds, still gets it all.
   const std::string fifo = dir_ + "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  {
+  struct Case {
+    std::size_t size;
+    int delay_ms;
+  };
+  for (const Case c : {Case{4, 0}, Case{100 * 1024, 200}}) {
     const int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(rd, 0);
     ::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) & ~O_NONBLOCK);
-    Drain drain(rd);
-    Status error;
-    EXPECT_TRUE((error = write_output_file(fifo, kNew, true)).ok()) << error.message();
-    EXPECT_EQ(drain.take(), kNew);
-    EXPECT_EQ(kind_of(fifo), S_IFIFO);
-  }
-  // A reader slower than the writer, and more than a pipe holds: the
-  // writer waits for it.
-  {
-    const int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(rd, 0);
-    ::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) & ~O_NONBLOCK);
-    Bytes large(100 * 1024);
-    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+    const int keep = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    Bytes sent(c.size);
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7 + 1);
     Bytes got;
-    std::thread slow([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
       std::uint8_t buf[1024];
-      ssize_t n;
-      while ((n = ::read(rd, buf, sizeof buf)) > 0) got.insert(got.end(), buf, buf + n);
-      ::close(rd);
+      ssize_t n = 0;
+      while (got.size() < c.size && (n = ::read(rd, buf, std::min(sizeof buf, c.size - got.size()))) > 0) {
+        got.insert(got.end(), buf, buf + n);
+      }
     });
     Status error;
-    EXPECT_TRUE((error = write_output_file(fifo, large, false)).ok()) << error.message();
-    slow.join();
-    EXPECT_EQ(got, large) << "arrived: " << got.size();
+    EXPECT_TRUE((error = write_output_file(fifo, sent, true)).ok()) << c.size << ": " << error.message();
+    ::close(keep);
+    reader.join();
+    ::close(rd);
+    EXPECT_EQ(got, sent) << c.size << ": arrived " << got.size();
+    EXPECT_EQ(kind_of(fifo), S_IFIFO);
   }
   // A terminal: the slave side of a pseudo-terminal, read on the master.
   {
@@ -395,6 +403,12 @@ TEST_F(OutputFileTest, ADanglingLinkPointedAtAFileMeanwhileLeavesThatFileAsItWas
     EXPECT_EQ(kind_of(dir + "out"), S_IFLNK) << c.what;
     for (const std::string& name : entries(dir)) EXPECT_NE(name.rfind(".p16-", 0), 0u) << c.what << ": left " << name;
   }
+  // A link into a directory that is not there says so.
+  link_to("no/such/dir/made", dir_ + "lost");
+  Status error;
+  EXPECT_FALSE((error = write_output_file(dir_ + "lost", kNew, false)).ok());
+  EXPECT_NE(error.message().find("No such file or directory"), std::string::npos) << error.message();
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"lost"});
 }
 #endif
 

@@ -149,8 +149,10 @@ int named_descriptor(const std::string& path) {
   return fd >= 0 && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
 }
 
-// Not an errno: the new file's name holds another file at the end.
+// Not errnos: the new file's name holds another file at the end; a link
+// followed by hand changed meanwhile.
 constexpr int kTempTaken = -1;
+constexpr int kLinkChanged = -2;
 
 constexpr const char* kAppendOnly = "its directory is append-only, so no file there can be replaced or removed";
 
@@ -269,8 +271,9 @@ Status OutputFile::open(const std::string& path, Fallback fallback, Naming namin
       // A link to a name that does not exist yet: the new file goes to the
       // name it gives, and is put there only if nothing has come there since.
       run_resolved_hook(path);
-      if (!find_link_end(parent.fd, base)) {
-        return fail(refuse(path, "its link changed while it was opened"));
+      if (const int found = find_link_end(parent.fd, base); found != 0) {
+        return fail(found == kLinkChanged ? refuse(path, "its link changed while it was opened")
+                                          : describe("cannot write", path, found));
       }
       exclusive_ = true;
     } else {
@@ -321,34 +324,35 @@ Status OutputFile::open_descriptor(int fd) {
 }
 
 // Follows the dangling link `base` of `parent`, and the links it leads to,
-// to the name where the file goes: dir_ and name_. False when one of them
-// changed meanwhile or names no place a file can go.
-bool OutputFile::find_link_end(int parent, const std::string& base) {
+// to the name where the file goes: dir_ and name_. 0, kLinkChanged when one
+// of them changed meanwhile, or the errno of why no file can go there.
+int OutputFile::find_link_end(int parent, const std::string& base) {
   Fd dir{::fcntl(parent, F_DUPFD_CLOEXEC, 0)};
   std::string name = base;
   // As many links as the kernel follows in one path.
-  for (int hop = 0; hop < 40 && dir.fd >= 0; ++hop) {
+  for (int hop = 0; hop < 40; ++hop) {
+    if (dir.fd < 0) return errno;
     char to[PATH_MAX + 1];
     const ssize_t n = ::readlinkat(dir.fd, name.c_str(), to, PATH_MAX);
-    if (n <= 0) return false;
+    if (n < 0) return errno == EINVAL || errno == ENOENT ? kLinkChanged : errno;
     const SplitPath next = split_path(std::string(to, static_cast<std::size_t>(n)));
-    if (next.base.empty() || next.base == "." || next.base == "..") return false;
+    if (next.base.empty() || next.base == "." || next.base == "..") return EISDIR;
     if (next.dir != ".") {
       Fd up{::openat(dir.fd, next.dir.c_str(), kPathOnly | O_DIRECTORY | O_CLOEXEC)};
       std::swap(dir.fd, up.fd);
+      if (dir.fd < 0) return errno;
     }
     name = next.base;
     struct stat entry {};
-    if (dir.fd < 0) return false;
     if (::fstatat(dir.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return false;
+      if (errno != ENOENT) return errno;
       dir_ = dir.release();
       name_ = name;
-      return true;
+      return 0;
     }
-    if (!S_ISLNK(entry.st_mode)) return false;
+    if (!S_ISLNK(entry.st_mode)) return kLinkChanged;
   }
-  return false;
+  return ELOOP;
 }
 
 // The new file for a name that holds none yet.

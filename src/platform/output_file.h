@@ -11,12 +11,18 @@
 //   and renamed over the target only when complete. A failure, a full disk
 //   or a signal leaves the earlier file as it was and no temporary file.
 //   The new file keeps the earlier one's owner (where the user may give
-//   files away) and mode; setuid and setgid go when the owner could not be
-//   kept. An earlier file the user may not open for writing stays.
-// - A symbolic link: the file it points at, by the same rule; the link stays.
-// - "-" (standard output), a pipe, a FIFO, a terminal or another character
-//   device: written directly, never replaced. A FIFO that no program reads
-//   is refused at once rather than waited on.
+//   files away), group, mode, access control list and extended attributes;
+//   setuid and setgid go when the owner could not be kept. An earlier file
+//   the user may not open for writing stays. A leftover is removed only
+//   while its name still holds the very file made.
+// - A symbolic link: the file it points at, by the same rule; the link
+//   stays. A link to a name that does not exist yet is followed once, and
+//   the new file linked there only if the name still holds nothing.
+// - "-" (standard output), /dev/stdout, /dev/fd/N and the like naming an
+//   open descriptor: written through that descriptor, as it is.
+// - A pipe, a FIFO, a terminal or another character device: written
+//   directly, in blocking mode, never replaced. A FIFO that no program
+//   reads is refused at once rather than waited on.
 // - A directory or anything else: refused with a message.
 #pragma once
 
@@ -30,10 +36,13 @@
 
 namespace paint16 {
 
-// With kInPlace, an earlier regular file the user may write, in a directory
-// where no new file can be made (EACCES, EPERM, EROFS), is written over in
-// place instead: not atomic, as a failure half way leaves it damaged. Any
-// other failure to make the new file (a full disk) fails the write.
+// With kInPlace, an earlier regular file the user may write is written over
+// in place where it cannot be replaced: no new file can be made in its
+// directory (EACCES, EPERM, EROFS), its attributes cannot be given to a new
+// one, the directory is append-only, or the rename at the end is refused
+// (a sticky directory, a mount point). Not atomic, as a failure half way
+// leaves it damaged. Any other failure to make the new file (a full disk)
+// fails the write; without kInPlace, each of those refuses it.
 enum class Fallback { kNone, kInPlace };
 
 // kNamedWhileWritten gives the new file its random name, `.p16-...`, from
@@ -84,7 +93,7 @@ class OutputFile {
   enum class Kind { kStream, kReplace, kInPlace };
 
   Status open_descriptor(int fd);
-  bool find_link_end(int parent, const std::string& base);
+  int find_link_end(int parent, const std::string& base);
   Status open_new(Naming naming);
   Status open_regular(int parent, const std::string& base, int target, Fallback fallback, Naming naming);
   Status open_in_place(int fd);

@@ -35,6 +35,13 @@ TimelapseFrame frame(Rect r, int delay_ms, std::uint8_t seed) {
   return f;
 }
 
+// The GIF's bytes as giflib reads them back from a file.
+test::GifAnimation decoded(const std::vector<std::uint8_t>& bytes) {
+  const std::string path = test::make_temp_dir() + "/t.gif";
+  test::write_file(path, bytes);
+  return test::read_gif(path);
+}
+
 TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
   // The whole screen, then small frames of many sizes: several of the
   // batches a worker takes, and a last one held longer.
@@ -53,9 +60,7 @@ TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
     EXPECT_EQ(shared, alone) << workers << " workers";
   }
 
-  const std::string path = test::make_temp_dir() + "/t.gif";
-  test::write_file(path, alone);
-  const test::GifAnimation gif = test::read_gif(path);
+  const test::GifAnimation gif = decoded(alone);
   ASSERT_TRUE(gif.ok) << gif.error;
   ASSERT_EQ(gif.frames.size(), frames.size());
   std::vector<std::uint8_t> screen(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
@@ -84,19 +89,20 @@ TEST(TimelapseGif, FramesBeyondTheQueueGoOutWhileTheyComeInTheSameBytes) {
   encode_timelapse_gif(frames, &alone, 0);
   for (const unsigned workers : {0U, 2U}) {
     std::vector<std::uint8_t> out;
-    TimelapseGif gif([&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); },
-                     workers);
+    const auto append = [&out](std::span<const std::uint8_t> bytes) {
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    };
+    TimelapseGif gif(append, workers);
     for (const TimelapseFrame& f : frames) gif.add(f);
     EXPECT_GT(out.size(), alone.size() / 4) << workers << " workers: the GIF waited for its end";
     gif.finish();
     EXPECT_EQ(out, alone) << workers << " workers";
   }
-  const std::string path = test::make_temp_dir() + "/t.gif";
-  test::write_file(path, alone);
-  const test::GifAnimation gif = test::read_gif(path);
+  const test::GifAnimation gif = decoded(alone);
   ASSERT_TRUE(gif.ok) << gif.error;
   ASSERT_EQ(gif.frames.size(), frames.size());
-  EXPECT_TRUE(std::equal(gif.frames.back().screen.begin(), gif.frames.back().screen.end(), frames.back().pixels.begin()));
+  EXPECT_TRUE(std::equal(gif.frames.back().screen.begin(), gif.frames.back().screen.end(),
+                         frames.back().pixels.begin()));
 }
 
 // Replays `script` in-process with the timelapse device over it; its frames.

@@ -102,15 +102,32 @@ var Paint16Transfer = (function () {
     return r;
   }
 
+  // A picture file holds one colour byte, 0 to 15, for each pixel of the
+  // canvas (light green as the two bytes 13 and 10).
+  const kPicturePixels = 549 * 359;
+  const isPictureFile = (bytes) => bytes.length >= kPicturePixels && bytes.every((b) => b <= 15);
+
   // A dropped file, refused from its name and size before it is read, as the
-  // page's buttons refuse one; its first bytes or its type tell an image
-  // from a picture file.
-  async function takeDroppedFile(file) {
-    const name = targetName(file.name);
-    const png = isImage(new Uint8Array(await file.slice(0, 8).arrayBuffer())) || file.type.startsWith('image/');
-    const r = png ? await page().importFile(file, name, dithering()) : await page().uploadFile(file, name);
-    status(r.ok ? name + ' stored' : r.text);
-    return r;
+  // page's buttons refuse one: an image (its first bytes or its type tell
+  // one) is imported, a picture file uploaded, and anything else refused.
+  // With several, each under its own name.
+  async function takeDroppedFile(file, name) {
+    const image = isImage(new Uint8Array(await file.slice(0, 8).arrayBuffer())) || file.type.startsWith('image/');
+    if (image) return page().importFile(file, name, dithering());
+    const problem = PictureStore.fileProblem(file, name, false);
+    if (problem) return { ok: false, text: problem };
+    if (isPictureFile(new Uint8Array(await file.arrayBuffer()))) return page().uploadFile(file, name);
+    return { ok: false, text: file.name + ' is neither an image nor a picture file, and is not stored' };
+  }
+
+  async function takeDroppedFiles(files) {
+    const said = [];
+    for (const file of files) {
+      const name = (files.length === 1 ? targetName(file.name) : file.name.replace(/\.png$/i, '')).normalize('NFC');
+      const r = await takeDroppedFile(file, name);
+      said.push(r.ok ? name + ' stored' : r.text);
+    }
+    status(said.join('; '));
   }
 
   // An image of the clipboard, of any kind: the program has the browser decode it.
@@ -196,8 +213,8 @@ var Paint16Transfer = (function () {
       e.preventDefault();
       depth = 0;
       show(false);
-      const file = e.dataTransfer.files[0];
-      if (file) await takeDroppedFile(file);
+      const files = Array.from(e.dataTransfer.files);
+      if (files.length) await takeDroppedFiles(files);
     });
   }
 

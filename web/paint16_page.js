@@ -33,10 +33,21 @@ var Paint16Page = (function () {
   // request, so nothing it does can touch a file that is not there yet; the
   // screen is drawn meanwhile.
   let storageReady = false;
-  const listeners = { frame: [], files: [], session: [], pointer: [] };
+  const listeners = { frame: [], files: [], session: [], pointer: [], notice: [], announce: [] };
+  const notices = [];  // what the page has told the user about its storage and versions
 
   function emit(kind, value) {
     for (const f of listeners[kind]) f(value);
+  }
+
+  // The program's prompt or message, in the words it draws.
+  function announce(text) {
+    emit('announce', text.trim());
+  }
+
+  function notice(text) {
+    notices.push(text);
+    emit('notice', text);
   }
 
   function push(event) {
@@ -134,9 +145,9 @@ var Paint16Page = (function () {
   // two frames go by first.
   async function idle() {
     for (let i = 0; i < 2; ++i) await new Promise((r) => requestAnimationFrame(r));
-    if (waiting && !events.length && !requests.length) return;
+    if (waiting && !events.length && !requests.length && !heldEscape) return;
     await new Promise((resolve) => idleWaiters.push(resolve));
-    if (!storageReady || events.length || requests.length) return idle();
+    if (!storageReady || events.length || requests.length || heldEscape) return idle();
   }
 
   async function encodePng(rgba, width, height) {
@@ -261,7 +272,8 @@ var Paint16Page = (function () {
     return storeScratch('import', '.png', name, bytes, fileName, dither ? ['dither'] : []);
   }
 
-  async function storeScratch(verb, suffix, name, bytes, fileName, extra = []) {
+  async function storeScratch(verb, suffix, typed, bytes, fileName, extra = []) {
+    const name = typed.normalize('NFC');
     const problem = PictureStore.nameProblem(name);
     if (problem) return { ok: false, text: problem };
     const from = scratchPath(suffix);
@@ -273,7 +285,8 @@ var Paint16Page = (function () {
 
   // The File `file` uploaded or imported (`png`) as the picture `name`;
   // refused from its name and size before it is read.
-  async function storeFile(file, name, png, dither = false) {
+  async function storeFile(file, typed, png, dither = false) {
+    const name = typed.normalize('NFC');
     const problem = PictureStore.fileProblem(file, name, png);
     if (problem) return { ok: false, text: problem };
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -351,6 +364,7 @@ var Paint16Page = (function () {
   }
 
   function onPointerDown(e) {
+    passEscape();
     canvas.focus({ preventScroll: true });
     e.preventDefault();
     if (pointer) {
@@ -476,7 +490,20 @@ var Paint16Page = (function () {
     return kBrowserKeys.some(([k, m]) => m === mods && (k === key || k === digit));
   }
 
-  let escapePressed = false;  // Esc then Tab moves the focus out of the screen
+  // Esc then Tab moves the focus out of the screen, and that Esc is the
+  // page's alone: it is held back until the next key, and given to the
+  // program only when that is not Tab, or when no key follows within
+  // kEscapeMs, or before a press or a loss of the focus.
+  const kEscapeMs = 1000;
+  let heldEscape = null;  // {event, timer}
+
+  function passEscape() {
+    if (!heldEscape) return;
+    clearTimeout(heldEscape.timer);
+    const event = heldEscape.event;
+    heldEscape = null;
+    push(event);
+  }
 
   function keyFlags(e) {
     return (
@@ -491,11 +518,16 @@ var Paint16Page = (function () {
     // The system's own shortcuts (with the Meta key) stay the system's, and
     // the browser's its own.
     if (e.metaKey || isBrowserKey(e)) return;
-    const leaving = escapePressed && e.key === 'Tab' && !e.ctrlKey && !e.altKey;
-    if (!['Shift', 'Control', 'Alt'].includes(e.key)) escapePressed = e.key === 'Escape';
-    if (leaving) return;
+    if (heldEscape && e.key === 'Tab' && !e.ctrlKey && !e.altKey) {
+      clearTimeout(heldEscape.timer);
+      heldEscape = null;
+      return;
+    }
+    if (!['Shift', 'Control', 'Alt'].includes(e.key)) passEscape();
     e.preventDefault();
-    push({ kind: kEvent.key, a: keyFlags(e), key: e.key, code: e.code });
+    const event = { kind: kEvent.key, a: keyFlags(e), key: e.key, code: e.code };
+    if (e.key === 'Escape') heldEscape = { event, timer: setTimeout(passEscape, kEscapeMs) };
+    else push(event);
   }
 
   // A key as the keyboard would give it, from the page's own controls.
@@ -506,7 +538,10 @@ var Paint16Page = (function () {
   function listen() {
     listenToPointers();
     canvas.addEventListener('keydown', onKeyDown);
-    window.addEventListener('blur', () => push({ kind: kEvent.focusLost }));
+    window.addEventListener('blur', () => {
+      passEscape();
+      push({ kind: kEvent.focusLost });
+    });
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) push({ kind: kEvent.focusLost });
     });
@@ -516,10 +551,13 @@ var Paint16Page = (function () {
   //
   // The screen takes the largest whole number of CSS pixels per screen pixel
   // that fits the window's width and its height less the page's first lines,
-  // so that zooming the page in enlarges it. Where not even one fits (a
-  // phone, a narrow window), it fills the width or the height and the
-  // browser scales it by nearest neighbour. The room then takes the
-  // screen's height, and the page's controls follow below.
+  // or, zoomed to a ratio that is no whole number, of device pixels where
+  // that is larger (at 110 % a whole CSS pixel more would not fit, a whole
+  // device pixel more does), so that zooming the page in never makes it
+  // smaller. Where neither fits once (a phone, a
+  // narrow window), it fills the width or the height and the browser scales
+  // it by nearest neighbour. The room then takes the screen's height, and
+  // the page's controls follow below.
   const kRing = 3;  // room for the focus ring around the screen
 
   function fit() {
@@ -534,10 +572,24 @@ var Paint16Page = (function () {
     const below = under && !full ? under.offsetHeight : 0;
     const width = Math.max(1, room.clientWidth - 2 * kRing);
     const height = Math.max(1, (full ? room.clientHeight : window.innerHeight - above - below) - 2 * kRing);
-    const wholeScale = Math.floor(Math.min(width / kWidth, height / kHeight));
-    const cssScale = wholeScale >= 1 ? wholeScale : Math.min(width / kWidth, height / kHeight);
-    const w = kWidth * cssScale;
-    const h = kHeight * cssScale;
+    const fill = Math.min(width / kWidth, height / kHeight);
+    const wholeCss = Math.floor(fill);
+    const wholeDevice = Math.floor(fill * ratio + 1e-6);
+    let cssScale = wholeCss >= 1 ? wholeCss : fill;
+    // (At a whole ratio a whole CSS pixel is one too, and a CSS size of a
+    // third of a pixel would not be drawn exactly.)
+    const zoomed = !whole(ratio);
+    if (zoomed && wholeDevice >= 1 && wholeDevice > cssScale * ratio + 1e-6) cssScale = wholeDevice / ratio;
+    // Zoomed far in, the page's lines may take so much of the height that
+    // not one device pixel is left: the screen keeps that one, and the page
+    // scrolls, where the window itself has room for it.
+    const tall = Math.min(width / kWidth, (full ? height : window.innerHeight - 2 * kRing) / kHeight);
+    if (cssScale * ratio < 1 && tall * ratio >= 1) cssScale = 1 / ratio;
+    // A size the browser's layout holds exactly (in 1/64 of a CSS pixel),
+    // rounded up so that it covers every device pixel the scale gives.
+    const exact = (v) => Math.ceil(v * 64 - 1e-6) / 64;
+    const w = exact(kWidth * cssScale);
+    const h = exact(kHeight * cssScale);
     // Centred on CSS pixels that fall on whole device pixels.
     let step = 1;
     while (step < 16 && !whole(step * ratio)) ++step;
@@ -548,10 +600,7 @@ var Paint16Page = (function () {
     canvas.style.height = h + 'px';
     room.style.height = full ? '' : h + 2 * kRing + 'px';
     canvas.dataset.scale = String(cssScale * ratio);
-    const turn = document.getElementById('turn');
-    // Only a phone or a tablet can be turned.
-    const turnable = window.matchMedia('(pointer: coarse)').matches;
-    if (turn) turn.hidden = !(turnable && wholeScale < 1 && window.innerHeight > window.innerWidth);
+    document.body.classList.add('fitted');
   }
 
   function attach(element) {
@@ -584,6 +633,14 @@ var Paint16Page = (function () {
     get scale() {
       return Number(canvas.dataset.scale);
     },
+    get notices() {
+      return notices.slice();
+    },
+    get persistence() {
+      return PictureStore.persistence;
+    },
+    release: kPaint16Release,
+    notice,
     on(kind, f) {
       listeners[kind].push(f);
     },
@@ -618,6 +675,8 @@ var Paint16Page = (function () {
     takeResult,
     refreshFiles,
     mountPictures,
+    announce,
+    notice,
     api,
   };
 })();
@@ -639,6 +698,7 @@ function paint16LoadWasm(imports, receive) {
 Module['instantiateWasm'] = paint16LoadWasm;
 Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures()]);
 PictureStore.onChange(() => Paint16Page.refreshFiles());
+PictureStore.onNotice((text) => Paint16Page.notice(text));
 window.addEventListener('beforeunload', (e) => {
   if (!PictureStore.pictureChanged()) return;
   e.preventDefault();

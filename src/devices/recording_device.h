@@ -48,6 +48,7 @@ class RecordingDevice : public Device {
   int read_key() override;
   void set_pointer_visible(bool visible) override;
   void show_picture_name(std::string_view name) override { inner_->show_picture_name(name); }
+  void announce(std::string_view text) override { inner_->announce(text); }
   // Closes the inner device and finishes the script.
   void close() override;
 

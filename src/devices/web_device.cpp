@@ -33,6 +33,7 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int w, int h)
 EM_JS(void, page_pointer_visible, (int visible), { Paint16Page.pointerVisible(visible); });
 EM_JS(void, page_session_over, (int status), { Paint16Page.sessionOver(status); });
 EM_JS(void, page_title, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(void, page_announce, (const char* text), { Paint16Page.announce(UTF8ToString(text)); });
 EM_JS(void, page_toggle_fullscreen, (), { Paint16Page.toggleFullscreen(); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Paint16Page.wait(timeout_ms); });
 EM_JS(void, page_paste, (), { Paint16Transfer.pasteFromClipboard(); });
@@ -58,6 +59,8 @@ std::vector<std::string> split_words(const char* text, int length) {
 
 WebDevice::WebDevice() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
   changes_.open();
+  // The name the program starts with, as the window's first title.
+  show_picture_name("NONAME");
 }
 
 MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
@@ -106,6 +109,8 @@ void WebDevice::show_picture_name(std::string_view name) {
   const std::string title = utf8_from_latin1(name) + " - paint16";
   page_title(title.c_str());
 }
+
+void WebDevice::announce(std::string_view text) { page_announce(utf8_from_latin1(text).c_str()); }
 
 void WebDevice::close() {
   if (closed_) return;

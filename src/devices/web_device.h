@@ -52,6 +52,8 @@ class WebDevice : public Device {
   void set_pointer_visible(bool visible) override;
   // The page's title, as the window's.
   void show_picture_name(std::string_view name) override;
+  // Into the page's live region.
+  void announce(std::string_view text) override;
   // Shows the last frame and tells the page; later reads end the session.
   void close() override;
 

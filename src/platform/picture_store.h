@@ -4,6 +4,7 @@
 // which every tab of the page shares.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/result.h"
@@ -18,6 +19,11 @@ Status keep_picture_file(const std::string& file_name);
 // Before `file_name` is read: the copy kept last, perhaps by another tab,
 // becomes the file.
 void fetch_picture_file(const std::string& file_name);
+
+// Hears each fetch_picture_file, after the store's own, before the file is
+// read: what a shared session's Loads read, and in its replay where the
+// pictures it carries are put in place. None when empty.
+void set_picture_fetch_listener(std::function<void(const std::string& file_name)> listener);
 
 // The canvas now holds what the picture file holds, after a Save or a Load:
 // the page warns before it closes only once the canvas differs from it.

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "base/layout.h"
 #include "platform/graphics.h"
@@ -28,6 +29,8 @@ EM_JS(void, page_picture_kept, (const std::uint8_t* screen, int x1, int y1, int 
 
 constexpr int kReasonSize = 256;
 
+std::function<void(const std::string&)> fetch_listener;
+
 }  // namespace
 
 Status keep_picture_file(const std::string& file_name) {
@@ -36,7 +39,14 @@ Status keep_picture_file(const std::string& file_name) {
   return fail("cannot keep " + file_name + " in the browser's storage: " + reason);
 }
 
-void fetch_picture_file(const std::string& file_name) { page_fetch_picture(file_name.c_str()); }
+void fetch_picture_file(const std::string& file_name) {
+  page_fetch_picture(file_name.c_str());
+  if (fetch_listener) fetch_listener(file_name);
+}
+
+void set_picture_fetch_listener(std::function<void(const std::string& file_name)> listener) {
+  fetch_listener = std::move(listener);
+}
 
 void canvas_matches_picture_file() {
   page_picture_kept(framebuffer().data(), kPictureRect.x1, kPictureRect.y1, kPictureRect.x2, kPictureRect.y2);

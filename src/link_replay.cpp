@@ -10,7 +10,6 @@
 
 #include "devices/link_text.h"
 #include "devices/session_link.h"
-#include "io/file_io.h"
 #include "io/pixel_stream.h"
 #include "platform/file_name.h"
 #include "platform/picture_store.h"
@@ -26,10 +25,6 @@ Result<std::string> make_replay_directory() {
   return path;
 }
 
-Status put_picture(const std::string& directory, const LinkPicture& picture) {
-  return replace_file(directory + "/" + picture.file_name, picture.bytes, /*sync=*/false);
-}
-
 }  // namespace
 
 Result<LinkReplay> open_link_replay(const std::string& link, const std::string& final_shot) {
@@ -42,26 +37,15 @@ Result<LinkReplay> open_link_replay(const std::string& link, const std::string& 
   Result<std::string> directory = make_replay_directory();
   if (!directory) return fail(directory.message());
   LinkReplay replay{std::move(*device), std::nullopt, *directory};
-  auto later = std::make_shared<std::vector<LinkPicture>>();
-  for (LinkPicture& p : session->pictures) {
+  for (const LinkPicture& p : session->pictures) {
     if (p.when == kLinkOpened) {
       replay.opened = PathPicture{"", name_for_file(p.file_name).value_or(""), decode_picture(p.bytes)};
-    } else if (p.when == kLinkInFolder) {
-      if (Status put = put_picture(replay.directory, p); !put) {
-        close_link_replay(replay);
-        return fail(put.message());
-      }
-    } else {
-      later->push_back(std::move(p));
     }
   }
-  // The k-th picture read finds what the sharer's did, whatever the session saved before it.
-  set_picture_fetch_listener([later, reads = std::uint64_t{0}](const std::string&) mutable {
-    ++reads;
-    for (const LinkPicture& p : *later) {
-      if (p.when == kLinkBeforeRead + reads) (void)replace_file(p.file_name, p.bytes, /*sync=*/false);
-    }
-  });
+  if (Status placed = place_link_pictures(session->pictures, replay.directory); !placed) {
+    close_link_replay(replay);
+    return fail(placed.message());
+  }
   return replay;
 }
 

@@ -195,6 +195,8 @@ var Paint16Transfer = (function () {
       depth = 0;
       show(false);
       const file = e.dataTransfer.files[0];
+      // A recording or a session file opens in the session player (web/player.js).
+      if (file && window.Paint16Player && (await Paint16Player.takeDroppedFile(file))) return;
       if (file) await takeDroppedFile(file);
     });
   }
@@ -229,7 +231,8 @@ var Paint16Transfer = (function () {
     on('copy-screen', copyScreen);
   }
 
-  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save };
+  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save,
+    gifOfFrames: (bytes) => encodeGif(parseFrames(bytes)) };
 })();
 
 Paint16Transfer.attach();

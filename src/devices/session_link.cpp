@@ -1,5 +1,6 @@
 #include "devices/session_link.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,8 @@
 #include "devices/replay_device.h"
 #include "platform/file_name.h"
 #include "platform/graphics.h"
+#include "platform/output_file.h"
+#include "platform/picture_store.h"
 
 namespace paint16 {
 namespace {
@@ -274,6 +277,25 @@ Result<LinkSession> decode_link_payload(std::span<const std::uint8_t> payload, s
     }
   }
   return session;
+}
+
+Status place_link_pictures(const std::vector<LinkPicture>& pictures, const std::string& directory) {
+  auto later = std::make_shared<std::vector<LinkPicture>>();
+  for (const LinkPicture& p : pictures) {
+    if (p.when == kLinkInFolder) {
+      if (Status put = write_output_file(directory + "/" + p.file_name, p.bytes, /*sync=*/false); !put) return put;
+    } else if (p.when != kLinkOpened) {
+      later->push_back(p);
+    }
+  }
+  // The k-th picture read finds what the sharer's did, whatever the session saved before it.
+  set_picture_fetch_listener([later, directory, reads = std::uint64_t{0}](const std::string&) mutable {
+    ++reads;
+    for (const LinkPicture& p : *later) {
+      if (p.when == kLinkBeforeRead + reads) (void)write_output_file(directory + "/" + p.file_name, p.bytes, false);
+    }
+  });
+  return done();
 }
 
 }  // namespace paint16

@@ -59,4 +59,10 @@ Result<std::vector<std::uint8_t>> encode_link_file(const std::string& path, cons
 Result<LinkSession> decode_link_payload(std::span<const std::uint8_t> payload,
                                         std::uint64_t read_limit = kMaxLinkReads);
 
+// Puts the pictures of a link in `directory`: those there from the start at
+// once, the later ones as the session's picture reads come (through the
+// picture store's fetch listener, which this sets). The picture opened at
+// start-up is the caller's.
+Status place_link_pictures(const std::vector<LinkPicture>& pictures, const std::string& directory);
+
 }  // namespace paint16

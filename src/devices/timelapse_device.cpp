@@ -149,4 +149,21 @@ void TimelapseDevice::note_mouse_read() {
   if (++changed_reads_ >= reads_per_frame_) take_frame();
 }
 
+std::vector<std::uint8_t> frames_for_page(const std::vector<TimelapseFrame>& frames) {
+  std::vector<std::uint8_t> bytes;
+  for (const Rgb& c : kPalette) bytes.insert(bytes.end(), {c.r, c.g, c.b});
+  const auto put = [&bytes](int v) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> shift));
+  };
+  for (const TimelapseFrame& frame : frames) {
+    put(frame.rect.x1);
+    put(frame.rect.y1);
+    put(frame.rect.x2);
+    put(frame.rect.y2);
+    put(frame.delay_ms);
+    bytes.insert(bytes.end(), frame.pixels.begin(), frame.pixels.end());
+  }
+  return bytes;
+}
+
 }  // namespace paint16

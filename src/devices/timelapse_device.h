@@ -38,6 +38,12 @@ struct TimelapseFrame {
 // Where the frames go when they are not kept, in their order.
 using TimelapseSink = std::function<void(TimelapseFrame&&)>;
 
+// Frames as the page's GIF encoder takes them: the palette's 16 colours as
+// RGB bytes, then for each frame its rectangle's corners (included) and its
+// delay in milliseconds as five little-endian 32-bit numbers, and its pixels
+// row by row.
+std::vector<std::uint8_t> frames_for_page(const std::vector<TimelapseFrame>& frames);
+
 class TimelapseDevice : public Device {
  public:
   // Frames are shown for delay_ms each; with reads_per_frame above 0, a

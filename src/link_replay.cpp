@@ -50,7 +50,7 @@ Result<LinkReplay> open_link_replay(const std::string& link, const std::string& 
 }
 
 void close_link_replay(LinkReplay& replay) {
-  set_picture_fetch_listener(nullptr);
+  set_picture_listener(nullptr);
   std::error_code ignored;
   if (!replay.directory.empty()) std::filesystem::remove_all(replay.directory, ignored);
   replay.directory.clear();

@@ -110,7 +110,7 @@ bool replay(std::uint64_t reads, bool steps, bool frames) {
   set_device(std::move(device));
   run_program(opened ? &*opened : nullptr);
   set_step_listener(nullptr);
-  set_picture_fetch_listener(nullptr);
+  set_picture_listener(nullptr);
   keep_screen();
   if (timelapse != nullptr) {
     timelapse->finish();

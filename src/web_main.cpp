@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -74,20 +75,29 @@ PageAnswer failed(std::string message) { return {false, std::move(message)}; }
 constexpr const char* kOpeningPicture = "/opening.picture";
 
 // What a shared link carries besides the recording: the picture the session
-// opened with, and what each picture read of the session found. The reads
-// the page's own requests make (an export) are none of the session's.
+// opened with, and what a picture read of the session found where its
+// replay would find something else. The replay makes what the session's
+// own Saves wrote, so a Load of that is not carried. What the page's own
+// requests keep and read (an upload, an export) is none of the session's.
 struct SharedPictures {
   std::vector<LinkPicture> pictures;
+  std::map<std::string, std::vector<std::uint8_t>> replay_has;  // the files the replay holds, as far as known
   std::uint64_t reads = 0;
   bool answering = false;
 };
 SharedPictures shared;
 
-void note_picture_read(const std::string& file_name) {
+void note_picture(PictureAccess access, const std::string& file_name) {
   if (shared.answering) return;
-  ++shared.reads;
+  if (access == PictureAccess::kFetched) ++shared.reads;
   auto bytes = read_file_front(file_name, kPicturePixels * kMaxBytesPerPixel, Links::follow);
-  if (bytes) shared.pictures.push_back(LinkPicture{kLinkBeforeRead + shared.reads, file_name, std::move(*bytes)});
+  if (!bytes) return;
+  const auto known = shared.replay_has.find(file_name);
+  const bool replay_has_it = known != shared.replay_has.end() && known->second == *bytes;
+  if (access == PictureAccess::kFetched && !replay_has_it) {
+    shared.pictures.push_back(LinkPicture{kLinkBeforeRead + shared.reads, file_name, *bytes});
+  }
+  shared.replay_has[file_name] = std::move(*bytes);
 }
 
 // The session so far as a link's payload, in the file at `path`.
@@ -168,7 +178,7 @@ PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, con
 int main() {
   const std::optional<PathPicture> opening = take_opening_picture();
   if (::chdir(kPictureDirectory) != 0) std::perror(kPictureDirectory);
-  set_picture_fetch_listener(note_picture_read);
+  set_picture_listener(note_picture);
   auto owned = std::make_unique<WebDevice>();
   WebDevice* web = owned.get();
   // The page's "timelapse GIF": the frames --timelapse takes, by default.

@@ -178,7 +178,7 @@ TEST(LinkE2E, BadLinksAreRefusedQuickly) {
       {"another version", link_of(2, {0}), "version 2, and this paint16 reads version 1"},
       {"no fragment of ours", "http://127.0.0.1:8016/#x=", "cannot open the script"},
       {"a decompression bomb", link_of(1, bomb), "expands to more than 16 MiB"},
-      {"an unknown line", link_of(1, {0, 42}), "unknown kind 42"},
+      {"an unknown line", link_of(1, {0, 200}), "unknown kind 200"},
       {"a mouse line off the screen", link_of(1, {0, 0, 0x80, 0x0a, 0}), "off the screen"},
       {"a count out of range", link_of(1, far_count), "out of range"},
       {"a picture of a bad name", link_of(1, {1, 1, 2, '.', '.', 0}), "not a bare name"},

@@ -1,5 +1,6 @@
 #include "devices/session_link.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,12 @@ constexpr std::uint8_t kMouseCount = 4;  // ..7
 constexpr std::uint8_t kKey = 8;         // then the code
 constexpr std::uint8_t kUndo = 9;
 constexpr std::uint8_t kRedo = 10;
+// The most common line, a pointer moving a little with the buttons up or
+// the left one down, in one byte: kNear + buttons * 81 + (dx + 4) * 9 + (dy + 4).
+constexpr std::uint8_t kNear = 16;  // ..177
+constexpr int kNearReach = 4;
+constexpr int kNearSide = 2 * kNearReach + 1;
+constexpr int kNearEnd = kNear + 2 * kNearSide * kNearSide;
 
 // The longest file name a picture name of kNameCapacity Latin-1 characters takes in UTF-8.
 constexpr std::size_t kMaxFileName = 2 * kNameCapacity;
@@ -85,13 +92,21 @@ class CommandWriter {
 
   void operator()(const ScriptCommand& c) {
     switch (c.kind) {
-      case ScriptCommand::Kind::kMouse:
-        out_->push_back(static_cast<std::uint8_t>((c.count > 1 ? kMouseCount : kMouseOnce) + c.mouse.buttons));
-        put_varint(out_, zigzag(c.mouse.x - last_.x));
-        put_varint(out_, zigzag(c.mouse.y - last_.y));
-        if (c.count > 1) put_varint(out_, static_cast<std::uint64_t>(c.count));
+      case ScriptCommand::Kind::kMouse: {
+        const int dx = c.mouse.x - last_.x;
+        const int dy = c.mouse.y - last_.y;
         last_ = c.mouse;
+        if (c.count == 1 && c.mouse.buttons <= 1 && std::abs(dx) <= kNearReach && std::abs(dy) <= kNearReach) {
+          out_->push_back(static_cast<std::uint8_t>(kNear + (c.mouse.buttons * kNearSide + dx + kNearReach) * kNearSide +
+                                                    dy + kNearReach));
+          break;
+        }
+        out_->push_back(static_cast<std::uint8_t>((c.count > 1 ? kMouseCount : kMouseOnce) + c.mouse.buttons));
+        put_varint(out_, zigzag(dx));
+        put_varint(out_, zigzag(dy));
+        if (c.count > 1) put_varint(out_, static_cast<std::uint64_t>(c.count));
         break;
+      }
       case ScriptCommand::Kind::kKeys:
         for (const char code : c.keys) out_->insert(out_->end(), {kKey, static_cast<std::uint8_t>(code)});
         break;
@@ -242,7 +257,14 @@ Result<LinkSession> decode_link_payload(std::span<const std::uint8_t> payload, s
     (void)in.byte(&tag);
     if (++lines > kMaxLinkLines) return damaged(in, "it holds more than " + std::to_string(kMaxLinkLines) + " lines");
     std::uint64_t reads = 1;
-    if (tag <= kMouseCount + 3) {
+    const bool near = tag >= kNear && tag < kNearEnd;
+    const bool mouse = tag <= kMouseCount + 3 || near;
+    if (near) {
+      const int cell = tag - kNear;
+      at.buttons = cell / (kNearSide * kNearSide);
+      at.x += cell / kNearSide % kNearSide - kNearReach;
+      at.y += cell % kNearSide - kNearReach;
+    } else if (mouse) {
       std::uint64_t dx = 0, dy = 0;
       if (!in.varint(&dx) || !in.varint(&dy) || (tag >= kMouseCount && !in.varint(&reads))) {
         return damaged(in, "it ends in a mouse line");
@@ -252,10 +274,12 @@ Result<LinkSession> decode_link_payload(std::span<const std::uint8_t> payload, s
       at.x += unzigzag(dx);
       at.y += unzigzag(dy);
       at.buttons = tag & 3;
+    }
+    if (mouse) {
       if (at.x < 0 || at.x >= kScreenWidth || at.y < 0 || at.y >= kScreenHeight) {
         return damaged(in, "a mouse line is off the screen");
       }
-      if (tag >= kMouseCount && (reads < 2 || reads > static_cast<std::uint64_t>(kMaxMouseCount))) {
+      if (tag >= kMouseCount && !near && (reads < 2 || reads > static_cast<std::uint64_t>(kMaxMouseCount))) {
         return damaged(in, "a mouse line's count is out of range");
       }
     } else if (tag != kKey && tag != kUndo && tag != kRedo) {
@@ -264,7 +288,7 @@ Result<LinkSession> decode_link_payload(std::span<const std::uint8_t> payload, s
     if (session.total_reads + reads > kMaxLinkReads) {
       return damaged(in, "it holds more than " + std::to_string(kMaxLinkReads) + " reads");
     }
-    if (tag <= kMouseCount + 3) {
+    if (mouse) {
       std::string line;
       mouse_line(&line, at, reads);
       keep(line, reads, true);
@@ -289,7 +313,8 @@ Status place_link_pictures(const std::vector<LinkPicture>& pictures, const std::
     }
   }
   // The k-th picture read finds what the sharer's did, whatever the session saved before it.
-  set_picture_fetch_listener([later, directory, reads = std::uint64_t{0}](const std::string&) mutable {
+  set_picture_listener([later, directory, reads = std::uint64_t{0}](PictureAccess access, const std::string&) mutable {
+    if (access != PictureAccess::kFetched) return;
     ++reads;
     for (const LinkPicture& p : *later) {
       if (p.when == kLinkBeforeRead + reads) (void)write_output_file(directory + "/" + p.file_name, p.bytes, false);

@@ -20,10 +20,13 @@ Status keep_picture_file(const std::string& file_name);
 // becomes the file.
 void fetch_picture_file(const std::string& file_name);
 
-// Hears each fetch_picture_file, after the store's own, before the file is
-// read: what a shared session's Loads read, and in its replay where the
-// pictures it carries are put in place. None when empty.
-void set_picture_fetch_listener(std::function<void(const std::string& file_name)> listener);
+// What the picture store has just done with a file.
+enum class PictureAccess { kKept, kFetched };
+// Hears each picture file kept, and each fetch_picture_file, after the
+// store's own fetch and before the file is read: what a shared session's
+// Saves wrote and its Loads read, and in its replay where the pictures it
+// carries are put in place. None when empty.
+void set_picture_listener(std::function<void(PictureAccess access, const std::string& file_name)> listener);
 
 // The canvas now holds what the picture file holds, after a Save or a Load:
 // the page warns before it closes only once the canvas differs from it.

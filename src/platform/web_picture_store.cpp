@@ -29,23 +29,26 @@ EM_JS(void, page_picture_kept, (const std::uint8_t* screen, int x1, int y1, int 
 
 constexpr int kReasonSize = 256;
 
-std::function<void(const std::string&)> fetch_listener;
+std::function<void(PictureAccess, const std::string&)> listener;
 
 }  // namespace
 
 Status keep_picture_file(const std::string& file_name) {
   char reason[kReasonSize] = {};
-  if (page_keep_picture(file_name.c_str(), reason, kReasonSize) != 0) return done();
+  if (page_keep_picture(file_name.c_str(), reason, kReasonSize) != 0) {
+    if (listener) listener(PictureAccess::kKept, file_name);
+    return done();
+  }
   return fail("cannot keep " + file_name + " in the browser's storage: " + reason);
 }
 
 void fetch_picture_file(const std::string& file_name) {
   page_fetch_picture(file_name.c_str());
-  if (fetch_listener) fetch_listener(file_name);
+  if (listener) listener(PictureAccess::kFetched, file_name);
 }
 
-void set_picture_fetch_listener(std::function<void(const std::string& file_name)> listener) {
-  fetch_listener = std::move(listener);
+void set_picture_listener(std::function<void(PictureAccess access, const std::string& file_name)> heard) {
+  listener = std::move(heard);
 }
 
 void canvas_matches_picture_file() {

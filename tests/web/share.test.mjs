@@ -78,6 +78,10 @@ function base64url(bytes) {
 test('a shared session opens in a fresh browser to the same screens, and replays natively', async () => {
   const sharer = await web.browser.newContext({ viewport: { width: 1000, height: 800 } });
   const page = await openPaint16(sharer, web.server.url);
+  // A picture kept before the session, which the session loads: the link carries it.
+  const outside = Buffer.alloc(549 * 359);
+  for (let i = 0; i < outside.length; ++i) outside[i] = (Math.floor(i / 359) >> 4) % 16 === 10 ? 9 : (Math.floor(i / 359) >> 4) % 16;
+  assert.ok((await page.evaluate((bytes) => window.paint16.uploadPicture('EXT', new Uint8Array(bytes)), [...outside])).ok);
   const input = new Input(page);
   // Strokes, saved as PIC; a fill in red; text; an undo; then a Load of PIC.
   await input.click(25, 55);
@@ -100,6 +104,13 @@ test('a shared session opens in a fresh browser to the same screens, and replays
   await input.type('PIC');
   await input.keys(['Enter'], [13]);
   await input.drag([[400, 350], [500, 370]]);
+  await input.click(160, 30);
+  await input.type('EXT');
+  await input.keys(['Enter'], [13]);
+  await input.drag([[200, 350], [300, 370]]);
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  await input.move(10, 470);
 
   await page.click('#share');
   await page.waitForFunction(() => document.getElementById('share-link').value.includes('#s='));
@@ -119,6 +130,8 @@ test('a shared session opens in a fresh browser to the same screens, and replays
   assert.ok(marks.length >= 5, `the steps: ${marks}`);
   const dir = temporaryDirectory();
   try {
+    // Natively the Load of EXT finds it as the user's file; the session makes PIC itself.
+    writeFileSync(join(dir, 'EXT'), outside);
     writeFileSync(join(dir, 'marks.replay'), withShots(recording, marks));
     const run = runNatively(['--replay', 'marks.replay'], dir);
     assert.equal(run.status, 0, run.stderr);
@@ -126,7 +139,8 @@ test('a shared session opens in a fresh browser to the same screens, and replays
       const native = readRgb(readFileSync(join(dir, `mark${i}.png`))).rgb;
       assert.equal(firstDifference(await playerScreen(player, marks[i]), native), null, `step mark ${i} at read ${marks[i]}`);
     }
-    // The link replays natively to the same screen (from a file: a long link outgrows an argument).
+    // The link replays natively to the same screen, carrying EXT (from a file: a long link outgrows an argument).
+    rmSync(join(dir, 'EXT'));
     writeFileSync(join(dir, 'shared.link'), link);
     const linked = runNatively(['--replay', 'shared.link', '--screenshot', 'linked.png'], dir);
     assert.equal(linked.status, 0, linked.stderr);
@@ -196,7 +210,7 @@ test('damaged, foreign and oversized links give a message and the normal page', 
     ['not base64url', '#s=AX*', /not base64url/],
     ['another version', '#s=' + base64url(Buffer.concat([Buffer.from([7]), deflateSync(Buffer.from([0]))])), /version 7/],
     ['a bomb', '#s=' + bomb, /expands to more than 16 MiB/],
-    ['an unknown line', '#s=' + base64url(Buffer.concat([Buffer.from([1]), deflateSync(Buffer.from([0, 42]))])), /unknown kind 42/],
+    ['an unknown line', '#s=' + base64url(Buffer.concat([Buffer.from([1]), deflateSync(Buffer.from([0, 200]))])), /unknown kind 200/],
   ];
   const context = await web.browser.newContext();
   for (const [what, hash, message] of cases) {

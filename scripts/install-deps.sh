@@ -3,9 +3,9 @@
 # Usage: scripts/install-deps.sh build|test|bench|fuzz|install|web
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev console-setup-linux)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev libattr1-dev console-setup-linux)
 case "${1:-build}" in
-  test) packages+=(googletest libgtest-dev valgrind xvfb xdotool x11-apps x11-utils) ;;
+  test) packages+=(googletest libgtest-dev valgrind xvfb xdotool x11-apps x11-utils acl attr) ;;
   bench) packages+=(libbenchmark-dev libopencv-imgproc-dev xvfb xdotool x11-apps) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   install) packages+=(desktop-file-utils appstream groff lintian dpkg-dev file) ;;

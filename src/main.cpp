@@ -105,7 +105,12 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
     std::error_code failed;
     if (picture != nullptr && script != "-") script = std::filesystem::absolute(script, failed).string();
     if (failed) script = line.record_script;
-    Result<std::unique_ptr<RecordingDevice>> recording = RecordingDevice::open(script, open_window);
+    // A write that fails in the session is said in the window's dialog too.
+    const auto report = [](const std::string& message) {
+      std::cerr << "paint16: " << message << '\n';
+      show_message_box(message);
+    };
+    Result<std::unique_ptr<RecordingDevice>> recording = RecordingDevice::open(script, open_window, report);
     if (!recording) {
       std::cerr << "paint16: " << recording.message() << '\n';
       if (!window_failure.empty()) show_message_box(window_failure);

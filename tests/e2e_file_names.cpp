@@ -21,11 +21,12 @@ using test::write_file;
 
 constexpr std::size_t kPicturePixels = 197091;
 
-std::string click(int x, int y) { return test::mouse_line(x, y, 1); }
-const std::string kNew = click(100, 30);
-const std::string kLoad = click(160, 30);
-const std::string kSave = click(220, 30);
-const std::string kSaveAs = click(290, 30);
+// One read with the button down; a click also releases it.
+std::string press(int x, int y) { return test::mouse_line(x, y, 1); }
+const std::string kNew = press(100, 30);
+const std::string kLoad = press(160, 30);
+const std::string kSave = press(220, 30);
+const std::string kSaveAs = press(290, 30);
 // A typed name (Latin-1 codes) ended with Enter.
 std::string name(const std::string& latin1) { return test::key_codes(latin1 + "\r"); }
 // A pencil stroke across the canvas.
@@ -93,6 +94,33 @@ TEST(FileNamesE2E, AUtf8NameOnTheCommandLineIsTheNameTypedInLoad) {
     std::string err;
     EXPECT_EQ(test::run_paint16({"--replay", "/dev/null", "pics/" + refused}, dir, &err), 2) << refused;
     EXPECT_NE(err.find("is not a name Save takes"), std::string::npos) << err;
+  }
+}
+
+// A name with a character beyond Latin-1, here an emoji of four bytes in
+// UTF-8, is refused with status 2 wherever a picture's name comes in: the
+// PICTURE of a replay or of the window, with a recording or without, alone
+// or at the end of a path. Nothing is written.
+TEST(FileNamesE2E, ANameBeyondLatin1IsRefusedWhereverItComesIn) {
+  const std::string emoji = "\xf0\x9f\x98\x80";
+  const std::string dir = test::make_temp_dir();
+  mkdir((dir + "/pics").c_str(), 0755);
+  write_file(dir + "/" + emoji, picture_file_bytes(test::random_colours(kPicturePixels, 3)));
+  write_file(dir + "/pics/" + emoji, picture_file_bytes(test::random_colours(kPicturePixels, 4)));
+  const std::vector<std::vector<std::string>> lines = {
+      {"--replay", "/dev/null", emoji},
+      {"--replay", "/dev/null", "--screenshot", "end.png", "pics/" + emoji},
+      {emoji},
+      {"--scale", "2", "pics/" + emoji},
+      {"--record", "session.txt", emoji},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    SCOPED_TRACE(args.front() + " ... " + args.back());
+    std::string err;
+    EXPECT_EQ(test::run_paint16(args, dir, &err), 2);
+    EXPECT_NE(err.find("is not a name Save takes"), std::string::npos) << err;
+    EXPECT_EQ(test::entries(dir), (std::vector<std::string>{"pics", "stderr.txt", emoji}));
+    EXPECT_EQ(test::entries(dir + "/pics"), std::vector<std::string>{emoji});
   }
 }
 

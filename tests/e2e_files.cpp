@@ -33,23 +33,23 @@ constexpr int kGreen = 2, kLightMagenta = 13;
 constexpr int kPictureWidth = 549, kPictureHeight = 359;
 constexpr std::size_t kPicturePixels = 197091;
 
-// A press on the canvas: button down, then up.
-std::string press(int x, int y) { return test::press_release(x, y); }
+// A click on the canvas: button down, then up.
+std::string click(int x, int y) { return test::press_release(x, y); }
 // One read with the button down on the menu bar, a tool cell or a swatch.
 // Mouse reads and keys are queued apart, so a shot placed after the keys a
 // command takes is due while that command still waits for its last key.
-std::string click(int x, int y) { return test::mouse_line(x, y, 1); }
-const std::string kNew = click(100, 30);
-const std::string kLoad = click(160, 30);
-const std::string kSave = click(220, 30);
-const std::string kSaveAs = click(290, 30);
-const std::string kClear = click(360, 30);
-const std::string kTextTool = click(25, 205);
-const std::string kRectTool = click(25, 115);
-const std::string kSolidFill = click(415, 420);
-const std::string kLightGreenSwatch = click(270, 450);
-const std::string kLightMagentaSwatch = click(180, 450);
-const std::string kRedSwatch = click(240, 420);
+std::string press(int x, int y) { return test::mouse_line(x, y, 1); }
+const std::string kNew = press(100, 30);
+const std::string kLoad = press(160, 30);
+const std::string kSave = press(220, 30);
+const std::string kSaveAs = press(290, 30);
+const std::string kClear = press(360, 30);
+const std::string kTextTool = press(25, 205);
+const std::string kRectTool = press(25, 115);
+const std::string kSolidFill = press(415, 420);
+const std::string kLightGreenSwatch = press(270, 450);
+const std::string kLightMagentaSwatch = press(180, 450);
+const std::string kRedSwatch = press(240, 420);
 
 std::string keys(const std::string& text) { return test::key_codes(text); }
 // A typed name ended with Enter.
@@ -217,7 +217,7 @@ TEST(FilesE2E, LoadOfAShortOrOddFile) {
 
 TEST(FilesE2E, NewWhitensTheCanvasAndResetsTheChoices) {
   const std::string script = kRectTool + kSolidFill + kRedSwatch + "mouse 150 60 1\nmouse 600 380 1\n"
-                             "mouse 600 380 0\n" + kNew + "shot new.png\n" + press(300, 300) + kRectTool +
+                             "mouse 600 380 0\n" + kNew + "shot new.png\n" + click(300, 300) + kRectTool +
                              "mouse 200 200 1\nmouse 260 260 1\nmouse 260 260 0\n";
   const ReplayResult r = test::run_replay(script);
   ASSERT_EQ(r.status, 0) << r.stderr_text;

@@ -133,6 +133,24 @@ TEST(OutputsE2E, ARecordingLeavesTheEarlierFileWhenNoWindowOpens) {
   EXPECT_NE(err.find("no/such/dir/notes.txt"), std::string::npos) << err;
 }
 
+// In a forked child: becomes paint16 with `args`, given a minute to end.
+[[noreturn]] void exec_paint16(const std::vector<std::string>& args) {
+  alarm(60);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{const_cast<char*>(PAINT16_BINARY)};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(PAINT16_BINARY, argv.data());
+  _exit(127);
+}
+
+// The exit status of `child`, or 128 + the signal that ended it.
+int wait_status(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs paint16 in `dir` as run_paint16 does, with standard output a pipe
 // whose reader is gone, SIGPIPE at its default, and `runtime` as
 // $XDG_RUNTIME_DIR for the scratch directory.
@@ -149,19 +167,12 @@ int run_into_closed_pipe(const std::vector<std::string>& args, const std::string
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     signal(SIGPIPE, SIG_DFL);
-    alarm(60);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{const_cast<char*>(PAINT16_BINARY)};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PAINT16_BINARY, argv.data());
-    _exit(127);
+    exec_paint16(args);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status = wait_status(child);
   const Bytes text = test::read_file(dir + "/stderr.txt");
   *err = std::string(text.begin(), text.end());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status;
 }
 
 TEST(OutputsE2E, AClosedPipeIsAFailedWriteWithStatusTwo) {
@@ -185,6 +196,44 @@ TEST(OutputsE2E, AClosedPipeIsAFailedWriteWithStatusTwo) {
     EXPECT_EQ(run_into_closed_pipe(c.args, dir, runtime, &err), 2) << c.what << ": 141 is death by SIGPIPE";
     EXPECT_NE(err.find("cannot write -: Broken pipe"), std::string::npos) << c.what << ": " << err;
     EXPECT_TRUE(test::entries(runtime).empty()) << c.what << ": the scratch directory was left";
+  }
+}
+
+// Runs paint16 in `dir` with standard output and descriptor 3 opened for
+// appending to `out` and `three`, as a shell's `>>out 3>>three` does.
+int run_appending(const std::vector<std::string>& args, const std::string& dir, const std::string& out,
+                  const std::string& three) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int o = open(out.c_str(), O_WRONLY | O_APPEND);
+    const int t = open(three.c_str(), O_WRONLY | O_APPEND);
+    if (o < 0 || t < 0 || dup2(o, STDOUT_FILENO) < 0 || dup2(t, 3) != 3) _exit(126);
+    exec_paint16(args);
+  }
+  return wait_status(child);
+}
+
+TEST(OutputsE2E, APathNamingADescriptorAppendsWhereTheShellOpenedIt) {
+  const Bytes log{'L', 'O', 'G', '\n'};
+  for (const char* path : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/3", "/dev/fd/3"}) {
+    for (const Writer& w : writers()) {
+      if (std::string(w.what) == "shot") continue;  // names its file in the script
+      const std::string dir = prepared_dir();
+      test::write_file(dir + "/log", log);
+      test::write_file(dir + "/log3", log);
+      std::vector<std::string> args = w.args;
+      args.back() = path;
+      EXPECT_EQ(run_appending(args, dir, "log", "log3"), 0) << w.what << " " << path;
+      const bool three = std::string(path).ends_with("3");
+      const Bytes got = test::read_file(dir + (three ? "/log3" : "/log"));
+      EXPECT_EQ(front(got, log.size()), log) << w.what << " " << path << ": what the shell had written went";
+      EXPECT_EQ(Bytes(got.begin() + static_cast<long>(std::min(got.size(), log.size())),
+                      got.begin() + static_cast<long>(std::min(got.size(), log.size() + w.starts_with.size()))),
+                w.starts_with)
+          << w.what << " " << path;
+      EXPECT_EQ(test::read_file(dir + (three ? "/log" : "/log3")), log) << w.what << " " << path;
+    }
   }
 }
 

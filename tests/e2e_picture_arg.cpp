@@ -22,9 +22,10 @@ using test::write_file;
 
 constexpr std::size_t kPicturePixels = 197091;
 
-std::string click(int x, int y) { return test::mouse_line(x, y, 1); }
-const std::string kLoad = click(160, 30);
-const std::string kSave = click(220, 30);
+// One read with the button down; a click also releases it.
+std::string press(int x, int y) { return test::mouse_line(x, y, 1); }
+const std::string kLoad = press(160, 30);
+const std::string kSave = press(220, 30);
 
 // Every colour, light green (stored as 13, 10) among them.
 Bytes test_picture() { return test::random_colours(kPicturePixels, 4242); }

@@ -238,6 +238,8 @@ TEST(UndoE2E, UndoAndRedoGiveTheNameAndFieldOfTheSessionTheyReturnTo) {
        load("pic") + save_as("copy") + stroke + "undo\nundo\nredo\nredo\n", load("pic") + save_as("copy") + stroke},
       {"New, a name given by Save, undo and redo: Save writes that name without asking",
        kDrawing + kNew + kSave + "type given\nkey 13\nundo\nredo\n", kDrawing + kNew + kSave + "type given\nkey 13\n"},
+      {"New, a stroke, a Save that asks for the name, undo: the stroke goes, the name stays",
+       kDrawing + kNew + stroke + kSave + "type given\nkey 13\nundo\n", kDrawing + kNew + kSave + "type given\nkey 13\n"},
       {"Load, then Save As a longer name, undone: the name before the Load, whole, descenders gone",
        save_as("pqy") + save_as("ab") + load("pqy") + save_as("qrstuvw") + "undo\n" + stroke,
        save_as("pqy") + save_as("ab") + stroke},

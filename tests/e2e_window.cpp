@@ -296,8 +296,9 @@ TEST_F(WindowTest, ADragThatLeavesTheWindowFollowsToTheEdgeAndIsReleasedThere) {
   EXPECT_TRUE(session.click(kExitX, kExitY));
   EXPECT_EQ(session.wait_for_exit(), 1);
   const std::string recorded = file_text(script);
-  for (const char* line : {"mouse 300 200 1", "mouse 0 220 1", "mouse 0 0 1\n", "mouse 0 0 0"}) {
-    EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+  // Each a line of its own; reads alike in a row may come as one line with their count.
+  for (const std::string read : {"mouse 300 200 1", "mouse 0 220 1", "mouse 0 0 1", "mouse 0 0 0"}) {
+    EXPECT_TRUE(std::regex_search(recorded, std::regex("(^|\n)" + read + "( \\d+)?\n"))) << read << " in\n" << recorded;
   }
 }
 

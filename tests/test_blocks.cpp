@@ -28,10 +28,12 @@ class BlockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initgraph(nullptr, nullptr, "");
+    changes.open();
     draw_numbered_screen();
     Rect ignored;
-    take_changed_rect(&ignored);
+    changes.take(&ignored);
   }
+  ChangeAccount changes;
 };
 
 // Rectangles inside the screen, across each edge and beyond the corners.
@@ -63,7 +65,7 @@ TEST_F(BlockTest, WritesSetOnlyTheOnScreenPartKeepingFourBitsAndNoteIt) {
     for (const bool by_columns : {true, false}) {
       draw_numbered_screen();
       Rect ignored;
-      take_changed_rect(&ignored);
+      changes.take(&ignored);
       const std::size_t w = static_cast<std::size_t>(r.x2 - r.x1 + 1);
       const std::size_t h = static_cast<std::size_t>(r.y2 - r.y1 + 1);
       // Columns are spaced one pixel apart in the source, to check the stride.
@@ -90,9 +92,9 @@ TEST_F(BlockTest, WritesSetOnlyTheOnScreenPartKeepingFourBitsAndNoteIt) {
                     std::min(r.y2, kScreenHeight - 1)};
       Rect changed;
       if (on.x1 > on.x2 || on.y1 > on.y2) {
-        EXPECT_FALSE(take_changed_rect(&changed));
+        EXPECT_FALSE(changes.take(&changed));
       } else {
-        ASSERT_TRUE(take_changed_rect(&changed));
+        ASSERT_TRUE(changes.take(&changed));
         EXPECT_EQ(changed, on);
       }
     }
@@ -118,16 +120,42 @@ TEST_F(BlockTest, ChangedRectangleIsTheUnionOfEveryChangeSinceItWasTaken) {
   for (const Case& c : cases) {
     c.draw();
     Rect changed;
-    ASSERT_TRUE(take_changed_rect(&changed)) << c.what;
+    ASSERT_TRUE(changes.take(&changed)) << c.what;
     EXPECT_EQ(changed, c.want) << c.what;
-    EXPECT_FALSE(take_changed_rect(&changed)) << c.what << ": taken twice";
+    EXPECT_FALSE(changes.take(&changed)) << c.what << ": taken twice";
   }
   // Drawing wholly off the screen changes nothing there.
   const std::uint64_t before = frame_generation();
   putpixel(-1, 3, RED);
   Rect changed;
-  EXPECT_FALSE(take_changed_rect(&changed));
+  EXPECT_FALSE(changes.take(&changed));
   EXPECT_EQ(frame_generation(), before);
+}
+
+// Each reader's account counts what changed since that reader last looked,
+// whatever the others took meanwhile.
+TEST_F(BlockTest, AccountsCountApartFromEachOther) {
+  ChangeAccount late;
+  putpixel(5, 6, RED);
+  late.open();  // counts nothing from before
+  putpixel(9, 2, RED);
+  Rect r;
+  ASSERT_TRUE(late.peek(&r));
+  EXPECT_EQ(r, (Rect{9, 2, 9, 2}));
+  ASSERT_TRUE(late.take(&r)) << "a peek leaves the account as it was";
+  EXPECT_EQ(r, (Rect{9, 2, 9, 2}));
+  putpixel(20, 30, RED);
+  ASSERT_TRUE(changes.take(&r));
+  EXPECT_EQ(r, (Rect{5, 2, 20, 30})) << "the other account's take leaves this one whole";
+  ASSERT_TRUE(late.take(&r));
+  EXPECT_EQ(r, (Rect{20, 30, 20, 30}));
+  late.close();
+  putpixel(1, 1, RED);
+  EXPECT_FALSE(late.take(&r)) << "a closed account counts nothing";
+  late.open();
+  EXPECT_FALSE(late.take(&r)) << "nor does one opened after the change";
+  ASSERT_TRUE(changes.take(&r));
+  EXPECT_EQ(r, (Rect{1, 1, 1, 1}));
 }
 
 TEST_F(BlockTest, SolidRectangleIgnoresTheFillStyleAndClampsToTheScreen) {

@@ -54,6 +54,8 @@ TEST(CommandLine, EachModeTakesItsOperands) {
     EXPECT_EQ(plain.timelapse_reads, 0);
     EXPECT_EQ(plain.timelapse_delay_ms, 100);
   }
+  // The smallest scale and the largest; 17 is refused below.
+  for (const int scale : {1, 16}) EXPECT_EQ(parsed({"--scale", std::to_string(scale)}).window.scale, scale);
   EXPECT_TRUE(parsed({"--import", "a.png", "pic", "--dither"}).dither);
   EXPECT_FALSE(parsed({"--import", "a.png", "pic"}).dither);
   for (const auto& [option, mode] : {std::pair{"--export", Mode::kExport}, std::pair{"--import", Mode::kImport}}) {

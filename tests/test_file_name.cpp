@@ -21,6 +21,7 @@ TEST(FileName, NamesAreTheirCharactersInUtf8AndBack) {
       {"caf\xe9", "caf\xc3\xa9"},               // café
       {"x\xc1" "b", "x\xc3\x81" "b"},           // xÁb: not to become xb
       {"ab\xc0", "ab\xc3\x80"},                 // abÀ: not to become ab
+      {"a\x80", "a\xc2\x80"},                   // the first byte above ASCII
       {"\xa0\xff", "\xc2\xa0\xc3\xbf"},         // the ends of Latin-1 above ASCII
       {"\xc3\xa4", "\xc3\x83\xc2\xa4"},         // Latin-1 that looks like UTF-8
       {"h\xe4uschn", "h\xc3\xa4uschn"},         // häuschn: 7 characters, 8 bytes
@@ -44,6 +45,7 @@ TEST(FileName, FileNamesThatAreNoUtf8KeepTheirBytesAndOnesBeyondLatin1HaveNoName
       {"\xe6\x97\xa5", std::nullopt},            // 日
       {"a\xe2\x82\xac", std::nullopt},           // a€
       {"\xc5\x93", std::nullopt},                // œ, beyond Latin-1 in two bytes
+      {"\xf0\x9f\x98\x80", std::nullopt},        // an emoji, in four bytes
   };
   for (const auto& c : cases) EXPECT_EQ(name_for_file(c.file), c.name) << c.file;
 }

@@ -243,11 +243,13 @@ TEST(FloodFillTest, BackgroundNoPixelCanHavePaintsTheSeedAlone) {
 // Only the rows the fill painted change, and the device is told no more.
 TEST(FloodFillTest, ReportsOnlyTheRectangleItPainted) {
   test::start_memory_screen();
+  ChangeAccount changes;
+  changes.open();
   paint_picture({"#####", "#...#", "#.#.#", "#...#", "#####"});
   Rect changed;
-  take_changed_rect(&changed);
+  changes.take(&changed);
   ffill(kLeft + 1, kTop + 1, WHITE, RED);
-  ASSERT_TRUE(take_changed_rect(&changed));
+  ASSERT_TRUE(changes.take(&changed));
   EXPECT_EQ(changed, (Rect{kLeft + 1, kTop + 1, kLeft + 3, kTop + 3}));
 }
 

@@ -5,13 +5,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -88,6 +96,12 @@ TEST_F(OutputFileTest, RegularFilesAndLinksAreReplacedAtTheEndOfTheLinks) {
        }, "first", "end", "mid"},
       {"a link to a name that does not exist yet",
        [](const std::string& d) { link_to("made", d + "dangling"); }, "dangling", "made", "dangling"},
+      {"a link to a link to a name in another directory that does not exist yet",
+       [](const std::string& d) {
+         mkdir((d + "sub").c_str(), 0755);
+         link_to("sub/mid", d + "first");
+         link_to("../made", d + "sub/mid");
+       }, "first", "made", "sub/mid"},
       {"a name at the length limit", [](const std::string&) {}, nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -122,17 +136,40 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(OutputFileTest, PipesTerminalsAndStandardOutputAreWrittenDirectly) {
-  // A FIFO, with a reader.
+  // A FIFO with a reader, open before the writer, which refuses a FIFO that
+  // no program reads. The test keeps a writer of its own on it, so that the
+  // reader waits for bytes rather than finding the end before the writer
+  // under test has opened it; and a reader slower than the writer, with
+  // more than a pipe holds, still gets it all.
   const std::string fifo = dir_ + "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  {
-    Status error;
-    std::thread writer([&] { EXPECT_TRUE((error = write_output_file(fifo, kNew, true)).ok()) << error.message(); });
-    const int rd = ::open(fifo.c_str(), O_RDONLY);
+  struct Case {
+    std::size_t size;
+    int delay_ms;
+  };
+  for (const Case c : {Case{4, 0}, Case{100 * 1024, 200}}) {
+    const int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(rd, 0);
-    Drain drain(rd);
-    writer.join();
-    EXPECT_EQ(drain.take(), kNew);
+    ::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) & ~O_NONBLOCK);
+    const int keep = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    Bytes sent(c.size);
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    Bytes got;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
+      std::uint8_t buf[1024];
+      ssize_t n = 0;
+      while (got.size() < c.size && (n = ::read(rd, buf, std::min(sizeof buf, c.size - got.size()))) > 0) {
+        got.insert(got.end(), buf, buf + n);
+      }
+    });
+    Status error;
+    EXPECT_TRUE((error = write_output_file(fifo, sent, true)).ok()) << c.size << ": " << error.message();
+    ::close(keep);
+    reader.join();
+    ::close(rd);
+    EXPECT_EQ(got, sent) << c.size << ": arrived " << got.size();
     EXPECT_EQ(kind_of(fifo), S_IFIFO);
   }
   // A terminal: the slave side of a pseudo-terminal, read on the master.
@@ -231,6 +268,55 @@ TEST_F(OutputFileTest, NothingReplacesTheEarlierFileBeforeTheCommit) {
   EXPECT_EQ(entries(dir_), std::vector<std::string>{"notes"});
 }
 
+TEST_F(OutputFileTest, PiecesWrittenOneAfterAnotherReplaceTheFileWholeAtTheCommitOrNotAtAll) {
+  // Bytes made piece by piece, as an encoder makes them.
+  Bytes all;
+  std::vector<Bytes> pieces;
+  for (int i = 0; i < 200; ++i) {
+    pieces.emplace_back(static_cast<std::size_t>(1 + i * 37 % 5000), static_cast<std::uint8_t>(i));
+    all.insert(all.end(), pieces.back().begin(), pieces.back().end());
+  }
+  for (const Naming naming : {Naming::kUnnamed, Naming::kNamedWhileWritten}) {
+    for (const bool commit : {true, false}) {
+      const std::string dir = test::make_temp_dir() + "/";
+      write_file(dir + "anim", {5, 5});
+      {
+        OutputFile out;
+        Status error;
+        ASSERT_TRUE((error = out.open(dir + "anim", Fallback::kNone, naming)).ok()) << error.message();
+        for (const Bytes& piece : pieces) ASSERT_TRUE(out.write(piece));
+        EXPECT_EQ(test::read_file(dir + "anim"), (Bytes{5, 5})) << "replaced before the commit";
+        if (commit) {
+          EXPECT_TRUE((error = out.commit(false)).ok()) << error.message();
+        } else {
+          out.abandon();
+          EXPECT_FALSE(out.commit(false).ok()) << "a given up output committed";
+        }
+      }
+      EXPECT_EQ(test::read_file(dir + "anim"), (commit ? all : Bytes{5, 5})) << "commit " << commit;
+      EXPECT_EQ(entries(dir), std::vector<std::string>{"anim"}) << "commit " << commit;
+    }
+  }
+}
+
+TEST_F(OutputFileTest, APipeTakesEachPieceAsItIsWritten) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string path = "/proc/self/fd/" + std::to_string(fds[1]);
+  OutputFile out;
+  Status error;
+  ASSERT_TRUE((error = out.open(path)).ok()) << error.message();
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(out.write(Bytes{i, i}));
+    Bytes got(2);
+    ASSERT_EQ(::read(fds[0], got.data(), got.size()), 2) << "piece " << int{i};
+    EXPECT_EQ(got, (Bytes{i, i}));
+  }
+  EXPECT_TRUE((error = out.commit(false)).ok()) << error.message();
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 #ifdef PAINT16_TEST_HOOKS
 // What the race test does at the writer's hook, between the resolving of
 // the path and its opening.
@@ -276,7 +362,129 @@ TEST_F(OutputFileTest, ALinkSwappedInWhileThePathIsOpenedIsNeverFollowed) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"out"}) << c.what;
   }
 }
+
+TEST_F(OutputFileTest, ADanglingLinkPointedAtAFileMeanwhileLeavesThatFileAsItWas) {
+  // The link names no file when the writer looks it up; a neighbour then
+  // points it at someone's file, or makes the file it names.
+  struct Case {
+    const char* what;
+    bool relink;  // the link now names the victim; else the victim is made where it pointed
+  };
+  for (const Case c : {Case{"the link pointed at a file", true}, Case{"a file made where it pointed", false}}) {
+    const std::string dir = test::make_temp_dir() + "/";
+    const std::string victim = c.relink ? test::make_temp_dir() + "/victim" : dir + "made";
+    link_to("made", dir + "out");
+    on_resolved = [&] {
+      write_file(victim, {7, 7});
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(victim.c_str(), 12345, 12346), 0);
+      }
+      ASSERT_EQ(chmod(victim.c_str(), 0640), 0);
+      if (c.relink) {
+        link_to(victim, dir + "swap");
+        ASSERT_EQ(rename((dir + "swap").c_str(), (dir + "out").c_str()), 0);
+      }
+    };
+    g_output_file_resolved = run_on_resolved;
+    Status error;
+    const bool ok = (error = write_output_file(dir + "out", kNew, false)).ok();
+    g_output_file_resolved = nullptr;
+    on_resolved = nullptr;
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(error.message().find("changed while it was opened"), std::string::npos) << c.what << ": " << error.message();
+    EXPECT_EQ(test::read_file(victim), (Bytes{7, 7})) << c.what;
+    struct stat st {};
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+    if (geteuid() == 0) {
+      EXPECT_EQ(st.st_uid, 12345u) << c.what;
+      EXPECT_EQ(st.st_gid, 12346u) << c.what;
+    }
+    EXPECT_EQ(kind_of(dir + "out"), S_IFLNK) << c.what;
+    for (const std::string& name : entries(dir)) EXPECT_NE(name.rfind(".p16-", 0), 0u) << c.what << ": left " << name;
+  }
+  // A link into a directory that is not there says so.
+  link_to("no/such/dir/made", dir_ + "lost");
+  Status error;
+  EXPECT_FALSE((error = write_output_file(dir_ + "lost", kNew, false)).ok());
+  EXPECT_NE(error.message().find("No such file or directory"), std::string::npos) << error.message();
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"lost"});
+}
 #endif
+
+TEST_F(OutputFileTest, WhatAppearsUnderANameTheWriterUsesMeanwhileStays) {
+  // The name a dangling link gives, taken while the file is written: the
+  // new file does not replace what came there. And the new file's own
+  // name, taken over by a neighbour's file: that file does not go with it.
+  write_file(dir_ + "theirs", {7, 7});
+  {
+    link_to("made", dir_ + "out");
+    OutputFile out;
+    Status error;
+    ASSERT_TRUE((error = out.open(dir_ + "out")).ok()) << error.message();
+    ASSERT_TRUE(out.write(kNew));
+    ASSERT_EQ(link((dir_ + "theirs").c_str(), (dir_ + "made").c_str()), 0);
+    EXPECT_FALSE((error = out.commit(false)).ok());
+    EXPECT_EQ(test::read_file(dir_ + "made"), (Bytes{7, 7}));
+    EXPECT_EQ(entries(dir_), (std::vector<std::string>{"made", "out", "theirs"}));
+  }
+  for (const bool commit : {false, true}) {
+    const std::string dir = test::make_temp_dir() + "/";
+    write_file(dir + "theirs", {7, 7});
+    OutputFile out;
+    Status error;
+    ASSERT_TRUE((error = out.open(dir + "rec", Fallback::kNone, Naming::kNamedWhileWritten)).ok()) << error.message();
+    std::string own;
+    for (const std::string& name : entries(dir)) {
+      if (name.rfind(".p16-", 0) == 0) own = name;
+    }
+    ASSERT_FALSE(own.empty());
+    ASSERT_EQ(rename((dir + "theirs").c_str(), (dir + own).c_str()), 0);
+    if (commit) {
+      EXPECT_FALSE((error = out.commit(false)).ok()) << "the neighbour's file put in place";
+      EXPECT_NE(error.message().find("took the new one's name"), std::string::npos) << error.message();
+      EXPECT_FALSE(test::exists(dir + "rec"));
+    } else {
+      out.abandon();
+    }
+    EXPECT_EQ(test::read_file(dir + own), (Bytes{7, 7})) << "commit " << commit << ": the neighbour's file went";
+  }
+}
+
+TEST_F(OutputFileTest, APathThatNamesAnOpenDescriptorIsWrittenThroughIt) {
+  // As a shell's `>>` or `3>` leaves them: at the descriptor's position,
+  // with its flags, into the very file it has open.
+  struct Case {
+    const char* prefix;
+    int flags;
+    off_t position;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"/dev/fd/", O_APPEND, 0, {'L', 'O', 'G', 1, 2, 3, 4}},
+      {"/proc/self/fd/", O_APPEND, 0, {'L', 'O', 'G', 1, 2, 3, 4}},
+      {"/dev/fd/", 0, 1, {'L', 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    write_file(dir_ + "log", {'L', 'O', 'G'});
+    const int fd = ::open((dir_ + "log").c_str(), O_WRONLY | c.flags);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(lseek(fd, c.position, SEEK_SET), c.position);
+    struct stat before {}, after {};
+    ASSERT_EQ(fstat(fd, &before), 0);
+    const std::string path = c.prefix + std::to_string(fd);
+    Status error;
+    EXPECT_TRUE((error = write_output_file(path, kNew, false)).ok()) << path << ": " << error.message();
+    EXPECT_EQ(fcntl(fd, F_GETFD), 0) << path << ": the descriptor was closed";
+    ::close(fd);
+    EXPECT_EQ(test::read_file(dir_ + "log"), c.expected) << path;
+    ASSERT_EQ(stat((dir_ + "log").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << path << ": the file was replaced";
+  }
+  // A descriptor that is not open is a name like any other.
+  Status error;
+  EXPECT_FALSE((error = write_output_file("/dev/fd/999", kNew, false)).ok());
+}
 
 TEST_F(OutputFileTest, ALinkTheKernelProtectsIsRefused) {
   // fs.protected_symlinks: in a sticky world-writable directory, a link of
@@ -366,6 +574,216 @@ TEST_F(OutputFileTest, TheOwnerAndModeAreKeptAndSetuidGoesWithAnOwnerNotKept) {
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_mode & 07777, 0777u) << std::oct << (st.st_mode & 07777);
   EXPECT_EQ(test::read_file(dir_ + "tool"), kNew);
+}
+
+TEST_F(OutputFileTest, ARenameTheDirectoryRefusesIsSavedInPlaceAndRefusedElsewhere) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file, and a mount, need root to make";
+  // Longer before than after: what is written in place is cut to length.
+  const Bytes earlier{5, 5, 5, 5, 5, 5, 5, 5};
+  struct Case {
+    const char* what;
+    const char* message;  // of the write that may not fall back
+  };
+  const Case cases[] = {
+      // In a sticky directory only a file's owner may replace it; another
+      // user may still write it.
+      {"another user's file in a sticky directory", "Operation not permitted"},
+      // A file mounted over another cannot be replaced by a rename.
+      {"a file mounted there", "Device or resource busy"},
+  };
+  for (const Case& c : cases) {
+    const bool sticky = c.message[0] == 'O';
+    const std::string dir = test::make_temp_dir() + "/";
+    const std::string pic = dir + "pic";
+    const std::string source = dir + "source";
+    write_file(pic, earlier);
+    write_file(source, earlier);
+    if (sticky) {
+      ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+      ASSERT_EQ(chown(pic.c_str(), 12345, 12345), 0);
+      ASSERT_EQ(chmod(pic.c_str(), 0666), 0);
+    }
+    const int status = test::in_child([&] {
+      if (!sticky && (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                      mount(source.c_str(), pic.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
+        return 3;
+      }
+      if (sticky && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
+      Status refused;
+      if ((refused = write_output_file(pic, kNew, false)).ok()) return 1;
+      if (refused.message().find(c.message) == std::string::npos) return 2;
+      if (test::read_file(pic) != earlier || entries(dir) != std::vector<std::string>{"pic", "source"}) return 4;
+      Status saved;
+      if (!(saved = write_output_file(pic, kNew, true, Fallback::kInPlace)).ok()) return 5;
+      return entries(dir) == std::vector<std::string>{"pic", "source"} ? 0 : 6;
+    });
+    if (status == 3) GTEST_SKIP() << c.what << ": cannot be made here";
+    EXPECT_EQ(status, 0) << c.what << ": 1: replaced, 2: another message, 4: changed or left a file, 5: not saved, "
+                         << "6: left a file";
+    EXPECT_EQ(test::read_file(sticky ? pic : source), kNew) << c.what;
+    if (sticky) {
+      struct stat st {};
+      ASSERT_EQ(stat(pic.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 12345u) << c.what;
+    }
+  }
+}
+
+// Sets or clears the append-only flag of a directory; false where it cannot.
+bool set_append_only(const std::string& dir, bool on) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+TEST_F(OutputFileTest, AnAppendOnlyDirectoryGetsNewFilesAndNoLeftover) {
+  // New entries may be made there, and none removed or renamed over: a new
+  // name is written, an earlier file is written in place where the caller
+  // allows it or refused, and nothing else is left.
+  const Bytes earlier{5, 5, 5, 5, 5, 5, 5, 5};
+  write_file(dir_ + "old", earlier);
+  write_file(dir_ + "saved", earlier);
+  link_to("made", dir_ + "dangling");
+  if (!set_append_only(dir_, true)) GTEST_SKIP() << "no append-only directories here (chattr +a)";
+  struct Case {
+    const char* name;
+    Fallback fallback;
+    Naming naming;
+    bool written;
+  };
+  const Case cases[] = {
+      {"new", Fallback::kNone, Naming::kUnnamed, true},
+      {"dangling", Fallback::kNone, Naming::kUnnamed, true},
+      {"old", Fallback::kNone, Naming::kUnnamed, false},
+      {"saved", Fallback::kInPlace, Naming::kUnnamed, true},
+      {"recording", Fallback::kNone, Naming::kNamedWhileWritten, false},
+  };
+  std::vector<std::string> results;
+  for (const Case& c : cases) {
+    OutputFile out;
+    Status error = out.open(dir_ + c.name, c.fallback, c.naming);
+    if (error.ok()) {
+      out.write(kNew);
+      error = out.commit(false);
+    }
+    results.push_back(std::string(c.name) + (error.ok() ? ": written" : ": " + error.message()));
+  }
+  const std::vector<std::string> names = entries(dir_);
+  const Bytes old = test::read_file(dir_ + "old"), saved = test::read_file(dir_ + "saved");
+  const Bytes made = test::read_file(dir_ + "made"), fresh = test::read_file(dir_ + "new");
+  ASSERT_TRUE(set_append_only(dir_, false));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(results[i].ends_with(": written"), cases[i].written) << results[i];
+    if (!cases[i].written) {
+      EXPECT_NE(results[i].find("append-only"), std::string::npos) << results[i];
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling", "made", "new", "old", "saved"}));
+  EXPECT_EQ(old, earlier);
+  EXPECT_EQ(saved, kNew) << "written in place and cut to length";
+  EXPECT_EQ(made, kNew);
+  EXPECT_EQ(fresh, kNew);
+}
+
+// What a shell command prints; empty when it cannot run.
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<std::size_t>(n));
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsAccessControlListAndAttributes) {
+  const std::string pic = dir_ + "pic";
+  write_file(pic, {5});
+  ASSERT_EQ(chmod(pic.c_str(), 0640), 0);
+  if (command_output("setfacl -m u:65534:rw " + pic + " && echo ok") != "ok\n") {
+    GTEST_SKIP() << "no setfacl here, or no ACLs on this file system";
+  }
+  ASSERT_EQ(setxattr(pic.c_str(), "user.origin", "scanner", 7, 0), 0) << "no user attributes here";
+  const std::string acl_before = command_output("getfacl -cpn " + pic);
+  ASSERT_NE(acl_before.find("user:65534:rw-"), std::string::npos) << acl_before;
+  ASSERT_NE(acl_before.find("group::r--"), std::string::npos) << acl_before;
+  Status error;
+  ASSERT_TRUE((error = write_output_file(pic, kNew, false)).ok()) << error.message();
+  EXPECT_EQ(test::read_file(pic), kNew);
+  // The group keeps read only: the mask stays the mask.
+  EXPECT_EQ(command_output("getfacl -cpn " + pic), acl_before);
+  EXPECT_EQ(attribute(pic, "user.origin"), "scanner");
+  struct stat st {};
+  ASSERT_EQ(stat(pic.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u) << "the group bits show the mask";
+}
+
+TEST_F(OutputFileTest, AnAttributeThatCannotBeKeptIsSavedInPlaceOrRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file capability needs root to set";
+  // A file capability, which only a user with CAP_SETFCAP may give a file:
+  // another user who may write the file cannot give it to a new one.
+  const std::string tool = dir_ + "tool";
+  // Longer than what replaces it: in place, it is cut to length.
+  const Bytes earlier{5, 5, 5, 5, 5, 5};
+  write_file(tool, earlier);
+  ASSERT_EQ(chmod(tool.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  const std::uint32_t capability[5] = {0x02000000, 1u << 13, 0, 0, 0};  // revision 2, permitted CAP_NET_RAW
+  if (setxattr(tool.c_str(), "security.capability", capability, sizeof capability, 0) != 0) {
+    GTEST_SKIP() << "no file capabilities on this file system";
+  }
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(tool.c_str(), &before), 0);
+  const int status = test::in_child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+    Status refused;
+    if ((refused = write_output_file(tool, kNew, false)).ok()) return 1;
+    if (refused.message().find("cannot be kept") == std::string::npos) return 2;
+    if (test::read_file(tool) != earlier) return 4;
+    Status saved;
+    return (saved = write_output_file(tool, kNew, false, Fallback::kInPlace)).ok() ? 0 : 5;
+  });
+  ASSERT_EQ(status, 0) << "1: replaced without it, 2: another message, 3: no other user, 4: changed, 5: not saved";
+  EXPECT_EQ(test::read_file(tool), kNew);
+  ASSERT_EQ(stat(tool.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"tool"});
+}
+
+TEST_F(OutputFileTest, AFileOfTheUsersOwnKeepsItsOtherGroup) {
+  // A new file takes the user's own group; the earlier file's is another
+  // one: root may give it any, another user one of their groups.
+  gid_t other = 12350;
+  if (geteuid() != 0) {
+    gid_t groups[64];
+    const int n = getgroups(64, groups);
+    other = getegid();
+    for (int i = 0; i < n; ++i) {
+      if (groups[i] != getegid()) other = groups[i];
+    }
+    if (other == getegid()) GTEST_SKIP() << "the user has no group but their own";
+  }
+  write_file(dir_ + "shared", {5});
+  ASSERT_EQ(chown((dir_ + "shared").c_str(), geteuid(), other), 0);
+  ASSERT_EQ(chmod((dir_ + "shared").c_str(), 0664), 0);
+  Status error;
+  ASSERT_TRUE((error = write_output_file(dir_ + "shared", kNew, false)).ok()) << error.message();
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + "shared").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_gid, other);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST_F(OutputFileTest, ANewFileHasItsFinalModeWhileItIsWritten) {

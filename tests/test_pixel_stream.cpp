@@ -66,7 +66,7 @@ TEST(PixelStreamTest, RectanglesGoColumnByColumn) {
   putpixel(11, 20, LIGHTMAGENTA);
   putpixel(11, 21, LIGHTGREEN);
   putpixel(11, 22, 3);
-  EXPECT_EQ(rect_pixel_count(r), 6u);
+  EXPECT_EQ(r.area(), 6u);
   EXPECT_EQ(encode_rect(r), (Bytes{1, 2, 13, 10, 13, 13, 10, 3}));
 }
 
@@ -96,8 +96,8 @@ TEST(PixelStreamTest, DataBeyondTheRectangleIsIgnored) {
 
 TEST(PixelStreamTest, AnEmptyRectangleHasNoPixels) {
   test::start_memory_screen();
-  EXPECT_EQ(rect_pixel_count(Rect{10, 10, 9, 20}), 0u);
-  EXPECT_EQ(rect_pixel_count(Rect{10, 10, 20, 9}), 0u);
+  EXPECT_EQ((Rect{10, 10, 9, 20}.area()), 0u);
+  EXPECT_EQ((Rect{10, 10, 20, 9}.area()), 0u);
   EXPECT_TRUE(encode_rect(Rect{10, 10, 9, 20}).empty());
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <deque>
@@ -174,6 +176,64 @@ TEST(RecordingDevice, AScriptThatTakesNoDataFailsBeforeTheDeviceOpens) {
   EXPECT_FALSE(recorder) << "a recording into /dev/full was taken";
   EXPECT_NE(recorder.message().find("No space left on device"), std::string::npos) << recorder.message();
   EXPECT_FALSE(opened);
+}
+
+TEST(RecordingDevice, AFailedWriteIsReportedAtOnceAndWhatWasRecordedStays) {
+  // A full disk, as the file size limit makes one, in a child.
+  const std::string dir = test::make_temp_dir();
+  const std::string path = dir + "/session.txt";
+  const int status = test::in_child([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small {};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 300;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::deque<int> keys;
+    for (int i = 0; i < 100; ++i) keys.push_back(100 + i);
+    std::vector<std::string> reports;
+    bool closed = false;
+    auto recorder = *RecordingDevice::open(
+        path, [&] { return std::make_unique<ScriptedDevice>(kMouse, keys, &closed); },
+        [&](const std::string& message) { reports.push_back(message); });
+    for (int i = 0; i < 100; ++i) {
+      recorder->read_key();
+      // Said at the first failure, before the session ends.
+      if (!reports.empty()) break;
+    }
+    if (reports.size() != 1) return 1;
+    if (reports[0].find("cannot write " + path + ": File too large") == std::string::npos) return 2;
+    if (recorder->finish()) return 3;
+    return reports.size() == 1 ? 0 : 4;
+  });
+  ASSERT_EQ(status, 0) << "1: not reported once, 2: another message, 3: finished as if whole, 4: reported again";
+  const std::string text = file_text(path);
+  ASSERT_GT(text.size(), 200u) << "what was recorded went";
+  EXPECT_LE(text.size(), 300u);
+  EXPECT_EQ(text.back(), '\n') << "ends with a line cut short";
+  EXPECT_EQ(text.rfind("# paint16 session", 0), 0u);
+  EXPECT_EQ(test::entries(dir), std::vector<std::string>{"session.txt"});
+}
+
+TEST(RecordingDevice, AnEndingSignalBeforeTheDeviceOpensLeavesNoFile) {
+  // SIGTERM while the window is being opened: the script beside is removed
+  // with the program, and an earlier script stays as it was.
+  const std::string dir = test::make_temp_dir();
+  for (const bool earlier : {false, true}) {
+    if (earlier) test::write_file(dir + "/r.txt", {'o', 'l', 'd'});
+    const int status = test::in_child([&] {
+      signal(SIGTERM, SIG_DFL);
+      (void)RecordingDevice::open(dir + "/r.txt", []() -> Result<std::unique_ptr<Device>> {
+        raise(SIGTERM);
+        return fail("not reached");
+      });
+      return 0;
+    });
+    EXPECT_EQ(status, 128 + SIGTERM) << earlier;
+    EXPECT_EQ(test::entries(dir), earlier ? std::vector<std::string>{"r.txt"} : std::vector<std::string>{}) << earlier;
+    if (earlier) {
+      EXPECT_EQ(file_text(dir + "/r.txt"), "old");
+    }
+  }
 }
 
 }  // namespace

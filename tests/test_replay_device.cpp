@@ -9,6 +9,7 @@
 
 #include "platform/graphics.h"
 #include "devices/replay_device.h"
+#include "platform/output_file.h"
 #include "support/replay_run.h"
 
 namespace paint16 {
@@ -249,6 +250,35 @@ TEST(ReplayScript, EqualShotLinesInARowEachWriteThePicture) {
   for (std::size_t at = 0; (at = text.find("\x89PNG", at)) != std::string::npos; ++at) ++pngs;
   EXPECT_EQ(pngs, 3u);
 }
+
+#ifdef PAINT16_TEST_HOOKS
+std::vector<std::string> shots_written;
+void note_shot_written(const std::string& path) { shots_written.push_back(path.substr(path.rfind('/') + 1)); }
+
+TEST(ReplayScript, AShotOfTheSameScreenToTheFileItWroteLastIsNotWrittenAgain) {
+  // Written again only where the name, the screen or the file changed.
+  const std::string dir = test::make_temp_dir();
+  int gd = 0, gm = 0;
+  initgraph(&gd, &gm, "");
+  const std::string a = "shot " + dir + "/a.png\n", b = "shot " + dir + "/b.png\n";
+  auto dev = *ReplayDevice::from_text(a + a + a + b + a + "mouse 1 1 0\n" + a + "key 13\n" + a + "key 13\n" + a +
+                                      "key 13\n");
+  shots_written.clear();
+  g_output_file_resolved = note_shot_written;
+  dev->read_mouse();
+  EXPECT_EQ(shots_written, (std::vector<std::string>{"a.png", "b.png", "a.png"}));
+  putpixel(3, 4, 2);
+  dev->read_key();
+  EXPECT_EQ(shots_written.size(), 4u) << "the screen changed";
+  test::write_file(dir + "/a.png", {1});
+  dev->read_key();
+  EXPECT_EQ(shots_written.size(), 5u) << "the file changed";
+  dev->read_key();
+  g_output_file_resolved = nullptr;
+  EXPECT_EQ(shots_written.size(), 5u);
+  EXPECT_EQ(test::read_screen_png(dir + "/a.png").at(3, 4), 2);
+}
+#endif
 
 TEST(ReplayScript, MoreShotsThanTheLimitAreRefusedWithAMessage) {
   std::string script;

@@ -374,12 +374,16 @@ TEST_F(ScratchDirectoryTest, APrivateDirectoryMadeOnFirstUseAndRemoved) {
   remove_scratch_directory();
   EXPECT_TRUE(test::entries(runtime_).empty());
 
-  // Without a usable $XDG_RUNTIME_DIR, the temporary directory.
+  // Without a usable $XDG_RUNTIME_DIR, the temporary directory; "relative"
+  // is a private directory of the user's, passed over for its name alone.
+  ASSERT_EQ(mkdir("relative", 0700), 0);
   for (const char* runtime : {"", "relative", "/nonexistent/dir"}) {
     setenv("XDG_RUNTIME_DIR", runtime, 1);
     EXPECT_EQ(scratch_directory().rfind(temp_ + "/paint16-", 0), 0u) << runtime;
+    EXPECT_TRUE(test::entries("relative").empty()) << runtime;
     remove_scratch_directory();
   }
+  ASSERT_EQ(rmdir("relative"), 0);
   EXPECT_TRUE(test::entries(temp_).empty());
   EXPECT_TRUE(test::entries(".").empty());
 }
@@ -400,9 +404,46 @@ TEST_F(ScratchDirectoryTest, ARuntimeDirectoryOthersMayUseIsPassedOver) {
       ASSERT_EQ(chown(runtime.c_str(), c.owner, c.owner), 0);
     }
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    EXPECT_EQ(scratch_directory().rfind(temp_ + "/paint16-", 0), 0u) << c.what << ": " << scratch_directory();
+    // The runtime directory is itself in the temporary one: the scratch
+    // directory's parent must be the temporary directory, not just begin so.
+    const std::string dir = scratch_directory();
+    EXPECT_EQ(dir.substr(0, dir.rfind('/')), temp_) << c.what << ": " << dir;
+    EXPECT_TRUE(test::entries(runtime).empty()) << c.what << ": made in it";
     remove_scratch_directory();
     EXPECT_TRUE(test::entries(runtime).empty()) << c.what;
+  }
+}
+
+TEST_F(ScratchDirectoryTest, AUmaskThatTakesTheOwnersBitsStillGivesAPrivateDirectoryAndLeavesNoOther) {
+  for (const mode_t mask : {mode_t{0177}, mode_t{0277}, mode_t{0777}}) {
+    const mode_t before = ::umask(mask);
+    const std::string dir = scratch_directory();
+    ::umask(before);
+    EXPECT_EQ(dir.rfind(runtime_ + "/paint16-", 0), 0u) << std::oct << mask << ": " << dir;
+    struct stat st {};
+    EXPECT_TRUE(lstat(dir.c_str(), &st) == 0 && (st.st_mode & 0777) == 0700) << std::oct << mask;
+    remove_scratch_directory();
+    EXPECT_TRUE(test::entries(runtime_).empty()) << std::oct << mask;
+    EXPECT_TRUE(test::entries(temp_).empty()) << std::oct << mask;
+  }
+}
+
+TEST_F(ScratchDirectoryTest, OnlyTheDirectoryItMadeIsRemoved) {
+  // A neighbour moves the scratch directory away and puts an empty one of
+  // their own under its name: at exit, or at a signal, theirs stays.
+  for (const int sig : {0, SIGTERM}) {
+    const int status = test::in_child([&] {
+      const std::string dir = scratch_directory();
+      if (dir.empty()) return 3;
+      if (rename(dir.c_str(), (runtime_ + "/moved").c_str()) != 0 || mkdir(dir.c_str(), 0755) != 0) return 3;
+      if (sig != 0) raise(sig);
+      remove_scratch_directory();
+      return test::exists(dir) ? 0 : 1;
+    });
+    EXPECT_EQ(status, sig == 0 ? 0 : 128 + sig) << sig << ": 1: removed";
+    const std::vector<std::string> left = test::entries(runtime_);
+    EXPECT_EQ(left.size(), 2u) << sig << ": the neighbour's directory went";
+    for (const std::string& name : left) rmdir((runtime_ + "/" + name).c_str());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,20 +24,28 @@ TEST(Signals, AnEndingSignalRemovesWhatIsMarkedUnlessASessionHandlesIt) {
   struct Case {
     const char* what;
     bool session;
+    bool swapped;       // another file has taken the marked one's name since
     int status;         // of the child
     bool file_remains;
   };
   const Case cases[] = {
-      {"no session", false, 128 + SIGTERM, false},
-      {"a session's handler", true, 0, true},
+      {"no session", false, false, 128 + SIGTERM, false},
+      {"a session's handler", true, false, 0, true},
+      {"another file under the name", false, true, 128 + SIGTERM, true},
   };
   for (const Case& c : cases) {
     test::write_file(dir + "/left", {1});
     const int status = test::in_child([&] {
       signal(SIGTERM, SIG_DFL);
       const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-      const Leftover mark = mark_leftover(dirfd, "left", LeftoverKind::kFile);
+      struct stat made {};
+      if (fstatat(dirfd, "left", &made, 0) != 0) return 3;
+      const Leftover mark = mark_leftover(dirfd, "left", LeftoverKind::kFile, file_id(made));
       if (mark == kNoLeftover) return 3;
+      if (c.swapped) {
+        test::write_file(dir + "/other", {2});
+        if (rename((dir + "/other").c_str(), (dir + "/left").c_str()) != 0) return 3;
+      }
       if (c.session) handle_ending_signals(note_signal);
       raise(SIGTERM);
       return session_saw == SIGTERM ? 0 : 4;
@@ -59,6 +68,29 @@ TEST(Signals, WriteSignalsAreIgnoredOnlyWhereNothingHandlesThem) {
     return 0;
   });
   EXPECT_EQ(status, 0) << "1: SIGPIPE not ignored, 2: a handler of the program's replaced";
+}
+
+TEST(Signals, ASignalIgnoredFromTheStartStaysIgnored) {
+  // As under nohup: SIGHUP ignored before the program takes over, which
+  // neither the program's handler nor a session's may undo.
+  const int status = test::in_child([] {
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    install_signal_handlers();
+    raise(SIGHUP);
+    handle_ending_signals(note_signal);
+    raise(SIGHUP);
+    if (session_saw != 0) return 1;
+    handle_ending_signals(nullptr);
+    raise(SIGHUP);
+    struct sigaction hup {}, term {};
+    sigaction(SIGHUP, nullptr, &hup);
+    sigaction(SIGTERM, nullptr, &term);
+    if (hup.sa_handler != SIG_IGN) return 2;
+    return term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0) << "1: the session saw it, 2: no longer ignored, 3: SIGTERM not handled, "
+                       << 128 + SIGHUP << ": it ended the program";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -77,12 +78,14 @@ TEST(UndoHistory, FullCanvasStepsBeyondTheBudgetDropTheOldestFirst) {
 
 TEST(UndoHistory, AStepKeepsOnlyTheRectangleThatChanged) {
   start_history();
+  ChangeAccount window;
+  window.open();
   fill_step(kCanvas, RED);
   const std::size_t full = history_bytes();
   begin_step();
   putpixel(100, 100, BLUE);
   Rect presented;
-  ASSERT_TRUE(take_changed_rect(&presented));  // the window presents meanwhile
+  ASSERT_TRUE(window.take(&presented));  // the window presents meanwhile
   putpixel(110, 105, GREEN);
   end_step();
   // 11 by 6 pixels against 551 by 361, with the same record; the heap
@@ -179,6 +182,127 @@ TEST(UndoHistory, ANewStepDropsTheStepsThatCouldBeRedone) {
   EXPECT_EQ(screen_now(), start);
 }
 
+// Two steps undone, then a new one: neither undone step comes back, by undo
+// or by redo.
+TEST(UndoHistory, ANewStepDropsEveryStepThatCouldBeRedone) {
+  start_history();
+  const std::vector<std::uint8_t> start = screen_now();
+  fill_step({100, 100, 150, 150}, RED);
+  const std::vector<std::uint8_t> first = screen_now();
+  fill_step({200, 100, 250, 150}, BLUE);
+  fill_step({300, 100, 350, 150}, GREEN);
+  ASSERT_TRUE(undo_step());
+  ASSERT_TRUE(undo_step());
+  fill_step({400, 100, 450, 150}, YELLOW);
+  const std::vector<std::uint8_t> fourth = screen_now();
+  EXPECT_EQ(undo_steps(), 2u);
+  EXPECT_EQ(redo_steps(), 0u);
+  ASSERT_TRUE(undo_step());
+  EXPECT_EQ(screen_now(), first);
+  ASSERT_TRUE(undo_step());
+  EXPECT_EQ(screen_now(), start);
+  EXPECT_FALSE(undo_step());
+  while (redo_step()) {
+  }
+  EXPECT_EQ(screen_now(), fourth);
+}
+
+// A stroke moved by one column inside the rectangle that the move redraws,
+// as the translate tool redraws its selection: the pixel the move changes
+// at either end falls at each place of the eight-pixel words the history
+// compares at once, the last and the first included. Each move is one step,
+// undone and redone exactly; so is a single pixel changed anywhere in it.
+TEST(UndoHistory, AStrokeMovedByOneColumnIsOneStepUndoneAndRedoneExactly) {
+  static constexpr Rect kRedrawn{200, 150, 239, 151};
+  const auto check_step = [](const std::vector<Rect>& before, const std::vector<Rect>& after) {
+    start_history();
+    for (const Rect& r : before) fill_solid(r, BLACK);
+    const std::vector<std::uint8_t> undone = screen_now();
+    begin_step();
+    fill_solid(kRedrawn, WHITE);
+    for (const Rect& r : after) fill_solid(r, BLACK);
+    end_step();
+    const std::vector<std::uint8_t> done = screen_now();
+    EXPECT_EQ(undo_steps(), 1u);
+    ASSERT_TRUE(undo_step());
+    EXPECT_TRUE(screen_now() == undone);
+    ASSERT_TRUE(redo_step());
+    EXPECT_TRUE(screen_now() == done);
+  };
+  for (int length = 1; length <= 24; ++length) {
+    for (const int shift : {1, -1}) {
+      SCOPED_TRACE("a stroke of " + std::to_string(length) + " moved by " + std::to_string(shift));
+      // Two rows, the second wider on both sides, so that its scans start
+      // where the first row's ended.
+      const std::vector<Rect> stroke{{208, 150, 208 + length - 1, 150}, {204, 151, 208 + length + 3, 151}};
+      std::vector<Rect> moved;
+      for (const Rect& r : stroke) moved.push_back({r.x1 + shift, r.y1, r.x2 + shift, r.y2});
+      check_step(stroke, moved);
+    }
+  }
+  for (int x = kRedrawn.x1; x <= kRedrawn.x2; ++x) {
+    SCOPED_TRACE("a single pixel at " + std::to_string(x));
+    check_step({}, {{x, 151, x, 151}});
+  }
+}
+
+// What steps of a few shapes count against the budget, worked out by hand
+// for a 64-bit machine. A step's record takes 64 bytes: its rectangle (16),
+// a flag and two names of 8 bytes (24 with the padding), the pointer to its
+// pixels and its count of bytes (16), and 8 for its share of the deque's
+// blocks and their map. Its pixels take one heap block: a header of 16 and
+// the pixels, rounded up to 16.
+TEST(UndoHistory, EachStepCountsItsRecordItsSmallestRectangleAndItsHeapBlock) {
+  if (sizeof(void*) != 8) GTEST_SKIP() << "the figures are a 64-bit machine's";
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    std::size_t bytes;
+  } cases[] = {
+      {"one pixel: 1 + 16, rounded up to 32", [] { putpixel(300, 200, RED); }, 64 + 32},
+      // A column or a row more would be 20 pixels: 48.
+      {"two pixels, the corners of 4 by 4: 16 + 16 = 32",
+       [] {
+         putpixel(300, 200, RED);
+         putpixel(303, 203, RED);
+       },
+       64 + 32},
+      // 17 by 3 would be 51 pixels: 80.
+      {"two pixels, the corners of 16 by 3: 48 + 16 = 64",
+       [] {
+         putpixel(303, 202, RED);
+         putpixel(318, 200, RED);
+       },
+       64 + 64},
+      {"a rectangle of 50 by 50 redrawn white but for 4 by 4 in it",
+       [] {
+         fill_solid({300, 200, 349, 249}, WHITE);
+         fill_solid({320, 230, 323, 233}, RED);
+       },
+       64 + 32},
+      // The name field, 159 by 20, before the step and at its undo.
+      {"a new name alone: 2 x 3180 + 16 = 6376, rounded up to 6384", [] { filename = "pic"; }, 64 + 6384},
+      {"the canvas and its frame, 551 by 361: 198911 + 16, rounded up to 198928",
+       [] { fill_solid(kCanvas, BLUE); }, 64 + 198928},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_history();
+    begin_step();
+    c.step();
+    end_step();
+    EXPECT_EQ(undo_steps(), 1u);
+    EXPECT_EQ(history_bytes(), c.bytes);
+  }
+
+  // Steps of 100 by 100 pixels take 64 + 10016 = 10080 bytes each, and the
+  // 40 MiB of the budget hold 4161 of them.
+  start_history();
+  for (int i = 0; i < 4200; ++i) fill_step({200, 100, 299, 199}, i % 2 == 0 ? RED : BLUE);
+  EXPECT_EQ(undo_steps(), 4161u);
+  EXPECT_EQ(history_bytes(), 4161u * 10080u);
+}
+
 TEST(UndoHistory, NothingChangedIsNoStepAndANewNameAloneIsOne) {
   start_history();
   fill_step({100, 100, 200, 200}, WHITE);  // the canvas is white already
@@ -211,6 +335,39 @@ TEST(UndoHistory, AHeldToolThatRunsAgainMakesOneStepPerChange) {
   ASSERT_TRUE(undo_step());
   EXPECT_EQ(getpixel(250, 250), WHITE);
   EXPECT_EQ(getpixel(100, 100), RED);
+}
+
+// The eraser's stroke is one step, whatever reads come in it, until the
+// button is released or the pointer, on its way, picks another tool. Here
+// it erases corners of a black rectangle from (200, 200) to (300, 300).
+TEST(UndoHistory, AnEraserStrokeIsOneStepUntilReleasedOrAnotherToolIsPicked) {
+  const std::string rectangle_then_eraser =
+      "mouse 25 115 1\nmouse 25 115 0\nmouse 125 420 1\nmouse 125 420 0\n"
+      "mouse 200 200 1\nmouse 300 300 1\nmouse 300 300 0\n"
+      "mouse 55 205 1\nmouse 55 205 0\n";
+  const struct {
+    const char* what;
+    std::string stroke;
+    std::size_t steps;  // the rectangle's included
+    int corner_after_undo;  // (200, 200) after one undo
+    int pencil_after_undo;  // (400, 300) after one undo
+  } cases[] = {
+      {"both buttons down halfway", "mouse 195 195 1\nmouse 250 195 3\nmouse 295 295 1\nmouse 295 295 0\n", 2,
+       BLACK, WHITE},
+      // The palette's pencil cell, then a pencil line on the canvas.
+      {"over the tool palette to the pencil and back",
+       "mouse 195 195 1\nmouse 25 55 1\nmouse 400 300 1\nmouse 450 300 1\nmouse 450 300 0\n", 3, WHITE, WHITE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_script(rectangle_then_eraser + c.stroke);
+    EXPECT_EQ(getpixel(200, 200), WHITE);
+    EXPECT_EQ(undo_steps(), c.steps);
+    ASSERT_TRUE(undo_step());
+    EXPECT_EQ(getpixel(200, 200), c.corner_after_undo);
+    EXPECT_EQ(getpixel(400, 300), c.pencil_after_undo);
+    EXPECT_EQ(getpixel(300, 300), BLACK);
+  }
 }
 
 // A replay device that keeps the names the program gives the window's title.

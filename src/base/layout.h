@@ -92,8 +92,8 @@ inline constexpr Rect kClearEntry{330, 20, 390, 40};
 
 // What a picture file holds: the canvas interior, corners included.
 inline constexpr Rect kPictureRect = kCanvasInterior;
-inline constexpr int kPictureWidth = kPictureRect.x2 - kPictureRect.x1 + 1;   // 549
-inline constexpr int kPictureHeight = kPictureRect.y2 - kPictureRect.y1 + 1;  // 359
+inline constexpr int kPictureWidth = kPictureRect.width();    // 549
+inline constexpr int kPictureHeight = kPictureRect.height();  // 359
 inline constexpr std::size_t kPicturePixels = std::size_t{kPictureWidth} * kPictureHeight;  // 197,091
 
 // The stretch of the menu bar that shows the picture name, and the name in it.

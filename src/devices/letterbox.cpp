@@ -17,7 +17,7 @@ template <typename Pixel>
 void scale_rows(const Framebuffer& screen, const Letterbox& box, const Rect& d,
                 const std::array<std::uint32_t, 16>& colours, const PixelTarget& target,
                 const std::vector<int>& columns) {
-  const std::size_t row_bytes = static_cast<std::size_t>(d.x2 - d.x1 + 1) * sizeof(Pixel);
+  const std::size_t row_bytes = static_cast<std::size_t>(d.width()) * sizeof(Pixel);
   int previous_source = -1;
   const std::uint8_t* previous_row = nullptr;
   for (int dy = d.y1; dy <= d.y2; ++dy) {

@@ -1,5 +1,6 @@
 #include "devices/recording_device.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,8 +13,10 @@ constexpr std::string_view kScriptHeader = "# paint16 session: mouse X Y BUTTONS
 }  // namespace
 
 Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
-    const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner) {
+    const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner,
+    std::function<void(const std::string&)> report) {
   std::unique_ptr<RecordingDevice> recorder(new RecordingDevice(path));
+  recorder->report_ = std::move(report);
   OutputFile& out = recorder->out_;
   if (const Status opened = out.open(path, Fallback::kNone, Naming::kNamedWhileWritten); !opened) {
     return opened.failure();
@@ -84,7 +87,7 @@ bool RecordingDevice::finish() {
   if (finished_) return written_;
   finished_ = true;
   write_held_mouse();
-  const Status committed = out_.commit(/*sync=*/false);
+  const Status committed = out_.commit_written(/*sync=*/false);
   if (!committed) error_ = committed.message();
   written_ = committed.ok() && written_;
   return written_;
@@ -111,7 +114,17 @@ void RecordingDevice::write_held_mouse() {
 }
 
 void RecordingDevice::write_line(const std::string& line) {
-  if (!out_.write(line)) written_ = false;
+  if (out_.write(line) || !written_) return;
+  written_ = false;
+  // Said now, while the user may still make room or stop; the session goes on.
+  error_ = out_.write_error();
+  const Status kept = out_.commit_written(/*sync=*/false);
+  error_ += kept ? "; the recording stops there and keeps what it has" : "; " + kept.message();
+  if (report_) {
+    report_(error_);
+  } else {
+    std::fprintf(stderr, "paint16: %s\n", error_.c_str());
+  }
 }
 
 }  // namespace paint16

@@ -4,6 +4,8 @@
 // says: line by line into a new file beside its place, named `.p16-...` from
 // the start and of its final mode (so a killed session keeps what it had
 // recorded there), which replaces the earlier script when the session ends.
+// A write that fails (a full disk) is reported at once; the script then
+// ends with the last line written whole, and still replaces the earlier one.
 #pragma once
 
 #include <functional>
@@ -25,8 +27,11 @@ class RecordingDevice : public Device {
   // An earlier file at `path` stays as it was until the session ends, and
   // stays when the script cannot be created or written, or `open_inner`
   // fails.
+  // The first failed write calls `report` with "cannot write NAME: reason,
+  // ..."; without one, the message goes to standard error.
   static Result<std::unique_ptr<RecordingDevice>> open(
-      const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner);
+      const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner,
+      std::function<void(const std::string&)> report = nullptr);
   // Finishes the script, as finish() does.
   ~RecordingDevice() override;
   RecordingDevice(const RecordingDevice&) = delete;
@@ -45,8 +50,9 @@ class RecordingDevice : public Device {
   // Closes the inner device and finishes the script.
   void close() override;
 
-  // Writes the held-back mouse line and puts the script in place; false
-  // when a write or that failed. Only the first call does anything.
+  // Writes the held-back mouse line and puts the script in place, as far
+  // as it was written; false when a write or that failed. Only the first
+  // call does anything.
   bool finish();
   const std::string& path() const { return path_; }
   // Why finish failed: "cannot write NAME: reason"; empty before.
@@ -66,6 +72,7 @@ class RecordingDevice : public Device {
   bool finished_ = true;  // until open has opened the script and the inner device
   bool written_ = true;  // every write and the commit succeeded
   std::string error_;
+  std::function<void(const std::string&)> report_;
   MouseSample held_;
   long held_count_ = 0;  // reads of held_ not yet written
 };

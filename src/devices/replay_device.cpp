@@ -265,8 +265,23 @@ bool ReplayDevice::add_shot(std::string_view path, std::size_t mouse_before, std
   return true;
 }
 
+namespace {
+// Whether `a` is still the file `b` was, unchanged.
+bool same_file_unchanged(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+}  // namespace
+
 void ReplayDevice::write_shot(const std::string& path) {
   const bool relative = !relative_base_.empty() && !path.starts_with('/') && path != "-";
+  const std::string target = relative ? relative_base_ + "/" + path : path;
+  struct stat now {};
+  if (!last_shot_path_.empty() && target == last_shot_path_ && last_shot_generation_ == frame_generation() &&
+      ::stat(target.c_str(), &now) == 0 && same_file_unchanged(now, last_shot_file_)) {
+    return;
+  }
+  last_shot_path_.clear();
   if (shot_png_.empty() || shot_generation_ != frame_generation()) {
     shot_png_.clear();
     if (const Status encoded = encode_palette_png(kScreenWidth, kScreenHeight, framebuffer().data(), &shot_png_);
@@ -278,10 +293,18 @@ void ReplayDevice::write_shot(const std::string& path) {
     }
     shot_generation_ = frame_generation();
   }
-  if (const Status written = write_output_file(relative ? relative_base_ + "/" + path : path, shot_png_, /*sync=*/false);
-      !written) {
+  OutputFile out;
+  Status written = out.open(target);
+  if (written) {
+    out.write(shot_png_);
+    written = out.commit(/*sync=*/false);
+  }
+  if (!written) {
     std::fprintf(stderr, "paint16: %s\n", written.message().c_str());
     shot_failed_ = true;
+  } else if (!out.is_stream() && ::stat(target.c_str(), &last_shot_file_) == 0) {
+    last_shot_path_ = target;
+    last_shot_generation_ = shot_generation_;
   }
 }
 

@@ -2,6 +2,8 @@
 // from a script.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -126,6 +128,11 @@ class ReplayDevice : public Device {
   // an unchanged screen is not encoded again.
   std::vector<std::uint8_t> shot_png_;
   std::uint64_t shot_generation_ = 0;
+  // The file the last shot replaced, as it was then: a shot of the same
+  // screen to it finds it unchanged and need not write it again.
+  std::string last_shot_path_;
+  std::uint64_t last_shot_generation_ = 0;
+  struct stat last_shot_file_ {};
   std::string final_shot_;
   std::string relative_base_;  // empty: the current directory
   std::size_t mouse_reads_ = 0;

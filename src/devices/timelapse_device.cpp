@@ -24,27 +24,8 @@ TimelapseFrame frame_of(const Rect& r, int delay_ms) {
 // differs from `shown`; false when none does. Drawing notes more than it
 // changes: a stroke drawn again over itself, a rubber band taken back.
 bool differing_part(const Rect& r, const Framebuffer& shown, Rect* part) {
-  const Framebuffer& now = framebuffer();
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-  bool found = false;
-  // Inside out while none is found, so that the first row that differs sets
-  // both sides; after it only the columns outside the sides found are looked at.
-  int left = r.x2 + 1, right = r.x1 - 1;
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const std::uint8_t* a = now.data() + row;
-    const std::uint8_t* b = shown.data() + row;
-    if (std::memcmp(a + r.x1, b + r.x1, width) == 0) continue;
-    for (int x = r.x1; x < left; ++x) {
-      if (a[x] != b[x]) left = x;
-    }
-    for (int x = r.x2; x > right; --x) {
-      if (a[x] != b[x]) right = x;
-    }
-    *part = {left, found ? part->y1 : y, right, y};
-    found = true;
-  }
-  return found;
+  *part = bounding_difference(framebuffer(), shown, r);
+  return !part->empty();
 }
 
 // Draws the frame over `shown`, as a viewer of the GIF does.
@@ -88,7 +69,7 @@ void TimelapseDevice::step_ended() {
 std::optional<TimelapseFrame> TimelapseDevice::final_frame() const {
   Rect noted{}, changed{};
   if (!started_) return frame_of(kScreenRect, 0);
-  if (take_timelapse_rect(&noted, /*keep=*/true) && differing_part(noted, shown_, &changed)) {
+  if (changes_.peek(&noted) && differing_part(noted, shown_, &changed)) {
     return frame_of(changed, 0);
   }
   return std::nullopt;
@@ -119,8 +100,7 @@ void TimelapseDevice::keep(TimelapseFrame frame) {
 
 void TimelapseDevice::start() {
   started_ = true;
-  Rect ignored{};
-  take_timelapse_rect(&ignored);
+  changes_.open();
   shown_ = framebuffer();
   keep(frame_of(kScreenRect, delay_ms_));
   read_generation_ = frame_generation();
@@ -130,7 +110,7 @@ void TimelapseDevice::start() {
 // so that every step still shows for its delay.
 void TimelapseDevice::take_frame() {
   Rect noted{}, changed{};
-  if (!take_timelapse_rect(&noted) || !differing_part(noted, shown_, &changed)) changed = {0, 0, 0, 0};
+  if (!changes_.take(&noted) || !differing_part(noted, shown_, &changed)) changed = {0, 0, 0, 0};
   TimelapseFrame frame = frame_of(changed, delay_ms_);
   draw_into(shown_, frame);
   keep(std::move(frame));

@@ -88,6 +88,7 @@ class TimelapseDevice : public Device {
   std::uint64_t read_generation_ = 0;  // the framebuffer's generation at the last mouse read
   bool started_ = false;
   Framebuffer shown_{};  // the screen as the frames so far show it
+  ChangeAccount changes_;  // what changed since the last frame
   TimelapseSink sink_;
   std::vector<TimelapseFrame> frames_;   // without a sink
   std::optional<TimelapseFrame> held_;  // with one: the last frame taken, not yet handed on

@@ -65,6 +65,7 @@ void append_mouse_line(std::string* script, const MouseSample& s, long count) {
 
 WebDevice::WebDevice() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
   script_ = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
+  changes_.open();
 }
 
 MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
@@ -245,10 +246,10 @@ void WebDevice::present() {
   if (!presented_) canvas_matches_picture_file();
   presented_ = true;
   Rect r;
-  if (!take_changed_rect(&r)) return;
+  if (!changes_.take(&r)) return;
   const Framebuffer& screen = framebuffer();
-  const int w = r.x2 - r.x1 + 1;
-  const int h = r.y2 - r.y1 + 1;
+  const int w = r.width();
+  const int h = r.height();
   std::uint8_t* out = rgba_.data();
   for (int y = r.y1; y <= r.y2; ++y) {
     const std::uint8_t* row = screen.data() + static_cast<std::size_t>(y) * kScreenWidth;

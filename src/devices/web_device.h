@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/framebuffer.h"
 #include "devices/web_keys.h"
 #include "devices/window_keys.h"
 
@@ -90,6 +91,7 @@ class WebDevice : public Device {
   std::deque<KeyPress> keys_;
   int pending_scan_code_ = -1;  // second half of an extended key already read
   std::vector<std::uint8_t> rgba_;
+  ChangeAccount changes_;  // what the program drew since the last present
   PageRequestHandler handler_;
 
   std::string script_;

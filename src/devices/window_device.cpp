@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A mouse read with nothing new waits at most this long, so that a loop
-// polling the mouse wakes twice a second while idle.
-constexpr auto kIdleWait = std::chrono::milliseconds(500);
+// Without the X connection's descriptor the wait is SDL's own, which a
+// signal does not wake: it then looks at the signal flag this often.
+constexpr auto kSdlWaitSlice = std::chrono::milliseconds(500);
 constexpr const char* kTitleSuffix = " - paint16";
 constexpr std::size_t kTypeAhead = 15;
 // What one batch of input from a flood keeps (window_x11.h): more keys than
@@ -155,16 +154,15 @@ class WindowDevice final : public Device {
   // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
   enum class Reading { kMouse, kWaiting, kKey };
 
-  explicit WindowDevice(WindowStats* stats) : stats_(stats) {}
+  explicit WindowDevice(WindowStats* stats) : stats_(stats) { changes_.open(); }
   [[noreturn]] static void end_at_once(void* device);
   MouseSample read_pointer(Reading reading, Request* request);
   // Fetches what the display has sent and handles the queue until a button
   // changed or a request came; true when anything was handled.
   bool fetch_and_handle();
   bool handle_queued_events();
-  // Sleeps until input arrives, a signal ends the session, or the timeout
-  // passes (forever when there is none).
-  void wait_for_input(std::optional<Clock::duration> timeout);
+  // Sleeps until input arrives or a signal ends the session.
+  void wait_for_input();
   // Returns true when the event changed the buttons.
   bool handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
@@ -191,8 +189,6 @@ class WindowDevice final : public Device {
   // Draws the part of `changed` that differs from what the window shows;
   // false when no shown pixel differs.
   bool draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown);
-  // The bounds of the pixels in r that differ from what the window shows; empty (x2 < x1) when none do.
-  Rect differing_part(const Rect& r) const;
   // Converts screen rectangle r into the window surface; false when it shows none of it.
   bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
   // Counts the frame the display has taken, and the latency of each input it answers.
@@ -219,6 +215,7 @@ class WindowDevice final : public Device {
   // What the window shows now, so that rewriting pixels with the colours
   // they had presents nothing.
   Framebuffer shown_{};
+  ChangeAccount changes_;  // what the program drew since the last present
   std::uint64_t presented_generation_ = ~std::uint64_t{0};
   bool needs_redraw_ = true;        // the window lost its contents (exposed, resized)
   SDL_Surface* surface_ = nullptr;  // the window surface the colours were mapped for
@@ -327,12 +324,12 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   ++stats_->mouse_reads;
   start_read(reading);
   present_if_pending();
+  // Nothing new: the read sleeps until the display sends something or a
+  // signal ends the session, so an idle window costs nothing.
   if (!fetch_and_handle() && !menu_click_.pending()) {
-    const Clock::time_point start = Clock::now();
-    while (Clock::now() - start < kIdleWait) {
-      wait_for_input(kIdleWait - (Clock::now() - start));
-      if (fetch_and_handle()) break;
-    }
+    do {
+      wait_for_input();
+    } while (!fetch_and_handle());
   }
   if (request != nullptr) *request = std::exchange(request_, Request::kNone);
   return menu_click_.next(mouse_);
@@ -349,7 +346,7 @@ int WindowDevice::read_key() {
   while (keys_.empty()) {
     // A window exposed meanwhile is drawn again at once.
     present_if_pending();
-    wait_for_input(std::nullopt);
+    wait_for_input();
     while (fetch_and_handle()) {
     }
   }
@@ -401,25 +398,18 @@ bool WindowDevice::handle_queued_events() {
 // program with an X error. Waiting on the one connection's descriptor costs
 // nothing and wakes as soon as the display sends anything; SDL has fetched
 // all it had already read, so nothing sits unseen in a queue meanwhile.
-void WindowDevice::wait_for_input(std::optional<Clock::duration> timeout) {
+void WindowDevice::wait_for_input() {
   const Clock::time_point start = Clock::now();
   if (x11_.fd >= 0) {
     std::array<pollfd, 2> fds{pollfd{x11_.fd, POLLIN, 0}, pollfd{g_signal_pipe[0], POLLIN, 0}};
-    // To the microsecond: a frame due in 3.2 ms is not shown 0.8 ms late.
-    timespec wait{};
-    if (timeout) {
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*timeout).count();
-      wait = timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-    }
-    ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr);
+    ppoll(fds.data(), fds.size(), nullptr, nullptr);
     if (fds[1].revents != 0) {
       char drained[16];
       while (read(g_signal_pipe[0], drained, sizeof drained) > 0) {
       }
     }
   } else {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout.value_or(kIdleWait)).count();
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(kSdlWaitSlice.count()));
   }
   stats_->seconds_waiting += std::chrono::duration<double>(Clock::now() - start).count();
   check_alive();
@@ -557,7 +547,7 @@ void WindowDevice::present_if_pending() {
 void WindowDevice::present() {
   presented_generation_ = frame_generation();
   Rect changed{};
-  const bool any_change = take_changed_rect(&changed);
+  const bool any_change = changes_.take(&changed);
   SDL_Surface* surface = surface_for_present();
   if (surface == nullptr) return;
   const Letterbox box = letterbox(surface->w, surface->h);
@@ -606,31 +596,15 @@ SDL_Rect WindowDevice::draw_whole_screen(SDL_Surface* surface, const Letterbox& 
 bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown) {
   // Only pixels that differ from what is shown count: a preview redrawn in
   // place presents nothing.
-  const Rect differ = differing_part(changed);
-  if (differ.x2 < differ.x1) return false;
+  const Rect differ = bounding_difference(framebuffer(), shown_, changed);
+  if (differ.empty()) return false;
   const Framebuffer& screen = framebuffer();
   for (int y = differ.y1; y <= differ.y2; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
     std::copy(screen.begin() + row + differ.x1, screen.begin() + row + differ.x2 + 1, shown_.begin() + row + differ.x1);
   }
-  stats_->pixels_presented += static_cast<std::size_t>(differ.x2 - differ.x1 + 1) * (differ.y2 - differ.y1 + 1);
+  stats_->pixels_presented += differ.area();
   return draw_screen_rect(surface, box, differ, shown);
-}
-
-Rect WindowDevice::differing_part(const Rect& r) const {
-  const Framebuffer& screen = framebuffer();
-  Rect differ{kScreenWidth, kScreenHeight, -1, -1};
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const auto first = std::mismatch(screen.begin() + row + r.x1, screen.begin() + row + r.x2 + 1,
-                                     shown_.begin() + row + r.x1);
-    if (first.first == screen.begin() + row + r.x2 + 1) continue;
-    int last = r.x2;
-    while (screen[row + last] == shown_[row + last]) --last;
-    differ = Rect{std::min(differ.x1, static_cast<int>(first.first - screen.begin() - row)), std::min(differ.y1, y),
-                  std::max(differ.x2, last), std::max(differ.y2, y)};
-  }
-  return differ;
 }
 
 void WindowDevice::note_frame_shown() {
@@ -655,12 +629,12 @@ bool WindowDevice::draw_screen_rect(SDL_Surface* surface, const Letterbox& box, 
   Rect d{};
   if (!drawable_rect(box, r, &d)) return false;
   // The image may reach past a window that is still being resized.
-  d = Rect{std::max(d.x1, 0), std::max(d.y1, 0), std::min(d.x2, surface->w - 1), std::min(d.y2, surface->h - 1)};
-  if (d.x1 > d.x2 || d.y1 > d.y2) return false;
+  d = d.intersected({0, 0, surface->w - 1, surface->h - 1});
+  if (d.empty()) return false;
   const PixelTarget target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
                            surface->format->BytesPerPixel};
   scale_into(framebuffer(), box, d, colours_, target, &columns_);
-  *shown = SDL_Rect{d.x1, d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1};
+  *shown = SDL_Rect{d.x1, d.y1, d.width(), d.height()};
   return true;
 }
 

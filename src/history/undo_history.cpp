@@ -25,23 +25,12 @@ constexpr Rect kNameField{kNameFieldLeft, kNameFieldTop, kNameFieldRight, kNameF
 // order of their left edges; no two of them share a column.
 constexpr std::array<Rect, 3> kLeftOut{kColourBox, kNameField, kPatternPreview};
 
-constexpr Rect kNoRect{0, 0, -1, -1};
-
-constexpr bool is_empty(const Rect& r) { return r.x1 > r.x2 || r.y1 > r.y2; }
-constexpr std::size_t width(const Rect& r) { return static_cast<std::size_t>(r.x2 - r.x1 + 1); }
-constexpr std::size_t area(const Rect& r) {
-  return is_empty(r) ? 0 : width(r) * static_cast<std::size_t>(r.y2 - r.y1 + 1);
-}
-constexpr Rect intersection(const Rect& a, const Rect& b) {
-  return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
-}
-
 // One step. Its pixels are one heap block: first the rectangle's, row by
 // row, as the screen does not show them now (before the step while it is
 // done, as at its undo while it is undone); then, for a step with the name,
 // the name field before the step and the name field at its last undo.
 struct Step {
-  Rect rect = kNoRect;     // bounds every pixel it changed outside kLeftOut
+  Rect rect = kEmptyRect;     // bounds every pixel it changed outside kLeftOut
   bool with_name = false;  // it changed the name or the name field
   PictureName name_before;
   PictureName name_undone;  // the name at the step's last undo
@@ -56,9 +45,9 @@ constexpr std::size_t heap_block(std::size_t n) { return n == 0 ? 0 : (n + 16 + 
 // A step's record with its share of the deque's blocks and of their map:
 // under 8 bytes a step in blocks of 512 bytes or more.
 constexpr std::size_t kRecordBytes = sizeof(Step) + 8;
-constexpr std::size_t kNameFieldPixels = area(kNameField);
+constexpr std::size_t kNameFieldPixels = kNameField.area();
 constexpr std::size_t step_bytes(const Rect& rect, bool with_name) {
-  return kRecordBytes + heap_block(area(rect) + (with_name ? 2 * kNameFieldPixels : 0));
+  return kRecordBytes + heap_block(rect.area() + (with_name ? 2 * kNameFieldPixels : 0));
 }
 constexpr std::size_t kLargestStep = step_bytes(kScreenRect, true);
 static_assert(kHistoryMinSteps * kLargestStep <= kHistoryBudget,
@@ -69,9 +58,10 @@ struct History {
   std::size_t done = 0;  // steps[0, done) can be undone, steps[done, end) redone
   std::size_t bytes = 0;
   // The screen as the history last saw it. Once it has, it sees every
-  // change since through take_history_changed_rect.
+  // change since through its account.
   Framebuffer seen{};
   bool has_seen = false;
+  ChangeAccount drawn;
   Framebuffer scratch{};  // a rectangle of the screen while undo or redo swaps it
   PictureName name;       // the picture's name at begin_step
   bool open = false;      // begin_step has been called and end_step not yet
@@ -89,7 +79,6 @@ std::uint8_t* seen_row(int y) { return history.seen.data() + static_cast<std::si
 
 void catch_up(const Rect& r);
 void cut_seen(const Rect& r, std::uint8_t* out);
-Rect differing_rect(const Rect& r);
 bool field_differs(const Rect& r);
 void record(Step step);
 void swap_rect(Step& step);
@@ -108,11 +97,12 @@ void clear_history() {
 void begin_step() {
   if (history.open) return;
   history.open = true;
-  Rect drawn = kNoRect;
-  take_history_changed_rect(&drawn);
+  Rect drawn = kEmptyRect;
   if (history.has_seen) {
+    history.drawn.take(&drawn);
     catch_up(drawn);
   } else {
+    history.drawn.open();
     history.seen = framebuffer();
     history.has_seen = true;
   }
@@ -122,14 +112,14 @@ void begin_step() {
 void end_step() {
   if (!history.open) return;
   history.open = false;
-  Rect drawn = kNoRect;
-  take_history_changed_rect(&drawn);
+  Rect drawn = kEmptyRect;
+  history.drawn.take(&drawn);
   Step step;
-  step.rect = differing_rect(drawn);
+  step.rect = bounding_difference(history.seen, framebuffer(), drawn, kLeftOut);
   step.with_name = history.name != filename || field_differs(drawn);
-  const bool changed = !is_empty(step.rect) || step.with_name;
+  const bool changed = !step.rect.empty() || step.with_name;
   if (changed) {
-    const std::size_t n = area(step.rect);
+    const std::size_t n = step.rect.area();
     step.pixels.reset(new std::uint8_t[n + (step.with_name ? 2 * kNameFieldPixels : 0)]);
     cut_seen(step.rect, step.pixels.get());
     if (step.with_name) {
@@ -140,7 +130,7 @@ void end_step() {
   // What was drawn and differs from `seen` lies in the step's rectangle and
   // the left-out rectangles.
   catch_up(step.rect);
-  for (const Rect& r : kLeftOut) catch_up(intersection(r, drawn));
+  for (const Rect& r : kLeftOut) catch_up(r.intersected(drawn));
   if (!changed) return;
   record(std::move(step));
   tell_step_ended();
@@ -152,7 +142,7 @@ bool undo_step() {
   Step& step = history.steps[--history.done];
   swap_rect(step);
   if (step.with_name) {
-    std::uint8_t* before = step.pixels.get() + area(step.rect);
+    std::uint8_t* before = step.pixels.get() + step.rect.area();
     read_block(kNameField, before + kNameFieldPixels);
     write_block(kNameField, before);
     step.name_undone = filename;
@@ -169,7 +159,7 @@ bool redo_step() {
   Step& step = history.steps[history.done++];
   swap_rect(step);
   if (step.with_name) {
-    write_block(kNameField, step.pixels.get() + area(step.rect) + kNameFieldPixels);
+    write_block(kNameField, step.pixels.get() + step.rect.area() + kNameFieldPixels);
     filename = step.name_undone;
     show_name();
   }
@@ -188,107 +178,21 @@ namespace {
 
 // Copies the pixels of r, row by row, out of `seen`.
 void cut_seen(const Rect& r, std::uint8_t* out) {
-  for (int y = r.y1; y <= r.y2; ++y, out += width(r)) std::memcpy(out, seen_row(y) + r.x1, width(r));
+  for (int y = r.y1; y <= r.y2; ++y, out += r.width()) std::memcpy(out, seen_row(y) + r.x1, r.width());
 }
 
 // Copies the pixels of r from the screen into `seen`.
 void catch_up(const Rect& r) {
-  if (is_empty(r)) return;
-  for (int y = r.y1; y <= r.y2; ++y) std::memcpy(seen_row(y) + r.x1, screen_row(y) + r.x1, width(r));
-}
-
-// The columns x1..x2 of row y outside the left-out rectangles, as runs of
-// first and last column; at most two of those rectangles share a row.
-struct Runs {
-  std::array<std::array<int, 2>, 3> run{};
-  int count = 0;
-};
-
-Runs watched_runs(int y, int x1, int x2) {
-  Runs out;
-  for (const Rect& r : kLeftOut) {
-    if (y < r.y1 || y > r.y2 || r.x2 < x1 || r.x1 > x2) continue;
-    if (r.x1 > x1) out.run[static_cast<std::size_t>(out.count++)] = {x1, r.x1 - 1};
-    x1 = r.x2 + 1;
-  }
-  if (x1 <= x2) out.run[static_cast<std::size_t>(out.count++)] = {x1, x2};
-  return out;
-}
-
-// The first column from x1 to x2 where rows a and b differ; x2 + 1 when none.
-int first_difference(const std::uint8_t* a, const std::uint8_t* b, int x1, int x2) {
-  int x = x1;
-  // Eight columns at a time while they agree.
-  for (; x + 7 <= x2; x += 8) {
-    std::uint64_t u = 0;
-    std::uint64_t v = 0;
-    std::memcpy(&u, a + x, 8);
-    std::memcpy(&v, b + x, 8);
-    if (u != v) break;
-  }
-  while (x <= x2 && a[x] == b[x]) ++x;
-  return x;
-}
-
-// The last column from x1 to x2 where rows a and b differ; x1 - 1 when none.
-int last_difference(const std::uint8_t* a, const std::uint8_t* b, int x1, int x2) {
-  int x = x2;
-  for (; x - 7 >= x1; x -= 8) {
-    std::uint64_t u = 0;
-    std::uint64_t v = 0;
-    std::memcpy(&u, a + x - 7, 8);
-    std::memcpy(&v, b + x - 7, 8);
-    if (u != v) break;
-  }
-  while (x >= x1 && a[x] == b[x]) --x;
-  return x;
-}
-
-// The bounding rectangle of the pixels of r, outside the left-out
-// rectangles, where the screen differs from `seen`; empty when none does.
-Rect differing_rect(const Rect& r) {
-  Rect d = kNoRect;
-  // Inside out while empty, so that the first row that differs sets both sides.
-  int left = r.x2 + 1;
-  int right = r.x1 - 1;
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::uint8_t* a = seen_row(y);
-    const std::uint8_t* b = screen_row(y);
-    const Runs runs = watched_runs(y, r.x1, r.x2);
-    const auto run = [&](int k) { return runs.run[static_cast<std::size_t>(k)]; };
-    bool differs = false;
-    for (int k = 0; k < runs.count && !differs; ++k) {
-      differs = std::memcmp(a + run(k)[0], b + run(k)[0], static_cast<std::size_t>(run(k)[1] - run(k)[0] + 1)) != 0;
-    }
-    if (!differs) continue;
-    // Only the columns outside those already found can widen the rectangle.
-    for (int k = 0; k < runs.count; ++k) {
-      const int last = std::min(run(k)[1], left - 1);
-      const int first = first_difference(a, b, run(k)[0], last);
-      if (first <= last) {
-        left = first;
-        break;
-      }
-    }
-    for (int k = runs.count - 1; k >= 0; --k) {
-      const int first = std::max(run(k)[0], right + 1);
-      const int last = last_difference(a, b, first, run(k)[1]);
-      if (last >= first) {
-        right = last;
-        break;
-      }
-    }
-    d = {left, is_empty(d) ? y : d.y1, right, y};
-  }
-  return d;
+  if (r.empty()) return;
+  for (int y = r.y1; y <= r.y2; ++y) std::memcpy(seen_row(y) + r.x1, screen_row(y) + r.x1, r.width());
 }
 
 // Whether the name field differs from `seen` within r.
 bool field_differs(const Rect& r) {
-  const Rect f = intersection(r, kNameField);
-  if (is_empty(f)) return false;
+  const Rect f = r.intersected(kNameField);
+  if (f.empty()) return false;
   for (int y = f.y1; y <= f.y2; ++y) {
-    if (std::memcmp(seen_row(y) + f.x1, screen_row(y) + f.x1, width(f)) != 0) return true;
+    if (std::memcmp(seen_row(y) + f.x1, screen_row(y) + f.x1, f.width()) != 0) return true;
   }
   return false;
 }
@@ -314,19 +218,19 @@ void record(Step step) {
 // Swaps the pixels of the step's rectangle with the screen's, all but those
 // of the left-out rectangles, where the screen keeps what it shows.
 void swap_rect(Step& step) {
-  if (is_empty(step.rect)) return;
+  if (step.rect.empty()) return;
   std::uint8_t* shown = history.scratch.data();
   read_block(step.rect, shown);
   write_block(step.rect, step.pixels.get());
   for (const Rect& r : kLeftOut) {
-    const Rect keep = intersection(r, step.rect);
-    if (is_empty(keep)) continue;
+    const Rect keep = r.intersected(step.rect);
+    if (keep.empty()) continue;
     for (int y = keep.y1; y <= keep.y2; ++y) {
-      write_block({keep.x1, y, keep.x2, y}, shown + static_cast<std::size_t>(y - step.rect.y1) * width(step.rect) +
+      write_block({keep.x1, y, keep.x2, y}, shown + static_cast<std::size_t>(y - step.rect.y1) * step.rect.width() +
                                                 static_cast<std::size_t>(keep.x1 - step.rect.x1));
     }
   }
-  std::memcpy(step.pixels.get(), shown, area(step.rect));
+  std::memcpy(step.pixels.get(), shown, step.rect.area());
 }
 
 // The window's title and the page's follow the name, as they do on New and

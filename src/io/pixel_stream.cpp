@@ -10,6 +10,9 @@ namespace paint16 {
 namespace {
 
 constexpr std::uint8_t kLargestColour = WHITE;
+// What a pixel becomes when the stream holds no colour for it: past the
+// data's end, or a byte above the largest colour.
+constexpr std::uint8_t kMissingColour = WHITE;
 
 // Puts colour c in stream form at `out`; the end of what it put.
 std::uint8_t* put_colour(std::uint8_t c, std::uint8_t* out) {
@@ -47,28 +50,23 @@ std::vector<std::uint8_t> decode_pixels(std::span<const std::uint8_t> bytes, std
       colours[n] = LIGHTGREEN;
       ++at;
     } else {
-      colours[n] = b > kLargestColour ? kLargestColour : b;
+      colours[n] = b > kLargestColour ? kMissingColour : b;
     }
   }
   colours.resize(n);
   return colours;
 }
 
-std::size_t rect_pixel_count(const Rect& r) {
-  if (r.x2 < r.x1 || r.y2 < r.y1) return 0;
-  return static_cast<std::size_t>(r.x2 - r.x1 + 1) * static_cast<std::size_t>(r.y2 - r.y1 + 1);
-}
-
 std::vector<std::uint8_t> read_rect_pixels(const Rect& r) {
-  std::vector<std::uint8_t> colours(rect_pixel_count(r));
+  std::vector<std::uint8_t> colours(r.area());
   read_columns(r, colours.data());
   return colours;
 }
 
 Bytes encode_rect(const Rect& r) {
-  const bool on_screen = r.x1 >= 0 && r.y1 >= 0 && r.x2 < kScreenWidth && r.y2 < kScreenHeight;
-  if (!on_screen || rect_pixel_count(r) == 0) return encode_pixels(read_rect_pixels(r));
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1), height = static_cast<std::size_t>(r.y2 - r.y1 + 1);
+  const bool on_screen = r.intersected(kScreenRect) == r;
+  if (!on_screen || r.area() == 0) return encode_pixels(read_rect_pixels(r));
+  const auto width = static_cast<std::size_t>(r.width()), height = static_cast<std::size_t>(r.height());
   const std::uint8_t* top = framebuffer().data() + static_cast<std::size_t>(r.y1) * kScreenWidth + r.x1;
   // Where each column's stream starts: a light green pixel takes two bytes.
   std::array<std::uint16_t, kScreenWidth> pairs{};
@@ -97,20 +95,20 @@ Bytes encode_rect(const Rect& r) {
 }
 
 void draw_rect_pixels(const Rect& r, std::span<const std::uint8_t> colours) {
-  const std::size_t count = rect_pixel_count(r);
+  const std::size_t count = r.area();
   if (count == 0) return;
-  const auto height = static_cast<std::size_t>(r.y2 - r.y1 + 1);
+  const auto height = static_cast<std::size_t>(r.height());
   if (colours.size() >= count) {
     write_columns(r, colours.data(), height);
     return;
   }
-  std::vector<std::uint8_t> padded(count, kLargestColour);
+  std::vector<std::uint8_t> padded(count, kMissingColour);
   std::copy(colours.begin(), colours.end(), padded.begin());
   write_columns(r, padded.data(), height);
 }
 
 void draw_rect_from_stream(const Rect& r, std::span<const std::uint8_t> bytes) {
-  draw_rect_pixels(r, decode_pixels(bytes, rect_pixel_count(r)));
+  draw_rect_pixels(r, decode_pixels(bytes, r.area()));
 }
 
 }  // namespace paint16

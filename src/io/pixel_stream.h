@@ -27,9 +27,6 @@ Bytes encode_pixels(std::span<const std::uint8_t> colours);
 // data ends first. A byte above 15 decodes as white (15).
 std::vector<std::uint8_t> decode_pixels(std::span<const std::uint8_t> bytes, std::size_t count);
 
-// Number of pixels of r, corners included; 0 when r is empty (x2 < x1 or y2 < y1).
-std::size_t rect_pixel_count(const Rect& r);
-
 // The screen pixels of r, corners included, column by column.
 std::vector<std::uint8_t> read_rect_pixels(const Rect& r);
 // The screen pixels of r, corners included, column by column, as a pixel stream.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/output_file.h"
@@ -16,6 +17,13 @@
 namespace paint16 {
 
 namespace {
+
+// A descriptor that only names a file; the browser's file system has no O_PATH.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+constexpr int kPathOnly = O_PATH;
+#else
+constexpr int kPathOnly = O_RDONLY;
+#endif
 
 constexpr const char* kScratchNames[] = {kWorkFile, kRegionFile, kPromptBackgroundFile};
 constexpr std::size_t kScratchCount = std::size(kScratchNames);
@@ -59,8 +67,10 @@ std::string random_letters() {
   return out;
 }
 
+int open_own_directory(int parent, const std::string& name);
+
 // A new private directory in the directory `parent`, opened without
-// following a link; false when none can be made there.
+// following a link; false when none can be made there, and then none is left.
 bool make_private_directory(int parent, const std::string& base, ScratchDirectory* made) {
   if (parent < 0) return false;
   std::string name;
@@ -69,11 +79,11 @@ bool make_private_directory(int parent, const std::string& base, ScratchDirector
     if (::mkdirat(parent, name.c_str(), 0700) == 0) break;
     if (errno != EEXIST || attempt == 16) return false;
   }
-  // What is opened now must be the directory just made, this user's, with
-  // mode 0700, not something a neighbour put there since.
-  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // What is opened now must be the directory just made, this user's, not
+  // something a neighbour put there since.
+  const int fd = open_own_directory(parent, name);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {
+  if (fd < 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 0777) != 0700) {
     if (fd >= 0) ::close(fd);
     return false;
   }
@@ -82,6 +92,37 @@ bool make_private_directory(int parent, const std::string& base, ScratchDirector
   made->parent_fd = parent;
   made->fd = fd;
   return true;
+}
+
+// The directory `name` of `parent`, just made: given mode 0700 where the
+// umask took bits from it, and opened; -1 when it is not this user's
+// directory, or removed again when it is but cannot be used.
+int open_own_directory(int parent, const std::string& name) {
+  const int entry = ::openat(parent, name.c_str(), kPathOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (entry < 0 || ::fstat(entry, &st) != 0 || st.st_uid != ::geteuid()) {
+    if (entry >= 0) ::close(entry);
+    return -1;
+  }
+  // Through the descriptor, so that it is the very directory made.
+  const std::string self = "/proc/self/fd/" + std::to_string(entry);
+  if ((st.st_mode & 0777) != 0700 && ::chmod(self.c_str(), 0700) != 0 && errno == ENOENT) {
+    ::fchmodat(parent, name.c_str(), 0700, 0);
+  }
+  int fd = ::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat opened {}, now {};
+  const bool same = fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+  if (!same || (opened.st_mode & 0777) != 0700) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (::fstatat(parent, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino) {
+      ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    }
+  }
+  ::close(entry);
+  return fd;
 }
 
 std::string system_temp_directory() {
@@ -115,9 +156,14 @@ const std::string& scratch_directory() {
   (void)at_exit_registered;
   scratch = made;
   scratch.owner = ::getpid();
-  scratch.directory_mark = mark_leftover(scratch.parent_fd, scratch.name.c_str(), LeftoverKind::kDirectory);
+  struct stat made_st {};
+  if (::fstat(scratch.fd, &made_st) == 0) {
+    scratch.directory_mark =
+        mark_leftover(scratch.parent_fd, scratch.name.c_str(), LeftoverKind::kDirectory, file_id(made_st));
+  }
+  // The directory is this user's alone: whatever its files' names hold is theirs.
   for (std::size_t i = 0; i < kScratchCount; ++i) {
-    scratch.file_marks[i] = mark_leftover(scratch.fd, kScratchNames[i], LeftoverKind::kFile);
+    scratch.file_marks[i] = mark_leftover(scratch.fd, kScratchNames[i], LeftoverKind::kFile, kAnyFile);
   }
   return scratch.path;
 }

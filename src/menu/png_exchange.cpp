@@ -186,7 +186,7 @@ void diffuse_to_palette(const FittedImage& fitted, std::uint8_t* rows) {
     palette[i] = {linear[kPalette[i].r], linear[kPalette[i].g], linear[kPalette[i].b]};
   }
   const Rect& place = fitted.place;
-  const int width = place.x2 - place.x1 + 1;
+  const int width = place.width();
   // The error that reaches this row and the next, with a pixel to spare at each end.
   std::vector<std::array<float, 3>> here(static_cast<std::size_t>(width) + 2), next(here.size());
   for (int y = place.y1; y <= place.y2; ++y) {

@@ -1,7 +1,8 @@
 // The seam between the program and the machine it runs on. A device supplies
-// mouse reads and key codes and shows the framebuffer; the window and the
-// replay script are the two devices. Nothing outside src/devices/ knows
-// which one runs.
+// mouse reads and key codes and shows the framebuffer. There are five: the
+// window, the replay script, the page in the browser build, and the
+// recording of a session and the timelapse of a replay, which each wrap
+// another device. Nothing outside src/devices/ knows which one runs.
 #pragma once
 
 #include <memory>

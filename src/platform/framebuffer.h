@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "base/geometry.h"
 
@@ -31,15 +32,39 @@ using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 const Framebuffer& framebuffer();
 // Counts changes to the framebuffer, so a device knows when to present.
 std::uint64_t frame_generation();
-// The bounding rectangle of every change since the last call, corners
-// included; false when nothing changed. The device presenting calls it.
-bool take_changed_rect(Rect* r);
-// The same account kept apart for the undo history, so that presenting
-// does not reset it: every change since this one's last call.
-bool take_history_changed_rect(Rect* r);
-// The same for the timelapse's frames, kept apart from the presenting's:
-// every change since its own last call; with `keep`, that call does not count.
-bool take_timelapse_rect(Rect* r, bool keep = false);
+
+// An account of the changes to the framebuffer, for whoever needs to know
+// what changed since they last looked: each opens one of its own and reads
+// it, and the graphics layer does not know who they are. The graphics layer
+// holds on to an open account, so it is neither copied nor moved.
+class ChangeAccount {
+ public:
+  ChangeAccount() = default;  // closed: it counts nothing until opened
+  ~ChangeAccount() { close(); }
+  ChangeAccount(const ChangeAccount&) = delete;
+  ChangeAccount& operator=(const ChangeAccount&) = delete;
+
+  // Counts every change from now on and none before; an open account is emptied.
+  void open();
+  void close();
+  bool is_open() const { return open_; }
+  // The bounding rectangle of every change counted since the account was
+  // opened or last taken, corners included; false when nothing changed.
+  bool take(Rect* r);
+  // What take would give, the account left as it is.
+  bool peek(Rect* r) const;
+
+ private:
+  Rect changed_ = kEmptyRect;
+  bool open_ = false;
+};
+
+// The smallest rectangle that holds every pixel of r (on the screen) in which
+// screens a and b differ, the pixels of `left_out` aside; empty when none
+// does. left_out holds at most three rectangles, in the order of their left
+// edges, no two of them sharing a column.
+Rect bounding_difference(const Framebuffer& a, const Framebuffer& b, const Rect& r,
+                         std::span<const Rect> left_out = {});
 
 inline bool on_screen(int x, int y) {
   return static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight;

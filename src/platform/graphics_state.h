@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -31,18 +32,23 @@ inline constexpr std::uint8_t kFillPatterns[kFillStyleCount][kPatternSize] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CLOSE_DOT_FILL
 };
 
-// An account of changes with none in it: any rectangle widens it to
-// itself, with no test of its own.
+// What changed when nothing has: empty, and any rectangle widens it to
+// itself with no test of its own, as the rasterizers' every pixel does.
 inline constexpr Rect kNothingChanged{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
                                       std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+
+// The most change accounts open at once, well above the readers a session has.
+inline constexpr std::size_t kMaxChangeAccounts = 8;
 
 // Everything the graphics layer remembers between calls.
 struct GraphicsState {
   Framebuffer pixels{};
   std::uint64_t generation = 0;
+  // What changed since the open accounts last took their share of it: a
+  // change grows one rectangle, however many accounts are open.
   Rect changed = kNothingChanged;
-  Rect history_changed = kNothingChanged;    // the same, for the undo history
-  Rect timelapse_changed = kNothingChanged;  // and for the timelapse's frames
+  std::array<Rect*, kMaxChangeAccounts> accounts{};  // the open accounts' rectangles
+  std::size_t account_count = 0;
   int colour = WHITE;
   int fill_style = SOLID_FILL;
   int fill_colour = WHITE;
@@ -63,8 +69,9 @@ inline std::uint8_t pattern_colour(int x, int y) {
   return set ? static_cast<std::uint8_t>(state.fill_colour) : std::uint8_t{BLACK};
 }
 
-// Widens an account of changes by r, which lies on the screen.
-inline void grow(Rect& c, const Rect& r) {
+// Widens what changed by r, which lies on the screen.
+inline void note_changed_on_screen(const Rect& r) {
+  Rect& c = state.changed;
   c.x1 = std::min(c.x1, r.x1);
   c.y1 = std::min(c.y1, r.y1);
   c.x2 = std::max(c.x2, r.x2);
@@ -72,16 +79,14 @@ inline void grow(Rect& c, const Rect& r) {
 }
 
 // Counts a change to the pixels of x1..x2 by y1..y2 (any values, clamped
-// to the screen), for the device's next present.
+// to the screen), for every open account of changes.
 void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
 void note_changed(const Rect& r);
 
 // The same for one pixel on the screen: the rasterizers' common case.
 inline void note_changed_pixel(int x, int y) {
   ++state.generation;
-  grow(state.changed, {x, y, x, y});
-  grow(state.history_changed, {x, y, x, y});
-  grow(state.timelapse_changed, {x, y, x, y});
+  note_changed_on_screen({x, y, x, y});
 }
 
 // Sets a pixel in the drawing colour; the caller notes the change.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@ struct Slot {
   volatile sig_atomic_t marked = 0;
   pid_t owner = 0;  // a forked child removes nothing of its parent's
   LeftoverKind kind = LeftoverKind::kFile;
+  FileId made;
   int dirfd = -1;
   char name[NAME_MAX + 1] = {};
 };
@@ -35,6 +37,13 @@ void (*volatile session_handler)(int) = nullptr;
 void remove_marked(LeftoverKind kind, pid_t self) {
   for (Slot& s : slots) {
     if (s.marked == 0 || s.kind != kind || s.owner != self) continue;
+    // fstatat is safe here; a name that is another file now stays.
+    struct stat now {};
+    const bool any = s.made.dev == kAnyFile.dev && s.made.ino == kAnyFile.ino;
+    if (!any && (::fstatat(s.dirfd, s.name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != s.made.dev ||
+                 now.st_ino != s.made.ino)) {
+      continue;
+    }
     ::unlinkat(s.dirfd, s.name, kind == LeftoverKind::kDirectory ? AT_REMOVEDIR : 0);
   }
 }
@@ -57,6 +66,22 @@ extern "C" void on_ending_signal(int sig) {
   errno = saved_errno;
 }
 
+// The ending signals ignored when the program first took over its
+// signals (nohup, a parent's choice): they stay ignored, whoever handles
+// the others.
+bool ignored_from_start[std::size(kEndingSignals)] = {};
+bool start_noted = false;
+
+void note_start() {
+  if (start_noted) return;
+  start_noted = true;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    struct sigaction now {};
+    ignored_from_start[i] = ::sigaction(kEndingSignals[i], nullptr, &now) == 0 &&
+                            (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+  }
+}
+
 bool is_default(int sig) {
   struct sigaction now {};
   return ::sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
@@ -73,6 +98,7 @@ void catch_ending_signal(int sig) {
 }  // namespace
 
 void install_signal_handlers() {
+  note_start();
   for (const int sig : kWriteSignals) {
     if (is_default(sig)) ::signal(sig, SIG_IGN);
   }
@@ -82,14 +108,17 @@ void install_signal_handlers() {
 }
 
 void handle_ending_signals(void (*handler)(int)) {
+  note_start();
   session_handler = handler;
-  for (const int sig : kEndingSignals) catch_ending_signal(sig);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (!ignored_from_start[i]) catch_ending_signal(kEndingSignals[i]);
+  }
   for (const int sig : kWriteSignals) {
     if (is_default(sig)) ::signal(sig, SIG_IGN);
   }
 }
 
-Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind) {
+Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind, FileId made) {
   const std::size_t length = std::strlen(name);
   if (length > NAME_MAX) return kNoLeftover;
   install_signal_handlers();
@@ -98,6 +127,7 @@ Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind) {
     if (s.marked != 0) continue;
     s.owner = ::getpid();
     s.kind = kind;
+    s.made = made;
     s.dirfd = dirfd;
     std::memcpy(s.name, name, length + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);

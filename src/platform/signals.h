@@ -10,12 +10,13 @@
 //   called, the process goes on, and the session's own code removes what
 //   it made.
 //
-// A signal already ignored or handled when the program starts (nohup, a
-// parent's choice, a test's handler) is left as it is, except where a
-// session registers its own.
+// A signal already handled when the program starts (a test's handler) is
+// left as it is, except where a session registers its own; one ignored
+// then (nohup, a parent's choice) stays ignored, session or not.
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace paint16 {
 
@@ -36,10 +37,23 @@ inline constexpr Leftover kNoLeftover = -1;
 
 enum class LeftoverKind { kFile, kDirectory };
 
+// Which file an entry is: its device and inode. kAnyFile stands for
+// whatever the entry holds, for entries of a directory of the process's
+// own that no one else may change.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+inline constexpr FileId kAnyFile{};
+inline FileId file_id(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
 // Marks the entry `name` of the directory open as `dirfd` for removal,
 // should an ending signal end this process before unmark_leftover; files
-// go before directories. `dirfd` must stay open while marked.
-Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind);
+// go before directories. The entry is removed only while it is still the
+// file `made`: a neighbour's file put under its name stays. `dirfd` must
+// stay open while marked. Made and marked under EndingSignalsHeld, an
+// entry is never left unmarked.
+Leftover mark_leftover(int dirfd, const char* name, LeftoverKind kind, FileId made);
 
 // Takes the mark off again, once the entry is gone or kept for good.
 void unmark_leftover(Leftover mark);

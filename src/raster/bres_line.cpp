@@ -29,7 +29,8 @@ Decision decision_for(float major, float minor) {
 // the minor axis b moves by inc_val when the decision value from before the
 // step is not negative. `x_major` says which screen axis a is.
 template <bool x_major>
-void step_along(int a1, int b1, int a2, int b2, int const1, int const2, double p, int inc_val, int colour) {
+void step_along(int a1, int b1, int a2, int b2, int const1, int const2, double p, int inc_val,
+                const TrailPlotter& plot_at) {
   std::int16_t a, b, a_end;
   if (a1 > a2) {
     a = static_cast<std::int16_t>(a2), b = static_cast<std::int16_t>(b2);
@@ -38,11 +39,7 @@ void step_along(int a1, int b1, int a2, int b2, int const1, int const2, double p
     a = static_cast<std::int16_t>(a1), b = static_cast<std::int16_t>(b1);
     a_end = static_cast<std::int16_t>(a2);
   }
-  const auto plot = [&] {
-    const int x = x_major ? a : b;
-    const int y = x_major ? b : a;
-    if (between(x, y, kCanvas)) record_pixel(x, y, colour);
-  };
+  const auto plot = [&] { plot_at(x_major ? a : b, x_major ? b : a); };
   plot();
   while (a < a_end) {
     ++a;
@@ -56,15 +53,17 @@ void step_along(int a1, int b1, int a2, int b2, int const1, int const2, double p
   }
 }
 
+// Lines are clipped to the canvas bounds.
+TrailPlotter line_plotter(int colour) { return {kCanvas, colour}; }
+
 }  // namespace
 
 void bres_line(int x1, int y1, int x2, int y2, int colour) {
   setcolor(colour);
-  // A segment whose box misses the canvas would step through pixels that all
+  // A segment whose box misses the bounds would step through pixels that all
   // fail the bound test; it sets and records nothing, so it is not stepped.
-  if (std::max(x1, x2) < kCanvas.x1 || std::min(x1, x2) > kCanvas.x2 ||
-      std::max(y1, y2) < kCanvas.y1 || std::min(y1, y2) > kCanvas.y2)
-    return;
+  const Rect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  if (box.intersected(line_plotter(colour).bounds).empty()) return;
   const float dx = static_cast<float>(std::abs(x2 - x1));
   const std::int16_t dy = static_cast<std::int16_t>(std::abs(y2 - y1));
   const float slope = dx != 0 ? dy / dx : dy;
@@ -76,11 +75,11 @@ void bres_line(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void slope1(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
-  step_along<true>(x1, y1, x2, y2, const1, const2, p, inc_val, colour);
+  step_along<true>(x1, y1, x2, y2, const1, const2, p, inc_val, line_plotter(colour));
 }
 
 void slope2(int x1, int y1, int x2, int y2, int const1, int const2, double p, int inc_val, int colour) {
-  step_along<false>(y1, x1, y2, x2, const1, const2, p, inc_val, colour);
+  step_along<false>(y1, x1, y2, x2, const1, const2, p, inc_val, line_plotter(colour));
 }
 
 }  // namespace paint16

@@ -7,10 +7,6 @@
 
 namespace paint16 {
 
-struct Point {
-  int x, y;
-};
-
 // Whether the drag sets the drawing colour to the tool's colour on every poll.
 enum class PollColour { kEveryPoll, kNever };
 // What happens to the last preview when the drag ends.

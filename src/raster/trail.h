@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/geometry.h"
+
 namespace paint16 {
 
 struct link {
@@ -19,6 +21,17 @@ struct link {
 // can be had for the record the pixel is left alone, so a withdraw still
 // restores everything that was set.
 void record_pixel(int x, int y, int c);
+
+// How the recording rasterizers plot: a pixel inside `bounds` (corners
+// included) is recorded and set to `colour`, any other is dropped. Each
+// rasterizer receives one, so the clipping and the recording are written once.
+struct TrailPlotter {
+  Rect bounds;
+  int colour;
+  void operator()(int x, int y) const {
+    if (bounds.contains(x, y)) record_pixel(x, y, colour);
+  }
+};
 
 // Puts back the colour of every pixel the trail holds, newest first, and
 // empties it: the preview goes.

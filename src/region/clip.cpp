@@ -1,7 +1,5 @@
 #include "region/clip.h"
 
-#include <algorithm>
-
 #include "base/layout.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -29,15 +27,8 @@ void inclip(int x1, int y1, int colour) {
 
 void outclip(int x1, int y1, int colour) {
   const Rect r = drag_clip_frame(x1, y1, colour);
-  // Every pixel of the canvas bounds that is not on or inside the rectangle:
-  // the bands above and below it, and the parts left and right of it.
-  const Rect& c = kCanvas;
-  const int top = std::max(r.y1, c.y1);
-  const int bottom = std::min(r.y2, c.y2);
-  fill_solid({c.x1, c.y1, c.x2, std::min(r.y1 - 1, c.y2)}, WHITE);
-  fill_solid({c.x1, std::max(r.y2 + 1, c.y1), c.x2, c.y2}, WHITE);
-  fill_solid({c.x1, top, std::min(r.x1 - 1, c.x2), bottom}, WHITE);
-  fill_solid({std::max(r.x2 + 1, c.x1), top, c.x2, bottom}, WHITE);
+  // Every pixel of the canvas bounds that is not on or inside the rectangle.
+  for (const Rect& band : subtracted(kCanvas, r)) fill_solid(band, WHITE);
   setcolor(WHITE);
   rectangle(r.x1, r.y1, r.x2, r.y2);
   showcursor();

@@ -13,7 +13,7 @@
 namespace paint16 {
 namespace {
 
-constexpr int kColourBits = 0x0F;  // what a pixel of the framebuffer can hold
+constexpr int kColourMask = 0x0F;  // what a pixel of the framebuffer can hold
 constexpr std::size_t kScreenBytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
 
 // Paints the area of `background` around the seed on a copy of the screen:
@@ -45,7 +45,7 @@ void fldfill(int x, int y, int colour) {
 
 void ffill(int x, int y, int background_color, int fill_color, std::size_t memory_limit) {
   if (background_color == fill_color) return;
-  const auto paint = static_cast<std::uint8_t>(fill_color & kColourBits);
+  const auto paint = static_cast<std::uint8_t>(fill_color & kColourMask);
   // A fill that paints the background colour itself would never end.
   if (paint == background_color || !on_screen(x, y) || memory_limit < kScreenBytes) return;
 
@@ -54,7 +54,7 @@ void ffill(int x, int y, int background_color, int fill_color, std::size_t memor
   if (!pixels) return;
   read_block(kScreenRect, pixels.get());
   Rect painted{x, y, x, y};
-  if (background_color < 0 || background_color > kColourBits) {
+  if (background_color < BLACK || background_color > WHITE) {
     // No pixel can have that colour: the seed is the whole area.
     pixels[static_cast<std::size_t>(y) * kScreenWidth + x] = paint;
   } else {

@@ -54,14 +54,14 @@ namespace {
 // held button repeats the selection or the tool at the pointer's position.
 void event_loop() {
   for (;;) {
-    int i = 0;
+    bool chosen = false;
     int x = 0;
     int y = 0;
-    while (i == 0) {
+    while (!chosen) {
       const MouseSample m = wait_left_carrying_out_requests();
       x = m.x;
       y = m.y;
-      i = get_option_or_color(x, y);
+      chosen = get_option_or_color(x, y);
     }
     run_as_step(option, x, y);
   }

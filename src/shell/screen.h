@@ -4,9 +4,10 @@
 
 namespace paint16 {
 
-// Draws the layout: background, tool palette and transform buttons, colour
-// and pattern palettes with their indicators, menu bar and the empty canvas.
-// Leaves the drawing colour black and the fill solid white.
+// Draws the whole layout once, at start-up: background, tool palette and
+// transform buttons, colour and pattern palettes with their indicators, menu
+// bar and the empty canvas. It draws into the framebuffer, the screen that
+// the devices show. Leaves the drawing colour black and the fill solid white.
 void screen();
 
 // The cardioid tool's icon (the tool is drawcardiod): plots the cardioid

@@ -20,9 +20,8 @@ void drawcardiod(int x1, int y1, int colour) {
 
 void bres_cardiod(int x, int y, int r, int colour) {
   setcolor(colour);
-  for_each_cardioid_point(x, y, r, [colour](int x1, int y1) {
-    if (between(x1, y1, kTargetBounds)) record_pixel(x1, y1, colour);
-  });
+  // The cardioid keeps to the target bounds, not the canvas.
+  for_each_cardioid_point(x, y, r, TrailPlotter{kTargetBounds, colour});
 }
 
 }  // namespace paint16

@@ -53,8 +53,8 @@ void draw_circle(int x_c, int y_c, int rad, int colour) {
 void plot_cir_pt(int x_c, int y_c, int x, int y, int colour) {
   const int px[8] = {x_c + x, x_c - x, x_c + x, x_c - x, x_c + y, x_c - y, x_c + y, x_c - y};
   const int py[8] = {y_c + y, y_c + y, y_c - y, y_c - y, y_c + x, y_c + x, y_c - x, y_c - x};
-  for (int i = 0; i < 8; ++i)
-    if (between(px[i], py[i], kCanvas)) record_pixel(px[i], py[i], colour);
+  const TrailPlotter plot{kCanvas, colour};
+  for (int i = 0; i < 8; ++i) plot(px[i], py[i]);
 }
 
 }  // namespace paint16

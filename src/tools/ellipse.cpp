@@ -92,8 +92,8 @@ void bres_ellipse(int xc, int yc, float r1, float r2, int colour) {
 void plot_ellipse_points(int x_c, int y_c, int x, int y, int colour) {
   const int px[4] = {x_c + x, x_c - x, x_c + x, x_c - x};
   const int py[4] = {y_c + y, y_c + y, y_c - y, y_c - y};
-  for (int i = 0; i < 4; ++i)
-    if (between(px[i], py[i], kCanvas)) record_pixel(px[i], py[i], colour);
+  const TrailPlotter plot{kCanvas, colour};
+  for (int i = 0; i < 4; ++i) plot(px[i], py[i]);
 }
 
 }  // namespace paint16

@@ -27,10 +27,10 @@ void rotate(int x1, int y1, int colour) {
   const int first_j = std::max(in.y1, sum - kTargetBounds.x2);
   const int last_j = std::min(in.y2, sum - kTargetBounds.x1);
   if (!colours.empty() && first_i <= last_i && first_j <= last_j) {
-    const auto height = static_cast<std::size_t>(in.y2 - in.y1 + 1);
+    const auto height = static_cast<std::size_t>(in.height());
     const Rect to{sum - last_j, diff + first_i, sum - first_j, diff + last_i};
-    const auto width = static_cast<std::size_t>(to.x2 - to.x1 + 1);
-    std::vector<std::uint8_t> turned(width * static_cast<std::size_t>(to.y2 - to.y1 + 1));
+    const auto width = static_cast<std::size_t>(to.width());
+    std::vector<std::uint8_t> turned(to.area());
     std::uint8_t* row = turned.data();
     for (int i = first_i; i <= last_i; ++i, row += width) {
       const std::uint8_t* column = colours.data() + static_cast<std::size_t>(i - in.x1) * height;

@@ -99,8 +99,8 @@ void scal(int x1, int y1, int colour) {
       // The blocks are painted on a copy of the screen under them, then
       // written back in one go.
       const Rect to{across.first, down.first, across.last, down.last};
-      const auto width = static_cast<std::size_t>(to.x2 - to.x1 + 1);
-      std::vector<std::uint8_t> area(width * static_cast<std::size_t>(to.y2 - to.y1 + 1));
+      const auto width = static_cast<std::size_t>(to.width());
+      std::vector<std::uint8_t> area(to.area());
       read_block(to, area.data());
       const std::size_t height = row_blocks.size();
       for (std::size_t c = 0; c < col_blocks.size(); ++c) {

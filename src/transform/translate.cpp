@@ -28,7 +28,7 @@ void translate(int x1, int y1, int colour) {
   const int first_j = std::max(in.y1, kTargetBounds.y1 - ty);
   const int last_j = std::min(in.y2, kTargetBounds.y2 - ty);
   if (!colours.empty() && first_i <= last_i && first_j <= last_j) {
-    const auto height = static_cast<std::size_t>(in.y2 - in.y1 + 1);
+    const auto height = static_cast<std::size_t>(in.height());
     const std::uint8_t* first = colours.data() + static_cast<std::size_t>(first_i - in.x1) * height +
                                 static_cast<std::size_t>(first_j - in.y1);
     write_columns({first_i + tx, first_j + ty, last_i + tx, last_j + ty}, first, height);

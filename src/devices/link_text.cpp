@@ -1,5 +1,6 @@
 #include "devices/link_text.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -125,6 +126,9 @@ Result<std::vector<std::uint8_t>> payload_of_link(std::string_view text) {
 
 Result<std::string> link_of_argument(const std::string& argument) {
   if (is_link_text(argument)) return argument;
+  // Only a regular file is looked into: what is read of a pipe would be lost to the script.
+  struct stat st {};
+  if (::stat(argument.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(argument.c_str(), "rb"), &std::fclose);
   if (in == nullptr) return std::string();
   // A script's first line has blanks or is a comment; a link's is one word.

@@ -49,28 +49,39 @@ async function shareFigures(browser, url) {
     await page.mouse.up();
     await settled(page);
   }
+  // Text, then Save As, Clear and Load: each a press and a typed line.
+  const typed = async (x, y, text) => {
+    await click(x, y);
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+    await settled(page);
+  };
   await click(25, 205);
-  await click(120, 380);
-  await page.keyboard.type('a few minutes of drawing');
-  await page.keyboard.press('Enter');
-  await settled(page);
-  await click(290, 30);
-  await page.keyboard.type('BENCH');
-  await page.keyboard.press('Enter');
-  await settled(page);
+  await typed(120, 380, 'a few minutes of drawing');
+  await typed(290, 30, 'BENCH');
   await click(360, 30);
-  await click(160, 30);
-  await page.keyboard.type('BENCH');
-  await page.keyboard.press('Enter');
-  await settled(page);
+  await typed(160, 30, 'BENCH');
   const link = await page.evaluate(() => Paint16Share.makeLink());
   const recording = await page.evaluate(() => window.paint16.recording());
   const picture = Buffer.from(await page.evaluate(() => window.paint16.readPicture('BENCH')));
+  // The player replays from the start at every move of its scrubber.
+  const player = await context.newPage();
+  await player.goto(link);
+  await player.waitForFunction(() => window.Paint16Player && Paint16Player.visible && Paint16Player.shown === Paint16Player.reads);
+  const replayMs = await player.evaluate(async () => {
+    const times = [];
+    for (let i = 1; i <= 5; ++i) {
+      const t0 = performance.now();
+      await Paint16Player.seek(Paint16Player.reads - i);
+      times.push(performance.now() - t0);
+    }
+    return times.sort((a, b) => a - b)[2];
+  });
   await context.close();
   const fragment = link.length - link.indexOf('#');
   const gzipped = gzipSync(Buffer.concat([Buffer.from(recording), picture]), { level: 9 }).length;
   const recordingAlone = gzipSync(Buffer.from(recording), { level: 9 }).length;
-  return { fragment, gzipped, recordingAlone, lines: recording.split('\n').length - 1 };
+  return { fragment, gzipped, recordingAlone, replayMs, lines: recording.split('\n').length - 1 };
 }
 
 const server = await startServer();
@@ -165,6 +176,7 @@ try {
   console.log(`| frames during a line drag | ${frames} for ${moves} pointer moves in ${seconds.toFixed(2)} s (${(frames / seconds).toFixed(0)}/s; display ${rate.toFixed(0)} Hz) | one per event, up to the display rate |`);
   console.log(`| a shared link's fragment against gzip -9 of its recording (${share.lines} lines) and the picture it loaded | ${share.fragment} characters against ${share.gzipped} bytes: ${(share.fragment / share.gzipped).toFixed(2)} | <= 0.5 |`);
   console.log(`| the same against gzip -9 of the recording alone | ${share.fragment} characters against ${share.recordingAlone} bytes: ${(share.fragment / share.recordingAlone).toFixed(2)} | — |`);
+  console.log(`| the player's replay of that session to a point, from the start (median of 5) | ${share.replayMs.toFixed(1)} ms | a few ms |`);
   console.log(`| index.wasm gzipped | ${(gz / 1024).toFixed(1)} KB (${(wasm.length / 1024).toFixed(1)} KB plain) | <= 200 KB |`);
 } finally {
   await browser.close();

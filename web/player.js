@@ -93,6 +93,8 @@ var Paint16Player = (function () {
     position = reads;
     shown = -1;
     element.hidden = false;
+    // The page behind is out of reach of the keyboard and screen readers while the player is open.
+    setPageInert(true);
     layOut();
     await seek(reads);
     $('player-play').focus();
@@ -238,9 +240,14 @@ var Paint16Player = (function () {
     location.reload();
   }
 
+  function setPageInert(on) {
+    for (const part of document.querySelectorAll('body > header, body > main')) part.inert = on;
+  }
+
   function close() {
     setPlaying(false);
     element.hidden = true;
+    setPageInert(false);
     if (location.hash.startsWith('#s=')) history.replaceState(null, '', location.href.split('#')[0]);
     const screen = $('screen');
     if (screen) screen.focus({ preventScroll: true });

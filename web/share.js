@@ -130,9 +130,8 @@ var Paint16Share = (function () {
       return;
     }
     $('share-link').value = link;
-    $('share-link').hidden = false;
     const long = link.length > kLongLink;
-    $('share-file').hidden = !long;
+    $('share-file').disabled = false;
     let copied = false;
     try {
       await navigator.clipboard.writeText(link);

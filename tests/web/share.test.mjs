@@ -194,6 +194,12 @@ test('a link made natively opens in the page to the native screen; Edit a copy t
       assert.ok(shown.subarray(at, at + 549 * 3).equals(native.subarray(at, at + 549 * 3)), `canvas row ${y}`);
     }
     assert.equal(await storedPictures(page), 0, 'nothing is stored before a Save');
+    // A share of the copy carries the picture it opened with.
+    const copyLink = await page.evaluate(() => Paint16Share.makeLink());
+    writeFileSync(join(dir, 'copy.link'), copyLink);
+    const replayed = runNatively(['--replay', 'copy.link', '--screenshot', 'copy.png'], dir);
+    assert.equal(replayed.status, 0, replayed.stderr);
+    assert.equal(firstDifference(readRgb(readFileSync(join(dir, 'copy.png'))).rgb, await shownScreen(page)), null);
     await context.close();
   } finally {
     rmSync(dir, { recursive: true, force: true });

@@ -5,6 +5,8 @@ ARGS ?=
 BENCH_ARGS ?=
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
+# Debian's Python, which has the packages the import's quality figures need.
+PYTHON ?= /usr/bin/python3
 JOBS ?= $(shell nproc)
 
 # Where `make install` puts the program; the build keeps it, as the man page
@@ -50,6 +52,7 @@ bench:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target paint16_bench
 	./build/release/paint16_bench $(BENCH_ARGS)
+	$(PYTHON) bench/import_quality.py build/release/paint16
 
 fuzz:
 	@scripts/install-deps.sh fuzz

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/state.h"
+#include "base/layout.h"
+#include "base/session.h"
 #include "bench_support.h"
-#include "menu/picture_file.h"
+#include "menu/save_load.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -33,7 +34,7 @@ Bytes prepare_picture(benchmark::State& st) {
   bench::draw_stripes(16);
   set_device(*ReplayDevice::from_text(""));
   mouse_reset();
-  filename = kPicture;
+  session.filename = kPicture;
   if (!save_picture()) st.SkipWithError("the picture could not be saved");
   return encode_rect(kPictureRect);
 }

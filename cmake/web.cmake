@@ -43,6 +43,10 @@ set(PAINT16_GIF_ENCODER ${PAINT16_WEB_DIR}/node_modules/omggif/omggif.js)
 if(NOT EXISTS ${PAINT16_GIF_ENCODER})
   message(FATAL_ERROR "${PAINT16_GIF_ENCODER} is missing: run `npm ci` in web/ (`make web` does)")
 endif()
+# The release the page's records name, so that no page replaces what a later
+# release stored (web/picture_store.js).
+set(PAINT16_PAGE_RELEASE ${CMAKE_BINARY_DIR}/page_release.js)
+file(CONFIGURE OUTPUT ${PAINT16_PAGE_RELEASE} CONTENT "var kPaint16Release = '${PROJECT_VERSION}';\n")
 add_executable(paint16_web src/web_main.cpp)
 target_link_libraries(paint16_web PRIVATE paint16_shell paint16_devices)
 paint16_warnings(paint16_web)
@@ -50,7 +54,7 @@ set_target_properties(paint16_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
-  LINK_DEPENDS "${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js;${PAINT16_GIF_ENCODER}")
+  LINK_DEPENDS "${PAINT16_PAGE_RELEASE};${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js;${PAINT16_GIF_ENCODER}")
 
 # Beside the program: the page's own files, the icons the install draws, the
 # service worker that keeps them all for offline use, named after what they
@@ -80,6 +84,7 @@ target_link_options(paint16_web PRIVATE
   -sENVIRONMENT=web
   # Debian has no htmlmin for emscripten to call.
   -sMINIFY_HTML=0
+  "SHELL:--pre-js ${PAINT16_PAGE_RELEASE}"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/picture_store.js"
   "SHELL:--pre-js ${PAINT16_GIF_ENCODER}"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/paint16_page.js"

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "devices/replay_device.h"
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
 
 namespace paint16 {
 

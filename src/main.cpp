@@ -15,8 +15,8 @@
 
 #include "cli.h"
 #include "devices/link_text.h"
+#include "io/picture_file.h"
 #include "link_replay.h"
-#include "menu/picture_file.h"
 #include "menu/png_exchange.h"
 #include "platform/device.h"
 #include "devices/message_box.h"

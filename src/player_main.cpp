@@ -22,7 +22,7 @@
 #include "history/undo_history.h"
 #include "io/pixel_stream.h"
 #include "io/scratch_file.h"
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
 #include "platform/device.h"
 #include "platform/file_name.h"
 #include "platform/graphics.h"

@@ -15,7 +15,7 @@
 
 #include "base/layout.h"
 #include "base/state.h"
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
 #include "menu/png_exchange.h"
 #include "platform/device.h"
 #include "history/undo_history.h"

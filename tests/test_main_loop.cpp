@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -28,22 +28,22 @@ int run(const std::string& script) {
 
 TEST(MainLoop, StartsFromTheSameStateWhateverTheSessionBeforeLeft) {
   set_device(*ReplayDevice::from_text(""));
-  option = 7;
-  prevopt = 3;
-  color = MAGENTA;
-  pattern = true;
-  style = HATCH_FILL;
-  filename = "OLD";
+  session.option = 7;
+  session.prevopt = 3;
+  session.color = MAGENTA;
+  session.pattern = true;
+  session.style = HATCH_FILL;
+  session.filename = "OLD";
   mouse_reset();
   mouse_hide();  // the session before ended in the middle of a tool
 
   EXPECT_EQ(run_program(), 0);
-  EXPECT_EQ(option, 1);
-  EXPECT_EQ(prevopt, 0);
-  EXPECT_EQ(color, BLACK);
-  EXPECT_FALSE(pattern);
-  EXPECT_EQ(style, kNoFillStyle);
-  EXPECT_STREQ(filename.c_str(), "NONAME");
+  EXPECT_EQ(session.option, 1);
+  EXPECT_EQ(session.prevopt, 0);
+  EXPECT_EQ(session.color, BLACK);
+  EXPECT_FALSE(session.pattern);
+  EXPECT_EQ(session.style, kNoFillStyle);
+  EXPECT_STREQ(session.filename.c_str(), "NONAME");
   EXPECT_TRUE(mouse_visible());
   EXPECT_EQ(getcolor(), BLACK);
   EXPECT_EQ(fill_colour_at(0, 0), WHITE);
@@ -55,7 +55,7 @@ TEST(MainLoop, OnlyTheLeftButtonAloneIsAPress) {
       "mouse 235 420 3   # red, with both buttons\n"
       "mouse 175 420 2   # green, with the right one\n"
       "mouse 200 200 3 4 # on the canvas\n");
-  EXPECT_EQ(color, BLUE);
+  EXPECT_EQ(session.color, BLUE);
   EXPECT_EQ(getpixel(200, 200), WHITE);
 }
 
@@ -70,7 +70,7 @@ TEST(MainLoop, AToolCellPressDrawsNothingAndAHeldButtonRunsTheToolAgain) {
   run(std::string(kSplitCanvas) +
       "mouse 55 115 1 3  # flood fill, held\n"
       "mouse 55 115 0\n");
-  EXPECT_EQ(option, 6);
+  EXPECT_EQ(session.option, 6);
   EXPECT_TRUE(framebuffer() == split);
 
   // Flood fill does not wait for the release: the button still held at the
@@ -117,7 +117,7 @@ TEST(MainLoop, AMenuCommandLeavesTheOptionBeforeItOrTheOneItChooses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     run(circle + c.script);
-    EXPECT_EQ(option, c.option);
+    EXPECT_EQ(session.option, c.option);
   }
   ASSERT_EQ(::chdir(here), 0);
 }
@@ -128,11 +128,11 @@ TEST(Dispatch, CodesWithoutARoutineDoNothing) {
     test::start_memory_screen();  // any read of the mouse or a key ends the session
     screen();
     mouse_show();
-    option = code;
+    session.option = code;
     const Framebuffer before = framebuffer();
     EXPECT_NO_THROW(dispatch(code, 300, 200));
     EXPECT_TRUE(framebuffer() == before);
-    EXPECT_EQ(option, code);
+    EXPECT_EQ(session.option, code);
     EXPECT_TRUE(mouse_visible());
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "menu/menu_commands.h"
 #include "platform/graphics.h"
 #include "shell/option.h"
@@ -24,9 +24,9 @@ constexpr int kOldColour = BROWN;  // no case below presses the brown swatch
 void start_shell() {
   test::start_memory_screen();
   screen();
-  option = kOldOption;
-  prevopt = kOldPrevopt;
-  color = kOldColour;
+  session.option = kOldOption;
+  session.prevopt = kOldPrevopt;
+  session.color = kOldColour;
 }
 
 class OptionTest : public ::testing::Test {
@@ -150,11 +150,11 @@ TEST(GetOptionOrColor, EachPressMeansWhatItsRegionSays) {
     start_shell();
     SCOPED_TRACE(std::string(h.what) + " at (" + std::to_string(h.x) + "," + std::to_string(h.y) + ")");
     EXPECT_EQ(get_option_or_color(h.x, h.y), h.result);
-    EXPECT_EQ(option, h.option);
-    EXPECT_EQ(prevopt, h.prevopt);
-    EXPECT_EQ(color, h.color);
-    EXPECT_EQ(style, h.style);
-    EXPECT_EQ(pattern, h.style != kN);
+    EXPECT_EQ(session.option, h.option);
+    EXPECT_EQ(session.prevopt, h.prevopt);
+    EXPECT_EQ(session.color, h.color);
+    EXPECT_EQ(session.style, h.style);
+    EXPECT_EQ(session.pattern, h.style != kN);
   }
 }
 
@@ -179,7 +179,7 @@ TEST_F(OptionTest, ColourChoiceRepaintsTheBoxAndLeavesTheRedPreview) {
 TEST_F(OptionTest, PreviewFollowsColourChoicesOnceAPatternIsChosen) {
   get_option_or_color(145, 420);  // blue
   get_option_or_color(415, 450);  // hatch
-  EXPECT_TRUE(pattern);
+  EXPECT_TRUE(session.pattern);
   EXPECT_TRUE(preview_is_hatch_in(BLUE));
   EXPECT_TRUE(all_of_colour(kColourBox, BLUE));
 
@@ -194,7 +194,7 @@ TEST_F(OptionTest, AfterClearColourChoicesLeaveThePreviewAsItWas) {
   get_option_or_color(145, 420);  // blue
   get_option_or_color(415, 450);  // hatch
   clear();
-  EXPECT_FALSE(pattern);
+  EXPECT_FALSE(session.pattern);
   get_option_or_color(235, 450);  // light cyan
   EXPECT_TRUE(all_of_colour(kColourBox, LIGHTCYAN));
   EXPECT_TRUE(preview_is_hatch_in(BLUE));
@@ -202,7 +202,7 @@ TEST_F(OptionTest, AfterClearColourChoicesLeaveThePreviewAsItWas) {
 
 TEST_F(OptionTest, EmptyFillTurnsFillingOnWithABlackPreview) {
   get_option_or_color(390, 420);
-  EXPECT_TRUE(pattern);
+  EXPECT_TRUE(session.pattern);
   EXPECT_TRUE(all_of_colour(kPatternPreview, BLACK));
   get_option_or_color(120, 450);  // white: the empty style still shows nothing
   EXPECT_TRUE(all_of_colour(kPatternPreview, BLACK));
@@ -215,7 +215,7 @@ TEST_F(OptionTest, ChosenFillSelectsTheStyleItHolds) {
       "XHATCH_FILL", "INTERLEAVE_FILL", "WIDE_DOT_FILL", "CLOSE_DOT_FILL"};
   for (int s = 0; s < kFillStyleCount; ++s) {
     SCOPED_TRACE(names[s]);
-    style = s;
+    session.style = s;
     select_chosen_fill(MAGENTA);
     std::array<int, 64> chosen{};
     for (int i = 0; i < 64; ++i) chosen[i] = fill_colour_at(i % 8, i / 8);
@@ -226,7 +226,7 @@ TEST_F(OptionTest, ChosenFillSelectsTheStyleItHolds) {
 
 TEST_F(OptionTest, ChosenFillWhileNoneIsChosenSelectsNothing) {
   setfillstyle(HATCH_FILL, CYAN);
-  style = kNoFillStyle;
+  session.style = kNoFillStyle;
   select_chosen_fill(RED);
   EXPECT_EQ(fill_colour_at(0, 0), CYAN);
   EXPECT_EQ(fill_colour_at(1, 1), BLACK);

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "menu/picture_file.h"
+#include "io/picture_file.h"
 #include "platform/graphics.h"
 #include "io/file_io.h"
 #include "io/pixel_stream.h"

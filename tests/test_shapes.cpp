@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/graphics.h"
 #include "raster/bres_line.h"
 #include "raster/cardioid_path.h"
@@ -293,8 +293,8 @@ TEST_F(ShapesTest, PressAndReleaseWithoutMovingDrawsNothing) {
 // ---- fills ----
 
 void choose_fill(int s) {
-  pattern = true;
-  style = s;
+  session.pattern = true;
+  session.style = s;
 }
 
 TEST_F(ShapesTest, RectangleFillsOnlyWhenReleasedOnTheCanvas) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "history/undo_history.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
@@ -144,21 +144,21 @@ TEST(UndoHistory, AStepKeepsWhatItChangedAnywhereButTheIndicators) {
 // drawn down to the row above the canvas.
 TEST(UndoHistory, TheNameGoesBackWithItsWholeFieldBeforeTheStepAndAsAtTheUndo) {
   start_history();
-  filename = kStartupName;
+  session.filename = kStartupName;
   const std::vector<std::uint8_t> start = screen_now();
   begin_step();  // as Load does
-  filename = "xy";
-  draw_name_field(kNameFieldBottomAboveLine, filename.view());
+  session.filename = "xy";
+  draw_name_field(kNameFieldBottomAboveLine, session.filename.view());
   end_step();
-  filename = "qrstuvw";  // as Save As does, no step
-  draw_name_field(kNameFieldBottom, filename.view());
+  session.filename = "qrstuvw";  // as Save As does, no step
+  draw_name_field(kNameFieldBottom, session.filename.view());
   const std::vector<std::uint8_t> saved = screen_now();
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(undo_step());
-    EXPECT_STREQ(filename.c_str(), kStartupName);
+    EXPECT_STREQ(session.filename.c_str(), kStartupName);
     EXPECT_EQ(screen_now(), start);
     ASSERT_TRUE(redo_step());
-    EXPECT_STREQ(filename.c_str(), "qrstuvw");
+    EXPECT_STREQ(session.filename.c_str(), "qrstuvw");
     EXPECT_EQ(screen_now(), saved);
   }
 }
@@ -281,7 +281,7 @@ TEST(UndoHistory, EachStepCountsItsRecordItsSmallestRectangleAndItsHeapBlock) {
        },
        64 + 32},
       // The name field, 159 by 20, before the step and at its undo.
-      {"a new name alone: 2 x 3180 + 16 = 6376, rounded up to 6384", [] { filename = "pic"; }, 64 + 6384},
+      {"a new name alone: 2 x 3180 + 16 = 6376, rounded up to 6384", [] { session.filename = "pic"; }, 64 + 6384},
       {"the canvas and its frame, 551 by 361: 198911 + 16, rounded up to 198928",
        [] { fill_solid(kCanvas, BLUE); }, 64 + 198928},
   };
@@ -308,11 +308,11 @@ TEST(UndoHistory, NothingChangedIsNoStepAndANewNameAloneIsOne) {
   fill_step({100, 100, 200, 200}, WHITE);  // the canvas is white already
   EXPECT_EQ(undo_steps(), 0u);
   begin_step();
-  filename = "pic";
+  session.filename = "pic";
   end_step();
   EXPECT_EQ(undo_steps(), 1u);
   ASSERT_TRUE(undo_step());
-  EXPECT_STREQ(filename.c_str(), "");
+  EXPECT_STREQ(session.filename.c_str(), "");
 }
 
 // Runs the program in-process over `script`.
@@ -396,7 +396,7 @@ TEST(UndoHistory, TheTitleFollowsTheNameOnUndoAndRedo) {
       &titles));
   run_program();
   EXPECT_EQ(titles, (std::vector<std::string>{kNoName, kStartupName, kNoName, kStartupName}));
-  EXPECT_STREQ(filename.c_str(), kStartupName);
+  EXPECT_STREQ(session.filename.c_str(), kStartupName);
 }
 
 TEST(UndoReplay, UndoLinesMustStandAlone) {

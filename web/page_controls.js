@@ -9,14 +9,15 @@ var PageControls = (function () {
   const $ = (id) => document.getElementById(id);
   const kCtrl = 1;
 
-  // A name as the list shows it: a control character as ^ and its letter
-  // (^S for 19), DEL as ^?, so that a name never looks like another.
+  // A name as the list and downloads show it: a control character as its
+  // control picture (␓ for 19), DEL as ␡. A name never holds one of those,
+  // which lie beyond Latin-1, so no name looks like another.
   function visibleName(name) {
     let shown = '';
     for (const c of name) {
       const code = c.charCodeAt(0);
-      if (code < 0x20) shown += '^' + String.fromCharCode(code + 0x40);
-      else if (code === 0x7f) shown += '^?';
+      if (code < 0x20) shown += String.fromCharCode(0x2400 + code);
+      else if (code === 0x7f) shown += '\u2421';
       else shown += c;
     }
     return shown;
@@ -98,8 +99,9 @@ var PageControls = (function () {
   function attachKeyboardField(p) {
     const field = $('keyboard');
     let composing = false;
+    // A letter and its accent typed apart are the one letter.
     const pass = () => {
-      for (const c of field.value) p.sendKey(c);
+      for (const c of field.value.normalize('NFC')) p.sendKey(c);
       field.value = '';
     };
     field.addEventListener('compositionstart', () => { composing = true; });
@@ -131,9 +133,19 @@ var PageControls = (function () {
     });
   }
 
-  function registerServiceWorker() {
+  // The worker keeps this build's files. One that takes over a page another
+  // worker answered keeps a newer build, which the next load opens.
+  function registerServiceWorker(p) {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('paint16: no offline copy', e));
+    if (navigator.serviceWorker.controller) {
+      navigator.serviceWorker.addEventListener('controllerchange', () =>
+        p.notice('A new version of paint16 is ready: it opens when this page is reloaded.'));
+    }
+    // The browser looks for a new worker after some loads only; this page asks at each.
+    navigator.serviceWorker
+      .register('sw.js')
+      .then((registration) => registration.update())
+      .catch((e) => console.warn('paint16: no offline copy', e));
   }
 
   function attach(p) {
@@ -143,11 +155,11 @@ var PageControls = (function () {
     attachUnder(p);
     // Keeping the files for offline use waits until the screen is up.
     if (p.frames > 0) {
-      registerServiceWorker();
+      registerServiceWorker(p);
     } else {
       let registered = false;
       p.on('frame', () => {
-        if (!registered) registerServiceWorker();
+        if (!registered) registerServiceWorker(p);
         registered = true;
       });
     }

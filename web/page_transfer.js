@@ -10,7 +10,16 @@ var Paint16Transfer = (function () {
 
   const kWidth = 640;
   const kHeight = 480;
-  const kPngSignature = [137, 80, 78, 71, 13, 10, 26, 10];
+  // The first bytes of the kinds of image the program reads natively.
+  const kImageSignatures = [
+    [137, 80, 78, 71, 13, 10, 26, 10], // PNG
+    [0xff, 0xd8, 0xff], // JPEG
+    [71, 73, 70, 56], // GIF
+    [66, 77], // BMP
+    [82, 73, 70, 70], // RIFF, as WebP is
+    [73, 73, 42, 0], // TIFF, both byte orders
+    [77, 77, 0, 42],
+  ];
   let scratchCounter = 0;
   let elements = {};
 
@@ -71,49 +80,59 @@ var Paint16Transfer = (function () {
 
   // --- pictures in ---------------------------------------------------------
 
-  function isPng(bytes) {
-    return bytes.length >= 8 && kPngSignature.every((b, i) => bytes[i] === b);
+  function isImage(bytes) {
+    return kImageSignatures.some((s) => bytes.length >= s.length && s.every((b, i) => bytes[i] === b));
   }
 
   // The name an upload or import takes, as the page's buttons name it.
   function targetName(fileName) {
     const field = elements.name ? elements.name.value.trim() : '';
-    return field || fileName.replace(/\.png$/i, '');
+    return field || fileName.replace(/\.(png|jpe?g|gif|bmp|webp|tiff?)$/i, '');
   }
 
   const dithering = () => !!(elements.dither && elements.dither.checked);
 
-  // A PNG file imported, anything else uploaded as a picture file.
-  async function takeFile(fileName, bytes) {
+  // An image imported, anything else uploaded as a picture file.
+  async function takeFile(fileName, bytes, image = isImage(bytes)) {
     const name = targetName(fileName);
-    const r = isPng(bytes)
+    const r = image
       ? await page().importPng(name, bytes, dithering(), fileName)
       : await page().uploadPicture(name, bytes, fileName);
     status(r.ok ? name + ' stored' : r.text);
     return r;
   }
 
+  // A picture file holds one colour byte, 0 to 15, for each pixel of the
+  // canvas (light green as the two bytes 13 and 10).
+  const kPicturePixels = 549 * 359;
+  const isPictureFile = (bytes) => bytes.length >= kPicturePixels && bytes.every((b) => b <= 15);
+
   // A dropped file, refused from its name and size before it is read, as the
-  // page's buttons refuse one; its first bytes tell a PNG from a picture file.
-  async function takeDroppedFile(file) {
-    const name = targetName(file.name);
-    const png = isPng(new Uint8Array(await file.slice(0, 8).arrayBuffer()));
-    const r = png ? await page().importFile(file, name, dithering()) : await page().uploadFile(file, name);
-    status(r.ok ? name + ' stored' : r.text);
-    return r;
+  // page's buttons refuse one: an image (its first bytes or its type tell
+  // one) is imported, a picture file uploaded, and anything else refused.
+  // With several, each under its own name.
+  async function takeDroppedFile(file, name) {
+    const image = isImage(new Uint8Array(await file.slice(0, 8).arrayBuffer())) || file.type.startsWith('image/');
+    if (image) return page().importFile(file, name, dithering());
+    const problem = PictureStore.fileProblem(file, name, false);
+    if (problem) return { ok: false, text: problem };
+    if (isPictureFile(new Uint8Array(await file.arrayBuffer()))) return page().uploadFile(file, name);
+    return { ok: false, text: file.name + ' is neither an image nor a picture file, and is not stored' };
   }
 
-  // An image of the clipboard as PNG bytes; other kinds of image through a canvas.
-  async function pngOf(blob) {
-    if (blob.type === 'image/png') return new Uint8Array(await blob.arrayBuffer());
-    const bitmap = await createImageBitmap(blob);
-    const surface = new OffscreenCanvas(bitmap.width, bitmap.height);
-    surface.getContext('2d').drawImage(bitmap, 0, 0);
-    return new Uint8Array(await (await surface.convertToBlob({ type: 'image/png' })).arrayBuffer());
+  async function takeDroppedFiles(files) {
+    const said = [];
+    for (const file of files) {
+      const name = (files.length === 1 ? targetName(file.name) : file.name.replace(/\.png$/i, '')).normalize('NFC');
+      const r = await takeDroppedFile(file, name);
+      said.push(r.ok ? name + ' stored' : r.text);
+    }
+    status(said.join('; '));
   }
 
+  // An image of the clipboard, of any kind: the program has the browser decode it.
   async function importPasted(blob) {
-    return takeFile('NONAME', await pngOf(blob));
+    return takeFile('NONAME', new Uint8Array(await blob.arrayBuffer()), true);
   }
 
   // The clipboard's first image, imported as "import PNG" imports a file.
@@ -194,10 +213,10 @@ var Paint16Transfer = (function () {
       e.preventDefault();
       depth = 0;
       show(false);
-      const file = e.dataTransfer.files[0];
+      const files = Array.from(e.dataTransfer.files);
       // A recording or a session file opens in the session player (web/player.js).
-      if (file && window.Paint16Player && (await Paint16Player.takeDroppedFile(file))) return;
-      if (file) await takeDroppedFile(file);
+      if (files.length === 1 && window.Paint16Player && (await Paint16Player.takeDroppedFile(files[0]))) return;
+      if (files.length) await takeDroppedFiles(files);
     });
   }
 

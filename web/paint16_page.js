@@ -33,10 +33,21 @@ var Paint16Page = (function () {
   // request, so nothing it does can touch a file that is not there yet; the
   // screen is drawn meanwhile.
   let storageReady = false;
-  const listeners = { frame: [], files: [], session: [], pointer: [] };
+  const listeners = { frame: [], files: [], session: [], pointer: [], notice: [], announce: [] };
+  const notices = [];  // what the page has told the user about its storage and versions
 
   function emit(kind, value) {
     for (const f of listeners[kind]) f(value);
+  }
+
+  // The program's prompt or message, in the words it draws.
+  function announce(text) {
+    emit('announce', text.trim());
+  }
+
+  function notice(text) {
+    notices.push(text);
+    emit('notice', text);
   }
 
   function push(event) {
@@ -134,9 +145,9 @@ var Paint16Page = (function () {
   // two frames go by first.
   async function idle() {
     for (let i = 0; i < 2; ++i) await new Promise((r) => requestAnimationFrame(r));
-    if (waiting && !events.length && !requests.length) return;
+    if (waiting && !events.length && !requests.length && !heldEscape) return;
     await new Promise((resolve) => idleWaiters.push(resolve));
-    if (!storageReady || events.length || requests.length) return idle();
+    if (!storageReady || events.length || requests.length || heldEscape) return idle();
   }
 
   async function encodePng(rgba, width, height) {
@@ -152,83 +163,51 @@ var Paint16Page = (function () {
     }
   }
 
-  // sRGB and linear light, for alpha applied as libpng applies it.
-  const toLinear = (c) => (c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4));
-  const toSrgb = (c) => (c <= 0.0031308 ? c * 12.92 : 1.055 * Math.pow(c, 1 / 2.4) - 0.055);
-
-  // What libpng's gamma transform makes of each 8-bit sample of the PNG
-  // file, as png_io.cpp asks for it: the file's sRGB chunk, else its gAMA,
-  // else sRGB for 8-bit samples and linear light for 16-bit ones without an
-  // iCCP profile, turned into a display gamma of 2.2; a correction within 5 %
-  // of none is left out, as libpng leaves it.
-  function gammaTable(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const text = (at) => String.fromCharCode(...bytes.subarray(at, at + 4));
-    const kSrgbGamma = 0.45455;
-    let fileGamma = null;
-    let srgb = false;
-    let profile = false;
-    for (let at = 8; at + 8 <= bytes.length; ) {
-      const length = view.getUint32(at);
-      const type = text(at + 4);
-      if (type === 'IDAT' || type === 'IEND') break;
-      if (type === 'sRGB') srgb = true;
-      if (type === 'iCCP') profile = true;
-      if (type === 'gAMA' && length === 4 && at + 12 <= bytes.length) fileGamma = view.getUint32(at + 8) / 100000;
-      at += 12 + length;
+  // The RGBA samples of an ImageBitmap as decoded. A 2D canvas holds alpha
+  // premultiplied, which rounds the colour of a pixel partly covering, so a
+  // WebGL texture, which keeps them as they are, is read where there is one.
+  function samplesOf(bitmap) {
+    const width = bitmap.width;
+    const height = bitmap.height;
+    const gl = new OffscreenCanvas(width, height).getContext('webgl', { premultipliedAlpha: false });
+    if (gl && width <= gl.getParameter(gl.MAX_TEXTURE_SIZE) && height <= gl.getParameter(gl.MAX_TEXTURE_SIZE)) {
+      const texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+      gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+      if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE) {
+        const samples = new Uint8Array(width * height * 4);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, samples);
+        const context = gl.getExtension('WEBGL_lose_context');
+        if (context) context.loseContext();
+        return samples;
+      }
     }
-    if (srgb || fileGamma === null || fileGamma <= 0) fileGamma = bytes[24] === 16 && !srgb && !profile ? 1 : kSrgbGamma;
-    const product = fileGamma * 2.2;
-    const table = new Uint8Array(256);
-    for (let v = 0; v < 256; ++v) {
-      table[v] = Math.abs(product - 1) < 0.05 ? v : Math.floor(255 * Math.pow(v / 255, 1 / product) + 0.5);
-    }
-    return table;
+    const g = new OffscreenCanvas(width, height).getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return g.getImageData(0, 0, width, height).data;
   }
 
-  // A PNG file as RGB, transparency over black in linear light. The size in
-  // the header is checked before any pixel is decoded: with a required
-  // width and height another size is refused. Returns the decode status of
-  // web_png.cpp, with the size written.
-  async function decodePng(path, requiredWidth, requiredHeight, maxPixels, widthOut, heightOut) {
-    const kNotPng = 0, kDecoded = 1, kDamaged = 2, kRefusedSize = 3, kTooLarge = 4;
-    let bytes;
+  // The image in `bytes`, of any kind the browser decodes, as RGBA samples
+  // as the file holds them: no colour conversion, alpha not premultiplied.
+  // The program converts them as it converts a PNG's; 1 when decoded, with
+  // the size written, else 0.
+  async function decodeImage(bytes, widthOut, heightOut) {
     try {
-      bytes = FS.readFile(path);
-    } catch (e) {
-      return kNotPng;
-    }
-    const signature = [137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82];
-    if (bytes.length < 24 || signature.some((b, i) => bytes[i] !== b)) return kNotPng;
-    const header = new DataView(bytes.buffer, bytes.byteOffset + 16, 8);
-    const width = header.getUint32(0);
-    const height = header.getUint32(4);
-    HEAP32[widthOut >> 2] = width;
-    HEAP32[heightOut >> 2] = height;
-    if (requiredWidth && (width !== requiredWidth || height !== requiredHeight)) return kRefusedSize;
-    if (width * height > maxPixels) return kTooLarge;
-    try {
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), {
+      const bitmap = await createImageBitmap(new Blob([bytes]), {
         premultiplyAlpha: 'none',
         colorSpaceConversion: 'none',
       });
-      const surface = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const g = surface.getContext('2d');
-      g.drawImage(bitmap, 0, 0);
-      const rgba = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
-      const rgb = new Uint8Array((rgba.length / 4) * 3);
-      const corrected = gammaTable(bytes);
-      for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
-        const a = rgba[i + 3];
-        for (let k = 0; k < 3; ++k) {
-          const v = corrected[rgba[i + k]];
-          rgb[j + k] = a === 255 ? v : Math.round(255 * toSrgb((toLinear(v / 255) * a) / 255));
-        }
-      }
-      result = rgb;
-      return kDecoded;
+      result = samplesOf(bitmap);
+      HEAP32[widthOut >> 2] = bitmap.width;
+      HEAP32[heightOut >> 2] = bitmap.height;
+      return 1;
     } catch (e) {
-      return kDamaged;
+      console.error('paint16: the image cannot be decoded', e);
+      return 0;
     }
   }
 
@@ -293,7 +272,8 @@ var Paint16Page = (function () {
     return storeScratch('import', '.png', name, bytes, fileName, dither ? ['dither'] : []);
   }
 
-  async function storeScratch(verb, suffix, name, bytes, fileName, extra = []) {
+  async function storeScratch(verb, suffix, typed, bytes, fileName, extra = []) {
+    const name = typed.normalize('NFC');
     const problem = PictureStore.nameProblem(name);
     if (problem) return { ok: false, text: problem };
     const from = scratchPath(suffix);
@@ -305,7 +285,8 @@ var Paint16Page = (function () {
 
   // The File `file` uploaded or imported (`png`) as the picture `name`;
   // refused from its name and size before it is read.
-  async function storeFile(file, name, png, dither = false) {
+  async function storeFile(file, typed, png, dither = false) {
+    const name = typed.normalize('NFC');
     const problem = PictureStore.fileProblem(file, name, png);
     if (problem) return { ok: false, text: problem };
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -383,6 +364,7 @@ var Paint16Page = (function () {
   }
 
   function onPointerDown(e) {
+    passEscape();
     canvas.focus({ preventScroll: true });
     e.preventDefault();
     if (pointer) {
@@ -508,7 +490,20 @@ var Paint16Page = (function () {
     return kBrowserKeys.some(([k, m]) => m === mods && (k === key || k === digit));
   }
 
-  let escapePressed = false;  // Esc then Tab moves the focus out of the screen
+  // Esc then Tab moves the focus out of the screen, and that Esc is the
+  // page's alone: it is held back until the next key, and given to the
+  // program only when that is not Tab, or when no key follows within
+  // kEscapeMs, or before a press or a loss of the focus.
+  const kEscapeMs = 1000;
+  let heldEscape = null;  // {event, timer}
+
+  function passEscape() {
+    if (!heldEscape) return;
+    clearTimeout(heldEscape.timer);
+    const event = heldEscape.event;
+    heldEscape = null;
+    push(event);
+  }
 
   function keyFlags(e) {
     return (
@@ -523,11 +518,16 @@ var Paint16Page = (function () {
     // The system's own shortcuts (with the Meta key) stay the system's, and
     // the browser's its own.
     if (e.metaKey || isBrowserKey(e)) return;
-    const leaving = escapePressed && e.key === 'Tab' && !e.ctrlKey && !e.altKey;
-    if (!['Shift', 'Control', 'Alt'].includes(e.key)) escapePressed = e.key === 'Escape';
-    if (leaving) return;
+    if (heldEscape && e.key === 'Tab' && !e.ctrlKey && !e.altKey) {
+      clearTimeout(heldEscape.timer);
+      heldEscape = null;
+      return;
+    }
+    if (!['Shift', 'Control', 'Alt'].includes(e.key)) passEscape();
     e.preventDefault();
-    push({ kind: kEvent.key, a: keyFlags(e), key: e.key, code: e.code });
+    const event = { kind: kEvent.key, a: keyFlags(e), key: e.key, code: e.code };
+    if (e.key === 'Escape') heldEscape = { event, timer: setTimeout(passEscape, kEscapeMs) };
+    else push(event);
   }
 
   // A key as the keyboard would give it, from the page's own controls.
@@ -538,7 +538,10 @@ var Paint16Page = (function () {
   function listen() {
     listenToPointers();
     canvas.addEventListener('keydown', onKeyDown);
-    window.addEventListener('blur', () => push({ kind: kEvent.focusLost }));
+    window.addEventListener('blur', () => {
+      passEscape();
+      push({ kind: kEvent.focusLost });
+    });
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) push({ kind: kEvent.focusLost });
     });
@@ -548,10 +551,13 @@ var Paint16Page = (function () {
   //
   // The screen takes the largest whole number of CSS pixels per screen pixel
   // that fits the window's width and its height less the page's first lines,
-  // so that zooming the page in enlarges it. Where not even one fits (a
-  // phone, a narrow window), it fills the width or the height and the
-  // browser scales it by nearest neighbour. The room then takes the
-  // screen's height, and the page's controls follow below.
+  // or, zoomed to a ratio that is no whole number, of device pixels where
+  // that is larger (at 110 % a whole CSS pixel more would not fit, a whole
+  // device pixel more does), so that zooming the page in never makes it
+  // smaller. Where neither fits once (a phone, a
+  // narrow window), it fills the width or the height and the browser scales
+  // it by nearest neighbour. The room then takes the screen's height, and
+  // the page's controls follow below.
   const kRing = 3;  // room for the focus ring around the screen
 
   function fit() {
@@ -566,10 +572,24 @@ var Paint16Page = (function () {
     const below = under && !full ? under.offsetHeight : 0;
     const width = Math.max(1, room.clientWidth - 2 * kRing);
     const height = Math.max(1, (full ? room.clientHeight : window.innerHeight - above - below) - 2 * kRing);
-    const wholeScale = Math.floor(Math.min(width / kWidth, height / kHeight));
-    const cssScale = wholeScale >= 1 ? wholeScale : Math.min(width / kWidth, height / kHeight);
-    const w = kWidth * cssScale;
-    const h = kHeight * cssScale;
+    const fill = Math.min(width / kWidth, height / kHeight);
+    const wholeCss = Math.floor(fill);
+    const wholeDevice = Math.floor(fill * ratio + 1e-6);
+    let cssScale = wholeCss >= 1 ? wholeCss : fill;
+    // (At a whole ratio a whole CSS pixel is one too, and a CSS size of a
+    // third of a pixel would not be drawn exactly.)
+    const zoomed = !whole(ratio);
+    if (zoomed && wholeDevice >= 1 && wholeDevice > cssScale * ratio + 1e-6) cssScale = wholeDevice / ratio;
+    // Zoomed far in, the page's lines may take so much of the height that
+    // not one device pixel is left: the screen keeps that one, and the page
+    // scrolls, where the window itself has room for it.
+    const tall = Math.min(width / kWidth, (full ? height : window.innerHeight - 2 * kRing) / kHeight);
+    if (cssScale * ratio < 1 && tall * ratio >= 1) cssScale = 1 / ratio;
+    // A size the browser's layout holds exactly (in 1/64 of a CSS pixel),
+    // rounded up so that it covers every device pixel the scale gives.
+    const exact = (v) => Math.ceil(v * 64 - 1e-6) / 64;
+    const w = exact(kWidth * cssScale);
+    const h = exact(kHeight * cssScale);
     // Centred on CSS pixels that fall on whole device pixels.
     let step = 1;
     while (step < 16 && !whole(step * ratio)) ++step;
@@ -580,10 +600,7 @@ var Paint16Page = (function () {
     canvas.style.height = h + 'px';
     room.style.height = full ? '' : h + 2 * kRing + 'px';
     canvas.dataset.scale = String(cssScale * ratio);
-    const turn = document.getElementById('turn');
-    // Only a phone or a tablet can be turned.
-    const turnable = window.matchMedia('(pointer: coarse)').matches;
-    if (turn) turn.hidden = !(turnable && wholeScale < 1 && window.innerHeight > window.innerWidth);
+    document.body.classList.add('fitted');
   }
 
   function attach(element) {
@@ -616,6 +633,14 @@ var Paint16Page = (function () {
     get scale() {
       return Number(canvas.dataset.scale);
     },
+    get notices() {
+      return notices.slice();
+    },
+    get persistence() {
+      return PictureStore.persistence;
+    },
+    release: kPaint16Release,
+    notice,
     on(kind, f) {
       listeners[kind].push(f);
     },
@@ -646,10 +671,12 @@ var Paint16Page = (function () {
     toggleFullscreen,
     wait,
     encodePng,
-    decodePng,
+    decodeImage,
     takeResult,
     refreshFiles,
     mountPictures,
+    announce,
+    notice,
     api,
   };
 })();
@@ -685,6 +712,7 @@ function paint16TakeCopy() {
 }
 Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures(), paint16TakeCopy]);
 PictureStore.onChange(() => Paint16Page.refreshFiles());
+PictureStore.onNotice((text) => Paint16Page.notice(text));
 window.addEventListener('beforeunload', (e) => {
   if (!PictureStore.pictureChanged()) return;
   e.preventDefault();

@@ -40,14 +40,4 @@ class PictureName {
 // The fill style `style` holds while none has been chosen.
 inline constexpr int kNoFillStyle = -1;
 
-extern int option;     // current option code
-extern int prevopt;    // option code current when a file command was chosen
-extern int color;      // current drawing colour 0..15
-extern bool pattern;   // true once a fill pattern has been chosen, until New or Clear
-extern int style;      // the chosen fill style 0..11; kNoFillStyle before the first choice
-extern PictureName filename;  // current picture name
-
-// Everything zero, unchosen or empty, as when the program is loaded.
-void reset_state();
-
 }  // namespace paint16

@@ -6,11 +6,6 @@
 #include <utility>
 
 namespace paint16 {
-namespace {
-// The longest run one script line may hold; longer runs take several lines.
-constexpr long kMaxRun = 1'000'000'000;
-constexpr std::string_view kScriptHeader = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
-}  // namespace
 
 Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
     const std::string& path, const std::function<Result<std::unique_ptr<Device>>()>& open_inner,
@@ -23,7 +18,7 @@ Result<std::unique_ptr<RecordingDevice>> RecordingDevice::open(
   }
   // A script that cannot take its first line (a full disk, /dev/full, a
   // closed pipe) fails here, before any window opens.
-  if (!out.write(std::string(kScriptHeader))) return out.commit(/*sync=*/false).failure();
+  if (!out.write(recorder->script_.take_lines())) return out.commit(/*sync=*/false).failure();
   Result<std::unique_ptr<Device>> inner = open_inner();
   if (!inner) return fail(inner.message());
   recorder->inner_ = std::move(*inner);
@@ -42,7 +37,8 @@ MouseSample RecordingDevice::read_mouse() {
     finish();
     throw;
   }
-  note_mouse(sample);
+  script_.mouse(sample);
+  write_lines();
   return sample;
 }
 
@@ -55,11 +51,11 @@ MouseSample RecordingDevice::read_mouse_waiting(Request* request) {
     throw;
   }
   if (*request == Request::kNone) {
-    note_mouse(sample);
+    script_.mouse(sample);
   } else {
-    write_held_mouse();
-    write_line(*request == Request::kUndo ? "undo\n" : "redo\n");
+    script_.request(*request);
   }
+  write_lines();
   return sample;
 }
 
@@ -71,8 +67,8 @@ int RecordingDevice::read_key() {
     finish();
     throw;
   }
-  write_held_mouse();
-  write_line("key " + std::to_string(code) + "\n");
+  script_.key(code);
+  write_lines();
   return code;
 }
 
@@ -86,35 +82,17 @@ void RecordingDevice::close() {
 bool RecordingDevice::finish() {
   if (finished_) return written_;
   finished_ = true;
-  write_held_mouse();
+  script_.end();
+  write_lines();
   const Status committed = out_.commit_written(/*sync=*/false);
   if (!committed) error_ = committed.message();
   written_ = committed.ok() && written_;
   return written_;
 }
 
-// Holds the read back while equal reads follow, to write them as one line.
-void RecordingDevice::note_mouse(const MouseSample& sample) {
-  const bool same = held_count_ > 0 && sample.x == held_.x && sample.y == held_.y &&
-                    sample.buttons == held_.buttons;
-  if (!same || held_count_ == kMaxRun) {
-    write_held_mouse();
-    held_ = sample;
-  }
-  ++held_count_;
-}
-
-void RecordingDevice::write_held_mouse() {
-  if (held_count_ == 0) return;
-  std::string line = "mouse " + std::to_string(held_.x) + ' ' + std::to_string(held_.y) + ' ' +
-                     std::to_string(held_.buttons);
-  if (held_count_ > 1) line += ' ' + std::to_string(held_count_);
-  write_line(line + '\n');
-  held_count_ = 0;
-}
-
-void RecordingDevice::write_line(const std::string& line) {
-  if (out_.write(line) || !written_) return;
+void RecordingDevice::write_lines() {
+  const std::string lines = script_.take_lines();
+  if (lines.empty() || out_.write(lines) || !written_) return;
   written_ = false;
   // Said now, while the user may still make room or stop; the session goes on.
   error_ = out_.write_error();

@@ -16,6 +16,7 @@
 #include "base/result.h"
 #include "platform/device.h"
 #include "platform/output_file.h"
+#include "devices/script_writer.h"
 
 namespace paint16 {
 
@@ -47,6 +48,7 @@ class RecordingDevice : public Device {
   int read_key() override;
   void set_pointer_visible(bool visible) override;
   void show_picture_name(std::string_view name) override { inner_->show_picture_name(name); }
+  void announce(std::string_view text) override { inner_->announce(text); }
   // Closes the inner device and finishes the script.
   void close() override;
 
@@ -61,10 +63,8 @@ class RecordingDevice : public Device {
  private:
   explicit RecordingDevice(const std::string& path) : path_(path) {}
 
-  void note_mouse(const MouseSample& sample);
-  void write_held_mouse();
-  // One whole line, written at once.
-  void write_line(const std::string& line);
+  // Writes the script's lines that are whole, at once.
+  void write_lines();
 
   std::unique_ptr<Device> inner_;
   std::string path_;
@@ -73,8 +73,7 @@ class RecordingDevice : public Device {
   bool written_ = true;  // every write and the commit succeeded
   std::string error_;
   std::function<void(const std::string&)> report_;
-  MouseSample held_;
-  long held_count_ = 0;  // reads of held_ not yet written
+  ScriptWriter script_;
 };
 
 }  // namespace paint16

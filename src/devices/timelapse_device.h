@@ -58,6 +58,7 @@ class TimelapseDevice : public Device {
   int read_key() override;
   void set_pointer_visible(bool visible) override { inner_->set_pointer_visible(visible); }
   void show_picture_name(std::string_view name) override { inner_->show_picture_name(name); }
+  void announce(std::string_view text) override { inner_->announce(text); }
   void close() override { inner_->close(); }
 
   // A step of the picture ended: takes a frame of the screen now.

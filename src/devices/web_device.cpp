@@ -33,6 +33,7 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int w, int h)
 EM_JS(void, page_pointer_visible, (int visible), { Paint16Page.pointerVisible(visible); });
 EM_JS(void, page_session_over, (int status), { Paint16Page.sessionOver(status); });
 EM_JS(void, page_title, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(void, page_announce, (const char* text), { Paint16Page.announce(UTF8ToString(text)); });
 EM_JS(void, page_toggle_fullscreen, (), { Paint16Page.toggleFullscreen(); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Paint16Page.wait(timeout_ms); });
 EM_JS(void, page_paste, (), { Paint16Transfer.pasteFromClipboard(); });
@@ -54,64 +55,49 @@ std::vector<std::string> split_words(const char* text, int length) {
   return words;
 }
 
-// A "mouse X Y BUTTONS [COUNT]" line for `count` equal reads.
-void append_mouse_line(std::string* script, const MouseSample& s, long count) {
-  *script += "mouse " + std::to_string(s.x) + ' ' + std::to_string(s.y) + ' ' + std::to_string(s.buttons);
-  if (count > 1) *script += ' ' + std::to_string(count);
-  *script += '\n';
-}
-
 }  // namespace
 
 WebDevice::WebDevice() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
-  script_ = "# paint16 session: mouse X Y BUTTONS [COUNT], key CODE\n";
   changes_.open();
+  // The name the program starts with, as the window's first title.
+  show_picture_name("NONAME");
 }
 
 MouseSample WebDevice::read_pointer(Reading reading, Request* request) {
   if (closed_) throw SessionEnd{1};
-  reading_ = reading;
+  input_.start_read(reading);
   serve_requests();
-  if (!handle_queued_events() && !menu_click_.pending()) {
+  if (!handle_queued_events() && !input_.click_pending()) {
     present_and_wait(kIdleWaitMs);
     handle_queued_events();
   }
   if (request != nullptr) {
-    *request = std::exchange(request_, Request::kNone);
+    *request = input_.take_request();
     if (*request != Request::kNone) {
-      record_request(*request);
+      script_.request(*request);
       return mouse_;
     }
   }
-  const MouseSample sample = menu_click_.next(mouse_);
-  record_mouse(sample);
+  const MouseSample sample = input_.next_mouse(mouse_);
+  script_.mouse(sample);
   return sample;
 }
 
 int WebDevice::read_key() {
   if (closed_) throw SessionEnd{1};
-  reading_ = Reading::kKey;
-  int code = 0;
-  if (pending_scan_code_ >= 0) {
-    code = std::exchange(pending_scan_code_, -1);
-  } else {
+  input_.start_read(Reading::kKey);
+  if (!input_.scan_code_pending()) {
     while (handle_queued_events()) {
     }
-    while (keys_.empty()) {
+    while (!input_.has_key()) {
       serve_requests();
       present_and_wait(-1);
       while (handle_queued_events()) {
       }
     }
-    const KeyPress press = keys_.front();
-    keys_.pop_front();
-    code = press.code;
-    if (press.kind == KeyPress::kExtended) {
-      pending_scan_code_ = press.code;
-      code = 0;
-    }
   }
-  record_key(code);
+  const int code = input_.next_key();
+  script_.key(code);
   return code;
 }
 
@@ -123,6 +109,8 @@ void WebDevice::show_picture_name(std::string_view name) {
   const std::string title = utf8_from_latin1(name) + " - paint16";
   page_title(title.c_str());
 }
+
+void WebDevice::announce(std::string_view text) { page_announce(utf8_from_latin1(text).c_str()); }
 
 void WebDevice::close() {
   if (closed_) return;
@@ -145,16 +133,14 @@ void WebDevice::serve_after_session(int status) {
 }
 
 std::string WebDevice::recording() const {
-  std::string text = script_;
-  if (held_count_ > 0) append_mouse_line(&text, held_, held_count_);
-  return text;
+  return script_.script();
 }
 
 bool WebDevice::handle_queued_events() {
   bool any = false;
   int fields[4];
   char text[kTextSize];
-  while (request_ == Request::kNone && !menu_click_.pressing()) {
+  while (input_.takes_events()) {
     const int kind = page_take_event(fields, text, kTextSize);
     if (kind == kNoEvent) return any;
     any = true;
@@ -201,27 +187,20 @@ void WebDevice::handle_key(const WebKeyEvent& event) {
     page_toggle_fullscreen();
     return;
   }
-  if (take_shortcut(down, reading_ == Reading::kKey, reading_ == Reading::kWaiting, mouse_.buttons, &request_,
-                    &menu_click_)) {
-    return;
-  }
+  if (input_.take_shortcut(down, mouse_.buttons)) return;
   // Ctrl+V, while the main loop waits, has the page import the clipboard's
   // image; it is no input.
-  if (down.key == Key::kLetter && down.letter == 'v' && down.ctrl && !down.alt && reading_ != Reading::kKey) {
-    if (reading_ == Reading::kWaiting) page_paste();
+  if (down.key == Key::kLetter && down.letter == 'v' && down.ctrl && !down.alt &&
+      input_.reading() != Reading::kKey) {
+    if (input_.reading() == Reading::kWaiting) page_paste();
     return;
   }
   // A key with a code of its own types no character, as in the window.
   if (const KeyPress press = key_press_for(down); press.kind != KeyPress::kNone) {
-    type_ahead(press);
+    input_.type_ahead(press);
   } else if (const int c = typed_character(event); c >= 0) {
-    type_ahead({KeyPress::kChar, c});
+    input_.type_ahead({KeyPress::kChar, c});
   }
-}
-
-void WebDevice::type_ahead(KeyPress press) {
-  // A full buffer drops the key, as the PC keyboard buffer does.
-  if (keys_.size() < kTypeAhead) keys_.push_back(press);
 }
 
 void WebDevice::serve_requests() {
@@ -262,31 +241,6 @@ void WebDevice::present() {
     }
   }
   page_present(rgba_.data(), r.x1, r.y1, w, h);
-}
-
-void WebDevice::record_mouse(const MouseSample& sample) {
-  // Equal reads in a row share one line; the longest run is what a replay line may hold.
-  constexpr long kMaxRun = 1'000'000'000;
-  const bool same = held_count_ > 0 && sample.x == held_.x && sample.y == held_.y &&
-                    sample.buttons == held_.buttons;
-  if (!same || held_count_ == kMaxRun) {
-    if (held_count_ > 0) append_mouse_line(&script_, held_, held_count_);
-    held_ = sample;
-    held_count_ = 0;
-  }
-  ++held_count_;
-}
-
-void WebDevice::record_request(Request request) {
-  if (held_count_ > 0) append_mouse_line(&script_, held_, held_count_);
-  held_count_ = 0;
-  script_ += request == Request::kUndo ? "undo\n" : "redo\n";
-}
-
-void WebDevice::record_key(int code) {
-  if (held_count_ > 0) append_mouse_line(&script_, held_, held_count_);
-  held_count_ = 0;
-  script_ += "key " + std::to_string(code) + '\n';
 }
 
 }  // namespace paint16

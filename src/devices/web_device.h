@@ -16,6 +16,8 @@
 
 #include "platform/device.h"
 #include "platform/framebuffer.h"
+#include "devices/input_queue.h"
+#include "devices/script_writer.h"
 #include "devices/web_keys.h"
 #include "devices/window_keys.h"
 
@@ -50,6 +52,8 @@ class WebDevice : public Device {
   void set_pointer_visible(bool visible) override;
   // The page's title, as the window's.
   void show_picture_name(std::string_view name) override;
+  // Into the page's live region.
+  void announce(std::string_view text) override;
   // Shows the last frame and tells the page; later reads end the session.
   void close() override;
 
@@ -62,41 +66,29 @@ class WebDevice : public Device {
   std::string recording() const;
 
  private:
-  static constexpr std::size_t kTypeAhead = 15;
   static constexpr int kIdleWaitMs = 50;
 
-  // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
-  enum class Reading { kMouse, kWaiting, kKey };
+  using Reading = InputQueue::Reading;
 
   MouseSample read_pointer(Reading reading, Request* request);
   // Handles queued events until none is left or a button changed; true when any was handled.
   bool handle_queued_events();
   void handle_key(const WebKeyEvent& event);
-  void type_ahead(KeyPress press);
   void serve_requests();
   // Presents what changed, then waits up to timeout_ms (forever when
   // negative) for an event or a request.
   void present_and_wait(int timeout_ms);
   void present();
-  void record_mouse(const MouseSample& sample);
-  void record_key(int code);
-  void record_request(Request request);
 
   bool closed_ = false;
   bool presented_ = false;
-  Reading reading_ = Reading::kMouse;
-  Request request_ = Request::kNone;
-  MenuClick menu_click_;  // Ctrl+S or Ctrl+O
+  InputQueue input_;
   MouseSample mouse_;
-  std::deque<KeyPress> keys_;
-  int pending_scan_code_ = -1;  // second half of an extended key already read
   std::vector<std::uint8_t> rgba_;
   ChangeAccount changes_;  // what the program drew since the last present
   PageRequestHandler handler_;
 
-  std::string script_;
-  MouseSample held_;
-  long held_count_ = 0;  // reads of held_ not yet written to script_
+  ScriptWriter script_;
 };
 
 }  // namespace paint16

@@ -22,6 +22,8 @@
 #include "platform/graphics.h"
 #include "devices/letterbox.h"
 #include "platform/signals.h"
+#include "devices/input_queue.h"
+#include "devices/latency_meter.h"
 #include "devices/utf8.h"
 #include "devices/window_icon.h"
 #include "devices/window_keys.h"
@@ -36,10 +38,9 @@ using Clock = std::chrono::steady_clock;
 // signal does not wake: it then looks at the signal flag this often.
 constexpr auto kSdlWaitSlice = std::chrono::milliseconds(500);
 constexpr const char* kTitleSuffix = " - paint16";
-constexpr std::size_t kTypeAhead = 15;
 // What one batch of input from a flood keeps (window_x11.h): more keys than
 // the type-ahead buffer holds, and more clicks than a hand makes.
-constexpr std::size_t kKeyPressesPerBatch = 2 * kTypeAhead;
+constexpr std::size_t kKeyPressesPerBatch = 2 * InputQueue::kTypeAhead;
 constexpr std::size_t kButtonPressesPerBatch = 32;
 
 // A signal that ends the session (SIGTERM, SIGINT, SIGHUP) sets the flag and
@@ -126,10 +127,6 @@ KeyDown key_down_of(const SDL_Keysym& keysym) {
   return down;
 }
 
-double ms_between(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
 class WindowDevice final : public Device {
  public:
   static Result<std::unique_ptr<WindowDevice>> open(const WindowOptions& options, WindowStats* stats);
@@ -151,8 +148,7 @@ class WindowDevice final : public Device {
   void close() override;
 
  private:
-  // What the program is reading decides what Ctrl+Z and Ctrl+Y give.
-  enum class Reading { kMouse, kWaiting, kKey };
+  using Reading = InputQueue::Reading;
 
   explicit WindowDevice(WindowStats* stats) : stats_(stats) { changes_.open(); }
   [[noreturn]] static void end_at_once(void* device);
@@ -166,9 +162,7 @@ class WindowDevice final : public Device {
   // Returns true when the event changed the buttons.
   bool handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
-  void type_ahead(KeyPress press);
   void move_pointer(int window_x, int window_y);
-  void note_input();
   // Counts a read and keeps the latency figure's inputs in step.
   void start_read(Reading reading);
   // Ends the session when the display, the window or a signal says so.
@@ -191,8 +185,6 @@ class WindowDevice final : public Device {
   bool draw_changes(SDL_Surface* surface, const Letterbox& box, const Rect& changed, SDL_Rect* shown);
   // Converts screen rectangle r into the window surface; false when it shows none of it.
   bool draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown);
-  // Counts the frame the display has taken, and the latency of each input it answers.
-  void note_frame_shown();
   void toggle_fullscreen();
 
   WindowStats* stats_;
@@ -203,12 +195,8 @@ class WindowDevice final : public Device {
   bool window_destroyed_ = false;   // destroyed from outside
   bool pointer_outside_ = false;    // X11's last move, press or release was outside the window
 
-  Reading reading_ = Reading::kMouse;
-  Request request_ = Request::kNone;
-  MenuClick menu_click_;
+  InputQueue input_;
   MouseSample mouse_;
-  std::deque<KeyPress> keys_;
-  int pending_scan_code_ = -1;      // second half of an extended key already read
   bool swallow_text_ = false;       // a Ctrl+letter was turned into a code already
   std::string title_;
 
@@ -221,11 +209,7 @@ class WindowDevice final : public Device {
   SDL_Surface* surface_ = nullptr;  // the window surface the colours were mapped for
   std::array<std::uint32_t, 16> colours_{};
   std::vector<int> columns_;
-  // For the latency figure: when each input handled during the current read
-  // arrived, and the inputs the next frame answers (the program has drawn
-  // its answer by the read after the one that brought it).
-  std::vector<Clock::time_point> inputs_seen_;
-  std::vector<Clock::time_point> inputs_to_show_;
+  LatencyMeter latency_;
 };
 
 Result<std::unique_ptr<WindowDevice>> WindowDevice::open(const WindowOptions& options, WindowStats* stats) {
@@ -326,37 +310,31 @@ MouseSample WindowDevice::read_pointer(Reading reading, Request* request) {
   present_if_pending();
   // Nothing new: the read sleeps until the display sends something or a
   // signal ends the session, so an idle window costs nothing.
-  if (!fetch_and_handle() && !menu_click_.pending()) {
+  if (!fetch_and_handle() && !input_.click_pending()) {
     do {
       wait_for_input();
     } while (!fetch_and_handle());
   }
-  if (request != nullptr) *request = std::exchange(request_, Request::kNone);
-  return menu_click_.next(mouse_);
+  if (request != nullptr) *request = input_.take_request();
+  return input_.next_mouse(mouse_);
 }
 
 int WindowDevice::read_key() {
   if (closed_) throw SessionEnd{1};
   ++stats_->key_reads;
   start_read(Reading::kKey);
-  if (pending_scan_code_ >= 0) return std::exchange(pending_scan_code_, -1);
+  if (input_.scan_code_pending()) return input_.next_key();
   present_if_pending();
   while (fetch_and_handle()) {
   }
-  while (keys_.empty()) {
+  while (!input_.has_key()) {
     // A window exposed meanwhile is drawn again at once.
     present_if_pending();
     wait_for_input();
     while (fetch_and_handle()) {
     }
   }
-  const KeyPress press = keys_.front();
-  keys_.pop_front();
-  if (press.kind == KeyPress::kExtended) {
-    pending_scan_code_ = press.code;
-    return 0;
-  }
-  return press.code;
+  return input_.next_key();
 }
 
 void WindowDevice::set_pointer_visible(bool visible) {
@@ -383,7 +361,7 @@ bool WindowDevice::fetch_and_handle() {
 bool WindowDevice::handle_queued_events() {
   bool any = false;
   SDL_Event event;
-  while (request_ == Request::kNone && !menu_click_.pressing() &&
+  while (input_.takes_events() &&
          SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     any = true;
     // Stop at a press or release so that the program sees it even when the
@@ -436,7 +414,7 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
         SDL_GetWindowSize(window_, &w, &h);
         pointer_outside_ = x < 0 || y < 0 || x >= w || y >= h;
         if (pointer_outside_) {
-          note_input();
+          latency_.note_input();
           move_pointer(x, y);
         }
       }
@@ -463,14 +441,14 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
           return false;
       }
     case SDL_MOUSEMOTION:
-      note_input();
+      latency_.note_input();
       move_pointer(event.motion.x, event.motion.y);
       return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int bit = button_bit(event.button.button);
       if (bit == 0) return false;
-      note_input();
+      latency_.note_input();
       // Outside the window SDL gives the last position inside it.
       if (!pointer_outside_) move_pointer(event.button.x, event.button.y);
       const int before = mouse_.buttons;
@@ -478,12 +456,12 @@ bool WindowDevice::handle_event(const SDL_Event& event) {
       return mouse_.buttons != before;
     }
     case SDL_KEYDOWN:
-      note_input();
+      latency_.note_input();
       handle_key_down(event.key);
       return false;
     case SDL_TEXTINPUT:
       if (std::exchange(swallow_text_, false)) return false;
-      for (int code : latin1_codes(event.text.text)) type_ahead({KeyPress::kChar, code});
+      for (int code : latin1_codes(event.text.text)) input_.type_ahead({KeyPress::kChar, code});
       return false;
     default:
       return false;
@@ -499,17 +477,9 @@ void WindowDevice::handle_key_down(const SDL_KeyboardEvent& key) {
   }
   // Some systems also send the letter of a Ctrl+letter as text.
   if (down.key == Key::kLetter && key_press_for(down).kind != KeyPress::kNone) swallow_text_ = true;
-  if (take_shortcut(down, reading_ == Reading::kKey, reading_ == Reading::kWaiting, mouse_.buttons, &request_,
-                    &menu_click_)) {
-    return;
-  }
+  if (input_.take_shortcut(down, mouse_.buttons)) return;
   const KeyPress press = key_press_for(down);
-  if (press.kind != KeyPress::kNone) type_ahead(press);
-}
-
-void WindowDevice::type_ahead(KeyPress press) {
-  // A full buffer drops the key, as the PC keyboard buffer does.
-  if (keys_.size() < kTypeAhead) keys_.push_back(press);
+  if (press.kind != KeyPress::kNone) input_.type_ahead(press);
 }
 
 void WindowDevice::move_pointer(int window_x, int window_y) {
@@ -522,17 +492,9 @@ void WindowDevice::move_pointer(int window_x, int window_y) {
   drawable_to_screen(letterbox(out_w, out_h), px, py, &mouse_.x, &mouse_.y);
 }
 
-void WindowDevice::note_input() {
-  // Of a flood of input only the first inputs of a read are timed.
-  constexpr std::size_t kTimedInputs = 256;
-  if (inputs_seen_.size() < kTimedInputs) inputs_seen_.push_back(Clock::now());
-}
-
 void WindowDevice::start_read(Reading reading) {
-  reading_ = reading;
-  // An input that changed nothing on the screen has no frame to wait for.
-  if (frame_pending()) inputs_to_show_.insert(inputs_to_show_.end(), inputs_seen_.begin(), inputs_seen_.end());
-  inputs_seen_.clear();
+  input_.start_read(reading);
+  latency_.start_read(frame_pending());
 }
 
 void WindowDevice::end_session() {
@@ -563,12 +525,12 @@ void WindowDevice::present() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   needs_redraw_ = false;
   if (!any_shown) {
-    inputs_to_show_.clear();  // the answer changed no pixel after all
+    latency_.frame_unchanged();
     return;
   }
   SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   check_alive();
-  note_frame_shown();
+  latency_.frame_shown(stats_);
 }
 
 SDL_Surface* WindowDevice::surface_for_present() {
@@ -607,24 +569,6 @@ bool WindowDevice::draw_changes(SDL_Surface* surface, const Letterbox& box, cons
   return draw_screen_rect(surface, box, differ, shown);
 }
 
-void WindowDevice::note_frame_shown() {
-  const Clock::time_point now = Clock::now();
-  if (stats_->frames_presented == 0) {
-    stats_->first_frame_clock_s = std::chrono::duration<double>(now.time_since_epoch()).count();
-  }
-  ++stats_->frames_presented;
-  ++stats_->rects_presented;
-  for (const Clock::time_point input : inputs_to_show_) {
-    const double latency = ms_between(input, now);
-    ++stats_->latency_samples;
-    stats_->latency_total_ms += latency;
-    stats_->latency_max_ms = std::max(stats_->latency_max_ms, latency);
-    const auto step = static_cast<std::size_t>(latency / WindowStats::kLatencyStepMs);
-    ++stats_->latency_counts[std::min(step, stats_->latency_counts.size() - 1)];
-  }
-  inputs_to_show_.clear();
-}
-
 bool WindowDevice::draw_screen_rect(SDL_Surface* surface, const Letterbox& box, const Rect& r, SDL_Rect* shown) {
   Rect d{};
   if (!drawable_rect(box, r, &d)) return false;
@@ -645,21 +589,6 @@ void WindowDevice::toggle_fullscreen() {
 }
 
 }  // namespace
-
-double latency_percentile_ms(const WindowStats& stats, double fraction) {
-  if (stats.latency_samples == 0) return 0;
-  const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(stats.latency_samples));
-  std::uint64_t below = 0;
-  for (std::size_t step = 0; step < stats.latency_counts.size(); ++step) {
-    below += stats.latency_counts[step];
-    if (below > wanted) {
-      // The last step holds every longer sample: the longest is all that is known of them.
-      if (step + 1 == stats.latency_counts.size()) return stats.latency_max_ms;
-      return static_cast<double>(step + 1) * WindowStats::kLatencyStepMs;
-    }
-  }
-  return stats.latency_max_ms;
-}
 
 Result<std::unique_ptr<Device>> open_window_device(const WindowOptions& options, WindowStats* stats) {
   Result<std::unique_ptr<WindowDevice>> device = WindowDevice::open(options, stats);

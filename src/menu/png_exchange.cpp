@@ -7,11 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "menu/picture_file.h"
 #include "platform/graphics.h"
+#include "platform/image_file.h"
 #include "platform/output_file.h"
 #include "platform/png_io.h"
 #include "io/file_io.h"
+#include "io/picture_file.h"
 #include "io/pixel_stream.h"
 
 namespace paint16 {
@@ -59,7 +60,7 @@ Status export_picture_png(const std::string& picture, const std::string& png) {
 }
 
 Status import_picture_png(const std::string& png, const std::string& picture, bool dither) {
-  const Result<RgbImage> image = read_png(png);
+  const Result<RgbImage> image = read_image(png);
   if (!image) return image.status();
   return write_output_file(picture, encode_pixels(picture_of_image(*image, dither)), /*sync=*/true);
 }
@@ -175,31 +176,64 @@ FittedImage fit_to_picture(const RgbImage& image) {
   return fitted;
 }
 
+// A colour in linear light, and in OKLab, where distance follows what is seen.
+using Light = std::array<float, 3>;
+Light oklab_of(const Light& c) {
+  const float l = std::cbrt(0.4122214708f * c[0] + 0.5363325363f * c[1] + 0.0514459929f * c[2]);
+  const float m = std::cbrt(0.2119034982f * c[0] + 0.6806995451f * c[1] + 0.1073969566f * c[2]);
+  const float s = std::cbrt(0.0883024619f * c[0] + 0.2817188376f * c[1] + 0.6299787005f * c[2]);
+  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+// How far past what the palette reaches (0 to 1 in each channel) the error
+// a pixel carries may take it: enough to mix a colour near the edge of what
+// the palette reaches, too little to build up where it cannot be mixed.
+constexpr float kErrorReach = 0.05f;
+// Hue and chroma count twice lightness in the choice of colour, so that a
+// grey is mixed of greys and a dark tone is not grained with colour.
+constexpr float kChromaWeight = 2;
+
 // Floyd-Steinberg error diffusion in linear light, over the image's place
-// alone so that the white around it stays white: each pixel takes the
-// palette colour nearest to it in linear light, and what that leaves out
-// goes on to the pixels right of it and below.
+// alone so that the white around it stays white. Each pixel's colour with
+// the error that reaches it takes the palette colour nearest in OKLab; what
+// that leaves out goes on to the pixels right of it and below: 7/16 right,
+// 3/16 below left, 5/16 below, 1/16 below right. The colour with its error
+// is first held within kErrorReach of what the palette reaches, so that a
+// colour it cannot mix (a pure red) does not carry error without bound past
+// its shape's edge.
 void diffuse_to_palette(const FittedImage& fitted, std::uint8_t* rows) {
   const auto& linear = linear_of_byte();
-  std::array<std::array<float, 3>, 16> palette{};
+  std::array<Light, 16> palette{};
+  std::array<Light, 16> palette_lab{};
   for (std::size_t i = 0; i < kPalette.size(); ++i) {
     palette[i] = {linear[kPalette[i].r], linear[kPalette[i].g], linear[kPalette[i].b]};
+    palette_lab[i] = oklab_of(palette[i]);
   }
   const Rect& place = fitted.place;
   const int width = place.width();
   // The error that reaches this row and the next, with a pixel to spare at each end.
-  std::vector<std::array<float, 3>> here(static_cast<std::size_t>(width) + 2), next(here.size());
+  std::vector<Light> here(static_cast<std::size_t>(width) + 2), next(here.size());
   for (int y = place.y1; y <= place.y2; ++y) {
-    std::fill(next.begin(), next.end(), std::array<float, 3>{0, 0, 0});
+    std::fill(next.begin(), next.end(), Light{0, 0, 0});
     for (int i = 0; i < width; ++i) {
       const Rgb c = fitted.at(place.x1 + i, y);
-      const std::array<float, 3> want = {linear[c.r] + here[i + 1][0], linear[c.g] + here[i + 1][1],
-                                         linear[c.b] + here[i + 1][2]};
+      const Light source = {linear[c.r], linear[c.g], linear[c.b]};
+      Light want{};
+      Light reachable{};
+      for (int k = 0; k < 3; ++k) {
+        want[k] = std::clamp(source[k] + here[i + 1][k], -kErrorReach, 1 + kErrorReach);
+        reachable[k] = std::clamp(want[k], 0.0f, 1.0f);
+      }
+      const Light lab = oklab_of(reachable);
       int best = 0;
       float best_d = std::numeric_limits<float>::max();
       for (int p = 0; p < 16; ++p) {
-        float d = 0;
-        for (int k = 0; k < 3; ++k) d += (want[k] - palette[p][k]) * (want[k] - palette[p][k]);
+        const float dl = lab[0] - palette_lab[p][0];
+        const float da = lab[1] - palette_lab[p][1];
+        const float db = lab[2] - palette_lab[p][2];
+        const float d = dl * dl + kChromaWeight * (da * da + db * db);
         if (d < best_d) {
           best_d = d;
           best = p;

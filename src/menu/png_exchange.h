@@ -1,5 +1,5 @@
 // Pictures in and out of other tools: a picture file as a 549x359 PNG in
-// the 16-colour palette, and any PNG turned into a picture file.
+// the 16-colour palette, and any image turned into a picture file.
 #pragma once
 
 #include <string>
@@ -14,13 +14,15 @@ namespace paint16 {
 // pixels, holds a byte that is no colour, or the PNG cannot be written.
 Status export_picture_png(const std::string& picture, const std::string& png);
 
-// Turns the PNG at `png` into the picture file `picture` (written as
+// Turns the image at `png` (a PNG, JPEG, GIF, BMP, WebP or TIFF, as
+// read_image reads it) into the picture file `picture` (written as
 // platform/output_file.h says). A 549x359 image is taken pixel for pixel;
 // any other is scaled to fit in 549x359 keeping its shape and centred on
 // white: a larger one reduced by averaging in linear light, a smaller one
 // not enlarged. Each pixel then takes the nearest palette colour or, with
-// `dither`, the colours are diffused Floyd-Steinberg in linear light. Fails
-// when the PNG is missing, is no PNG, is larger than read_png takes, or the
+// `dither`, the colours are diffused Floyd-Steinberg in linear light, each
+// pixel taking the colour nearest in OKLab and its error bounded. Fails
+// when the file is missing, is no image, is larger than read_image takes, or the
 // picture cannot be written; an earlier picture file is then left as it was.
 Status import_picture_png(const std::string& png, const std::string& picture, bool dither);
 

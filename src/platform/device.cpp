@@ -2,13 +2,14 @@
 
 #include <utility>
 
-namespace paint16 {
-namespace {
-std::unique_ptr<Device> current;
-}
+#include "base/session.h"
 
-void set_device(std::unique_ptr<Device> d) { current = std::move(d); }
-Device& device() { return *current; }
-bool has_device() { return current != nullptr; }
+namespace paint16 {
+
+void DeviceDeleter::operator()(Device* device) const { delete device; }
+
+void set_device(std::unique_ptr<Device> d) { session.device.reset(d.release()); }
+Device& device() { return *session.device; }
+bool has_device() { return session.device != nullptr; }
 
 }  // namespace paint16

@@ -39,6 +39,9 @@ class Device {
   // The picture's name changed (Latin-1, as the name field shows it); a
   // window puts it in its title.
   virtual void show_picture_name(std::string_view /*name*/) {}
+  // A prompt or message the program draws over the canvas (Latin-1, its
+  // own words); the page reads it out to a screen reader.
+  virtual void announce(std::string_view /*text*/) {}
   // Graphics mode closes: last chance to write screenshots or present.
   virtual void close() = 0;
 };

@@ -1,11 +1,19 @@
 // PNG files in the browser, where there is no libpng: the page's canvas
-// encodes and the browser's image decoder reads, both waited for through
-// Asyncify, so the routines keep the blocking form of the native ones.
+// encodes, and the browser's image decoder reads images of any kind, both
+// waited for through Asyncify, so the routines keep the blocking form of
+// the native ones.
 #include <emscripten.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/image_file.h"
+#include "platform/image_header.h"
 #include "platform/png_io.h"
 
 namespace paint16 {
@@ -15,11 +23,9 @@ namespace {
 EM_ASYNC_JS(int, page_encode_png, (const std::uint8_t* rgba, int width, int height), {
   return await Paint16Page.encodePng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
-// What the page's decoder says of a file.
-enum DecodeStatus { kNotPng = 0, kDecoded = 1, kDamaged = 2, kRefusedSize = 3, kTooLarge = 4 };
-EM_ASYNC_JS(int, page_decode_png, (const char* path, int width, int height, long max_pixels, int* width_out,
-                                   int* height_out), {
-  return await Paint16Page.decodePng(UTF8ToString(path), width, height, max_pixels, width_out, height_out);
+// The page's decoder: 1 when the browser decoded the image, with its size.
+EM_ASYNC_JS(int, page_decode_image, (const std::uint8_t* bytes, std::size_t size, int* width_out, int* height_out), {
+  return await Paint16Page.decodeImage(HEAPU8.slice(bytes, bytes + size), width_out, height_out);
 });
 EM_JS(void, page_take_result, (std::uint8_t* out), { Paint16Page.takeResult(out); });
 
@@ -43,25 +49,34 @@ Status encode_palette_png(int width, int height, const std::uint8_t* indices, st
   return done();
 }
 
-Result<RgbImage> read_png(const std::string& path, int width, int height) {
+Result<RgbImage> read_image(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (in == nullptr) return fail(path + ": not a readable image file (" + std::strerror(errno) + ")");
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  if (bytes.empty()) return fail(path + ": not an image file (it is empty)");
+  // The kinds the native program reads are refused from their headers as
+  // it refuses them; any other kind the browser decodes comes in too.
+  const ImageKind kind = image_kind(bytes);
+  if (kind != ImageKind::kNone) {
+    const std::optional<ImageSize> size = image_size(bytes);
+    if (!size) return fail(path + ": damaged image file (its header is not whole)");
+    if (size->width * size->height > kMaxPngPixels) return fail(path + ": the image is too large");
+  }
   int w = 0;
   int h = 0;
-  const int status = page_decode_png(path.c_str(), width, height, kMaxPngPixels, &w, &h);
-  if (status != kDecoded) {
-    switch (status) {
-      case kRefusedSize:
-        return fail(path + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " + std::to_string(width) +
-                    "x" + std::to_string(height));
-      case kTooLarge: return fail(path + ": the image is too large");
-      case kDamaged: return fail(path + ": damaged PNG file (the browser cannot decode it)");
-      default: return fail(path + ": not a readable PNG file");
-    }
+  if (page_decode_image(bytes.data(), bytes.size(), &w, &h) == 0) {
+    return fail(path + (kind == ImageKind::kNone ? ": not an image file the browser reads"
+                                                 : ": damaged image file (the browser cannot decode it)"));
   }
-  static_assert(sizeof(Rgb) == 3);
-  RgbImage image{w, h, {}};
-  image.pixels.resize(static_cast<std::size_t>(w) * h);
-  page_take_result(reinterpret_cast<std::uint8_t*>(image.pixels.data()));
-  return image;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  page_take_result(rgba.data());
+  if (std::int64_t{w} * h > kMaxPngPixels) return fail(path + ": the image is too large");
+  return image_of_rgba8(w, h, rgba.data(), static_cast<std::size_t>(w) * 4,
+                        kind == ImageKind::kPng ? png_transfer(bytes) : Transfer{});
 }
 
 }  // namespace paint16

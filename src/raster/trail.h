@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/session.h"
 
 namespace paint16 {
-
-struct link {
-  std::int16_t xpos;
-  std::int16_t ypos;
-  std::int16_t pcol;  // the colour before this write
-};
 
 // Reads (x, y), pushes its colour on the trail, sets it to c. Callers make
 // their own bound test first; (x, y) must lie on the screen. When no room

@@ -1,7 +1,8 @@
 #include "shell/main_loop.h"
 
-#include "base/state.h"
-#include "menu/picture_file.h"
+#include "base/session.h"
+#include "io/picture_file.h"
+#include "menu/save_load.h"
 #include "history/undo_history.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
@@ -22,12 +23,7 @@ void run_as_step(int code, int x, int y);
 
 int run_program(const PathPicture* opened) {
   try {
-    reset_state();
-    clear_history();
-    mouse_reset();
-    // A session that ended in the middle of a drag left its preview on the
-    // trail; the next one starts with none.
-    del_bres_line(0);
+    reset_session();
     // The keyboard starts every session with an empty buffer, so there is no
     // typed input to discard before graphics starts.
     int gd = 0;
@@ -37,15 +33,25 @@ int run_program(const PathPicture* opened) {
     clearviewport();
     screen();
     showcursor();
-    filename = kStartupName;
-    option = kPencil;
-    color = 0;
-    pattern = false;
+    session.filename = kStartupName;
+    session.option = kPencil;
+    session.color = 0;
+    session.pattern = false;
     if (opened != nullptr) show_picture(opened->name, opened->pixels);
     event_loop();
   } catch (const SessionEnd& end) {
     return end.status;
   }
+}
+
+void reset_session() {
+  session.option = session.prevopt = session.color = 0;
+  session.pattern = false;
+  session.style = kNoFillStyle;
+  session.filename = PictureName();
+  commit_trail();
+  mouse_reset();
+  clear_history();
 }
 
 namespace {
@@ -63,7 +69,7 @@ void event_loop() {
       y = m.y;
       chosen = get_option_or_color(x, y);
     }
-    run_as_step(option, x, y);
+    run_as_step(session.option, x, y);
   }
 }
 

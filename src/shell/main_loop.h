@@ -10,4 +10,11 @@ struct PathPicture;
 // the session ends (1 for Exit, 0 when a replay runs out): the one place
 // where SessionEnd is caught.
 int run_program(const PathPicture* opened = nullptr);
+
+// Starts a session afresh, as when the program is loaded: the shell's state
+// unchosen, no history, the pointer hidden once, and no trail (a session
+// that ended in the middle of a drag left its preview on it). The program
+// calls it at start-up, and so do the tests.
+void reset_session();
+
 }  // namespace paint16

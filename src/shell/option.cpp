@@ -1,7 +1,7 @@
 #include "shell/option.h"
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/graphics.h"
 #include "shell/options.h"
 #include "ui/indicators.h"
@@ -21,7 +21,7 @@ bool menu_entry_hit(int x, int y);
 bool get_option_or_color(int x, int y) {
   if (between(x, y, kCanvas)) return true;
   if (between(x, y, kExitEntry)) {
-    option = kExit;
+    session.option = kExit;
     return true;
   }
   if (between(x, y, kToolGate) && tool_cell_hit(x, y)) return false;
@@ -37,7 +37,7 @@ namespace {
 bool tool_cell_hit(int x, int y) {
   for (const Option& o : options()) {
     if (o.place == Place::kToolPalette && between(x, y, o.hit)) {
-      option = o.code;
+      session.option = o.code;
       return true;
     }
   }
@@ -46,14 +46,14 @@ bool tool_cell_hit(int x, int y) {
 
 void select_colour(int c) {
   draw_colour_box(c);
-  color = c;
+  session.color = c;
   // While no pattern is chosen the preview keeps what it shows.
-  if (pattern) draw_pattern_preview();
+  if (session.pattern) draw_pattern_preview();
 }
 
 void select_fill_style(int s) {
-  style = s;
-  pattern = true;
+  session.style = s;
+  session.pattern = true;
   draw_pattern_preview();
 }
 
@@ -98,8 +98,8 @@ void test_pattern_swatches(int x, int y) {
 bool menu_entry_hit(int x, int y) {
   for (const Option& o : options()) {
     if ((o.place == Place::kMenuKeepsOption || o.place == Place::kMenu) && between(x, y, o.hit)) {
-      if (o.place == Place::kMenuKeepsOption) prevopt = option;
-      option = o.code;
+      if (o.place == Place::kMenuKeepsOption) session.prevopt = session.option;
+      session.option = o.code;
       return true;
     }
   }

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "menu/menu_commands.h"
-#include "menu/picture_file.h"
+#include "menu/save_load.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "region/clip.h"
@@ -30,7 +30,7 @@ namespace {
 // A tool routine called with the press and the current colour.
 template <void (*tool)(int, int, int)>
 void with_colour(int x, int y) {
-  tool(x, y, color);
+  tool(x, y, session.color);
 }
 
 // A menu command, which takes nothing.
@@ -86,7 +86,7 @@ void dispatch(int code, int x, int y) {
   for (const Option& o : kOptions) {
     if (o.code == code) {
       o.run(x, y);
-      if (o.after == After::kBackToPrevopt) option = prevopt;
+      if (o.after == After::kBackToPrevopt) session.option = session.prevopt;
       return;
     }
   }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/drag.h"
@@ -18,7 +18,7 @@ void drawcircle(int x1, int y1, int colour) {
   // Any move redraws, a purely vertical one too, though the radius stays.
   const Point end = rubber_band(x1, y1, colour, PollColour::kEveryPoll, DragEnd::kCommit,
                                 [&](int x2, int) { bres_circle(x1, y1, x2, colour); });
-  if (pattern) {
+  if (session.pattern) {
     const int k = std::abs(end.x - x1);
     if (keeps_clear(kCircleFillBox, x1, y1, k, k)) {
       select_chosen_fill(colour);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "raster/drag.h"
@@ -70,7 +70,7 @@ void drawellipse(int x1, int y1, int colour) {
     bres_ellipse(x1, y1, static_cast<float>(doubled(x2 - x1) + kSemiAxisMin),
                  static_cast<float>(doubled(y2 - y1) + kSemiAxisMin), colour);
   });
-  if (pattern) {
+  if (session.pattern) {
     const int k = doubled(end.x - x1);
     const int l = doubled(end.y - y1);
     if (keeps_clear(kEllipseFillBox, x1, y1, k, l)) {

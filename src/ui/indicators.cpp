@@ -1,7 +1,7 @@
 #include "ui/indicators.h"
 
 #include "base/layout.h"
-#include "base/state.h"
+#include "base/session.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 
@@ -17,7 +17,7 @@ void fill_rect(const Rect& r) { bar(r.x1, r.y1, r.x2, r.y2); }
 
 void select_chosen_fill(int c) {
   // setfillstyle leaves the fill alone for kNoFillStyle.
-  setfillstyle(style, c);
+  setfillstyle(session.style, c);
 }
 
 void draw_colour_box(int c) {
@@ -26,8 +26,8 @@ void draw_colour_box(int c) {
 }
 
 void draw_pattern_preview() {
-  if (pattern) {
-    select_chosen_fill(color);
+  if (session.pattern) {
+    select_chosen_fill(session.color);
   } else {
     setfillstyle(SOLID_FILL, kNoFillPreview);
   }

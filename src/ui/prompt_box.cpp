@@ -1,6 +1,7 @@
 #include "ui/prompt_box.h"
 
 #include "base/layout.h"
+#include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 
@@ -14,11 +15,13 @@ void draw_prompt_box(std::string_view prompt, int prompt_x) {
   setfillstyle(SOLID_FILL, GREEN);
   bar(kPromptField.x1, kPromptField.y1, kPromptField.x2, kPromptField.y2);
   moveto(kPromptEchoX, kPromptEchoY);
+  if (has_device()) device().announce(prompt);
 }
 
 void prompt_message(std::string_view message) {
   setcolor(BLACK);
   outtextxy(kPromptMessageX, kPromptMessageY, message);
+  if (has_device()) device().announce(message);
   read_key();
 }
 

@@ -1,4 +1,5 @@
-// Fuzzes --import: a PNG of fuzzed bytes turned into a picture file.
+// Fuzzes --import: an image file of fuzzed bytes (PNG or any other kind it
+// reads) turned into a picture file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -6,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "menu/picture_file.h"
 #include "menu/png_exchange.h"
 #include "fuzz/work_dir.h"
 

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <span>
 
-#include "base/state.h"
-#include "menu/picture_file.h"
+#include "base/session.h"
+#include "io/picture_file.h"
+#include "menu/save_load.h"
 #include "fuzz/work_dir.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
+#include "shell/main_loop.h"
 #include "platform/mouse.h"
 #include "devices/replay_device.h"
 #include "io/pixel_stream.h"
@@ -47,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   set_device(*ReplayDevice::from_text("type pic\nkey 13 13\n", "fuzz"));
   int gd = 0, gm = 0;
   initgraph(&gd, &gm, "");
-  mouse_reset();
-  reset_state();
-  filename = "NONAME";
+  reset_session();
+  session.filename = "NONAME";
   try {
     load();
   } catch (const SessionEnd&) {

@@ -1,10 +1,10 @@
 #include "support/memory_screen.h"
 
-#include "base/state.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
 #include "devices/replay_device.h"
 #include "raster/trail.h"
+#include "shell/main_loop.h"
 
 namespace paint16::test {
 
@@ -13,9 +13,7 @@ void start_memory_screen(std::string_view script) {
   int gd = 0;
   int gm = 0;
   initgraph(&gd, &gm, "");
-  mouse_reset();
-  reset_state();
-  del_bres_line(0);
+  reset_session();
 }
 
 std::vector<std::pair<int, int>> trail_pixels() {

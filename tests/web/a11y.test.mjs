@@ -1,11 +1,12 @@
 // The page for a screen reader and a keyboard: axe-core, from the lockfile,
 // finds no violation on a desktop and on a phone, the help open or not; the
-// file controls are buttons the keyboard reaches, and status messages are
-// in a live region.
+// file controls are buttons the keyboard reaches, status messages are in a
+// live region, and so are the program's own prompts and messages, in its
+// words, and a storage the browser refuses as soon as the page opens.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
-import { openPaint16, serverAndBrowser } from './support.mjs';
+import { Input, openPaint16, serverAndBrowser, settled } from './support.mjs';
 
 const web = serverAndBrowser();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -62,5 +63,48 @@ test('the keyboard reaches upload and import, and what they report is announced'
   assert.deepEqual(await role('ended'), ['alert', true]);
   assert.equal(await page.getAttribute('#screen', 'role'), 'application');
   assert.match(await page.getAttribute('#screen', 'aria-label'), /paint16 screen/);
+  await context.close();
+});
+
+const said = (page) => page.evaluate(() => document.getElementById('said').textContent.trim());
+
+test("the program's prompts and messages are announced in its words, and the title names the picture from the start", async () => {
+  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const page = await openPaint16(context, web.server.url);
+  assert.equal(await page.title(), 'NONAME - paint16');
+  assert.equal(await page.getAttribute('#said', 'role'), 'status');
+  const input = new Input(page);
+  const cases = [
+    { what: 'Load asks', act: () => input.click(160, 30), said: 'Enter File Name' },
+    { what: 'Load finds no such picture', act: () => input.keys(['x', 'Enter'], [120, 13]), said: 'File Not Found' },
+    { what: 'a key ends the message; Save As asks', act: async () => {
+      await input.keys(['q'], [113]);
+      await input.click(290, 30);
+      await input.click(220, 30);
+    }, said: 'Enter File Name' },
+    { what: 'a bad name', act: () => input.keys(['.', 'Enter'], [46, 13]), said: 'Bad File Name' },
+  ];
+  for (const c of cases) {
+    await c.act();
+    await settled(page);
+    assert.equal(await said(page), c.said, c.what);
+  }
+  await context.close();
+});
+
+test('a browser that gives the page no storage is said so when the page opens, and a Save says it cannot', async () => {
+  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 } });
+  await context.addInitScript(() => {
+    IDBFactory.prototype.open = function () {
+      throw new DOMException('storage is blocked for this site', 'SecurityError');
+    };
+  });
+  const page = await openPaint16(context, web.server.url);
+  await page.waitForFunction(() => /no storage/.test(document.getElementById('notice').textContent));
+  assert.equal(await page.getAttribute('#notice', 'role'), 'status');
+  const input = new Input(page);
+  await input.click(220, 30);
+  await settled(page);
+  assert.equal(await said(page), 'Cannot Save File');
   await context.close();
 });

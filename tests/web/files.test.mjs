@@ -98,6 +98,58 @@ test('an imported PNG becomes the picture --import makes of it', async () => {
   assert.match(await page.textContent('#status'), /^broken\.png: /);
 });
 
+// A 24-bit BMP, stored bottom up, of colour(x, y) as [r, g, b].
+function bmpOf(width, height, colour) {
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const bytes = Buffer.alloc(54 + stride * height);
+  bytes.write('BM', 0, 'latin1');
+  bytes.writeUInt32LE(bytes.length, 2);
+  bytes.writeUInt32LE(54, 10);
+  bytes.writeUInt32LE(40, 14);
+  bytes.writeInt32LE(width, 18);
+  bytes.writeInt32LE(height, 22);
+  bytes.writeUInt16LE(1, 26);
+  bytes.writeUInt16LE(24, 28);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const [r, g, b] = colour(x, y);
+      bytes.set([b, g, r], 54 + (height - 1 - y) * stride + 3 * x);
+    }
+  return bytes;
+}
+
+test('images with transparency, and of other kinds, import as --import makes them', async () => {
+  // Transparent and half-covering pixels go onto white; a BMP comes in
+  // through the browser's decoder. Dithered, as the page's box says.
+  const png = new PNG({ width: 300, height: 200 });
+  for (let i = 0; i < png.data.length; i += 4) {
+    const p = i / 4;
+    png.data.set([(p * 7) % 256, (p * 13) % 251, Math.floor(p / 300) % 256, [0, 255, 128, 64][p % 4]], i);
+  }
+  const cases = [
+    { name: 'alpha.png', type: 'image/png', bytes: PNG.sync.write(png) },
+    { name: 'stripes.bmp', type: 'image/bmp', bytes: bmpOf(120, 80, (x, y) => [x * 2, y * 3, (x + y) % 256]) },
+  ];
+  // Each replaces the picture IMPORT, as the page keeps every picture it stores.
+  for (const c of cases) {
+    const dir = directory();
+    writeFileSync(join(dir, c.name), c.bytes);
+    const run = runNatively(['--import', c.name, 'IMPORT', '--dither'], dir);
+    assert.equal(run.status, 0, run.stderr);
+    const expected = Array.from(directoryFiles(dir).IMPORT);
+    await setName('IMPORT');
+    await page.check('#dither');
+    await page.setInputFiles('#import', { name: c.name, mimeType: c.type, buffer: c.bytes });
+    const same = (want) => {
+      const got = window.paint16.readPicture('IMPORT');
+      return got && got.length === want.length && got.every((v, i) => v === want[i]);
+    };
+    await page.waitForFunction(same, expected, { timeout: 10000 }).catch(() => {});
+    await page.uncheck('#dither');
+    assert.ok(await page.evaluate(same, expected), c.name);
+  }
+});
+
 test('the picture and the screen export as PNG files with the program\'s pixels', async () => {
   const bytes = nativePicture();
   await setName('PIC');

@@ -115,6 +115,45 @@ test('Tab stays on the screen, Esc then Tab moves the focus out, and the screen 
   assert.deepEqual(await keysRead(), []);
 });
 
+// Esc and Tab leave the screen; a press on the margin brings the keyboard back.
+async function leaveAndComeBack() {
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x - 2, box.y + 100);
+}
+
+test('the Esc that leaves the screen reaches neither a name nor the picture nor the recording', async () => {
+  const input = new Input(page);
+  // Save As, with the name typed after the user comes back.
+  await input.click(290, 30);
+  await input.click(220, 30);
+  await leaveAndComeBack();
+  for (const c of 'AB') await page.keyboard.press(c);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual(Object.keys(await pageFiles(page)), ['AB']);
+  // A line of text: the Esc draws no glyph.
+  await startText(input);
+  await leaveAndComeBack();
+  await page.keyboard.press('x');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual(await keysRead(), [65, 66, 13, 120, 13]);
+  const script = await page.evaluate(() => window.paint16.recording());
+  assert.equal(firstDifference(await shownScreen(page), replayNatively(script).screen.rgb), null);
+  // An Esc that no Tab follows is the program's, after a moment or at the next key.
+  await startText(input);
+  await page.keyboard.press('Escape');
+  await settled(page);
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('y');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual((await keysRead()).slice(5), [27, 27, 121, 13]);
+});
+
 test('Ctrl+S saves and Ctrl+O loads as a click on Save and Load, recorded as mouse lines that replay natively', async () => {
   const input = new Input(page);
   await input.click(55, 55);
@@ -140,14 +179,33 @@ test('Ctrl+S saves and Ctrl+O loads as a click on Save and Load, recorded as mou
   assert.equal(firstDifference(await shownScreen(page), saved.screen.rgb), null);
 });
 
-test('a control character in a picture name is listed visibly', async () => {
+test('a control character in a picture name is listed visibly, never as a name typed with ^', async () => {
   const input = new Input(page);
-  await input.click(290, 30);
-  await page.keyboard.press('Control+s');
-  for (const c of 'PIC') await page.keyboard.press(c);
+  for (const keys of [['Control+s', 'P', 'I', 'C'], ['^', 'S', 'P', 'I', 'C']]) {
+    await input.click(290, 30);
+    await input.click(220, 30);
+    for (const k of keys) await page.keyboard.press(k);
+    await page.keyboard.press('Enter');
+    await settled(page);
+  }
+  await page.waitForSelector('#files a[data-picture="^SPIC"]');
+  const shown = (name) => page.textContent(`#files a[data-picture="${name}"]`);
+  assert.equal(await shown('\x13PIC'), '\u2413PIC');
+  assert.equal(await shown('^SPIC'), '^SPIC');
+  assert.ok((await pageFiles(page))['\x13PIC']);
+  const download = page.waitForEvent('download');
+  await page.click('#files a[data-picture="\x13PIC"]');
+  assert.equal((await download).suggestedFilename(), '\u2413PIC');
+});
+
+test('a letter and its accent typed apart are the one letter, in the keyboard field and in a name', async () => {
+  const input = new Input(page);
+  await startText(input);
+  await page.fill('#keyboard', 'e\u0301');
   await page.keyboard.press('Enter');
   await settled(page);
-  await page.waitForSelector('#files a[data-picture="\x13PIC"]');
-  assert.equal(await page.textContent('#files a[data-picture="\x13PIC"]'), '^SPIC');
-  assert.ok((await pageFiles(page))['\x13PIC']);
+  assert.deepEqual(await keysRead(), [233, 13]);
+  const r = await page.evaluate(() => window.paint16.uploadPicture('CAF' + 'E\u0301', new Uint8Array(549 * 359)));
+  assert.ok(r.ok, r.text);
+  assert.ok((await pageFiles(page))['CAF\u00c9']);
 });

@@ -47,6 +47,55 @@ test('zooming the page in gives a larger screen', async () => {
   assert.deepEqual(widths.slice(0, 2), [640, 960]);
 });
 
+// Device pixels per screen pixel at each zoom of one window: never fewer
+// than at 100 %, as a whole number of device pixels is taken where a whole
+// number of CSS pixels would give fewer.
+test('zooming in never makes the screen smaller than at 100 %', async () => {
+  const cases = [
+    { window: [1920, 1080], zooms: [1, 1.1, 1.25, 1.5, 1.75], least: 2 },
+    { window: [1280, 800], zooms: [1, 1.25, 1.5, 2, 3], least: 1 },
+  ];
+  for (const c of cases) {
+    const scales = [];
+    for (const zoom of c.zooms) {
+      const { context, page } = await open({
+        viewport: { width: Math.round(c.window[0] / zoom), height: Math.round(c.window[1] / zoom) },
+        deviceScaleFactor: zoom,
+      });
+      scales.push(await page.evaluate(() => window.paint16.scale));
+      const box = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(box.width * zoom - scales.at(-1) * 640) < 0.5, 'the screen is as wide as its scale');
+      await context.close();
+    }
+    assert.equal(scales[0], c.least, `${c.window} at 100 %`);
+    assert.ok(scales.every((s) => s >= c.least - 1e-9), `${c.window}: ${scales.map((s) => s.toFixed(2))}`);
+  }
+});
+
+// What moves while the page loads, as Chromium counts layout shifts for
+// Lighthouse: nothing the user already sees.
+test('nothing jumps while the page loads, on a desktop or a phone', async () => {
+  const setups = [
+    { viewport: { width: 1350, height: 940 } },
+    { viewport: { width: 412, height: 823 }, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true },
+  ];
+  for (const options of setups) {
+    const context = await web.browser.newContext(options);
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.shifts = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.shifts.push(`${e.value.toFixed(3)} ${e.sources.map((s) => s.node?.id)}`);
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.goto(web.server.url);
+    await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+    await settled(page);
+    assert.deepEqual(await page.evaluate(() => window.shifts), [], JSON.stringify(options.viewport));
+    await context.close();
+  }
+});
+
 test('with 40 pictures the list scrolls and every one can be reached', async () => {
   const { context, page } = await open({ viewport: { width: 1366, height: 768 } });
   const picture = new Uint8Array(549 * 359);

@@ -6,37 +6,11 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  firstDifference, Input, launchWithProfile, openPaint16, readRgb, runNatively, serverAndBrowser, settled,
-  shownScreen, temporaryDirectory,
+  drawSomething, firstDifference, Input, interior, launchWithProfile, load, openPaint16, readRgb, reopen, runNatively,
+  saveAs, serverAndBrowser, settled, shownScreen, TabInput, temporaryDirectory,
 } from './support.mjs';
 
 const web = serverAndBrowser();
-
-// The canvas interior of an RGB screen, where a loaded picture goes.
-function interior(rgb) {
-  const rows = [];
-  for (let y = 41; y <= 399; ++y) rows.push(rgb.subarray((y * 640 + 71) * 3, (y * 640 + 620) * 3));
-  return Buffer.concat(rows);
-}
-
-// A filled rectangle in the colour of the swatch at `swatchX` (upper row),
-// then yellow pencil dots; a different swatch or place gives another picture.
-async function drawSomething(input, swatchX = 217, from = [120, 60]) {
-  await input.click(swatchX, 420);
-  await input.click(25, 115);
-  await input.drag([from, [400, 300]]);
-  await input.click(127, 450);  // colour 15 ... 14
-  await input.click(55, 115);
-  await input.click(200, 200);
-}
-
-// Save As forgets the name, so the Save after it asks for one.
-async function saveAs(input, name) {
-  await input.click(290, 30);
-  await input.click(220, 30);
-  await input.type(name);
-  await input.keys(['Enter'], [13]);
-}
 
 test('Save, reload, Load gives the picture back', async () => {
   const context = await web.browser.newContext({ viewport: { width: 900, height: 620 } });
@@ -90,16 +64,16 @@ function storedPictures(page) {
   return page.evaluate(
     () =>
       new Promise((resolve, reject) => {
-        const r = indexedDB.open('/pictures');
+        const r = indexedDB.open('paint16');
         r.onerror = () => reject(r.error);
         r.onsuccess = () => {
           const out = {};
-          const t = r.result.transaction(['FILE_DATA'], 'readonly');
-          const c = t.objectStore('FILE_DATA').openCursor();
+          const t = r.result.transaction(['pictures'], 'readonly');
+          const c = t.objectStore('pictures').openCursor();
           c.onsuccess = () => {
             const cursor = c.result;
             if (!cursor) return;
-            if (cursor.value.contents) out[cursor.key.replace('/pictures/', '')] = Array.from(cursor.value.contents);
+            if (cursor.value.contents) out[cursor.key] = Array.from(cursor.value.contents);
             cursor.continue();
           };
           t.oncomplete = () => {
@@ -109,32 +83,6 @@ function storedPictures(page) {
         };
       }),
   );
-}
-
-async function load(input, name) {
-  await input.click(160, 30);
-  await input.type(name);
-  await input.keys(['Enter'], [13]);
-}
-
-async function reopen(page) {
-  await page.reload();
-  await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
-  await settled(page);
-}
-
-// Input to one of several tabs: the tab comes to the front first, as it
-// does for the user (the browser holds back the frames of tabs behind).
-class TabInput extends Input {
-  async move(x, y) {
-    await this.page.bringToFront();
-    return super.move(x, y);
-  }
-
-  async keys(names, codes) {
-    await this.page.bringToFront();
-    return super.keys(names, codes);
-  }
 }
 
 // The bytes of the picture file `name` in the page's directory.
@@ -173,6 +121,54 @@ test('two tabs keep each other\'s pictures, list them, load them, and all are th
     await reopen(page);
     assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['APIC', 'BPIC', 'BPIC2']);
   }
+  await context.close();
+});
+
+// Holds back, in the tab it runs in, what the page does once an IndexedDB
+// transaction has completed, until window.release() is called; counts in
+// window.held the transactions held so far.
+function holdCompletions() {
+  let release;
+  const released = new Promise((r) => (release = r));
+  window.held = 0;
+  window.release = release;
+  const own = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, 'oncomplete');
+  Object.defineProperty(IDBTransaction.prototype, 'oncomplete', {
+    configurable: true,
+    get() {
+      return own.get.call(this);
+    },
+    set(f) {
+      this.addEventListener('complete', (e) => {
+        ++window.held;
+        released.then(() => f.call(this, e));
+      });
+    },
+  });
+}
+
+test('a tab that opens while another saves lists the picture saved meanwhile', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const a = await openPaint16(context, web.server.url);
+  const b = await context.newPage();
+  await b.addInitScript(holdCompletions);
+  await b.goto(web.server.url);
+  // B has read the stored pictures; what it does with them waits.
+  await b.waitForFunction(() => window.held > 0);
+  await saveAs(new TabInput(a), 'MEANWHI');
+  await b.evaluate(() => window.release());
+  await b.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+  await b.waitForSelector('#files a[data-picture="MEANWHI"]');
+  assert.deepEqual(await b.evaluate(() => window.paint16.files()), ['MEANWHI']);
+  await context.close();
+});
+
+test('the first Save asks the browser to keep the storage, and the page knows its answer', async () => {
+  const context = await web.browser.newContext({ viewport: kViewport });
+  const page = await openPaint16(context, web.server.url);
+  assert.equal(await page.evaluate(() => window.paint16.persistence), null);
+  await saveAs(new Input(page), 'KEPT');
+  await page.waitForFunction(() => ['granted', 'denied'].includes(window.paint16.persistence));
   await context.close();
 });
 
@@ -289,7 +285,8 @@ test('the pictures an earlier version kept open, and its stray scratch records a
   await page.evaluate(
     (b) =>
       new Promise((resolve, reject) => {
-        const r = indexedDB.open('/pictures');
+        const r = indexedDB.open('/pictures', 21);
+        r.onupgradeneeded = () => r.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
         r.onsuccess = () => {
           const t = r.result.transaction(['FILE_DATA'], 'readwrite');
           const store = t.objectStore('FILE_DATA');

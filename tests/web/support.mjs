@@ -2,7 +2,9 @@
 // the static server, the native program for comparison, and input given to
 // both in the same screen coordinates.
 import { spawn, spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  accessSync, constants, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, symlinkSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { after, before } from 'node:test';
@@ -61,20 +63,30 @@ export function launchWithProfile(profileDir, viewport = { width: 1000, height: 
   });
 }
 
-// Starts the static server on 127.0.0.1; stop() ends it by its process id.
-export async function startServer(root = webDir) {
-  const child = spawn(process.execPath, [join(here, 'server.mjs'), root, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+// Starts the static server on 127.0.0.1 with server.mjs's options; stop()
+// ends it by its process id. With '--log', `requests` holds its answers.
+export async function startServer(root = webDir, options = []) {
+  const child = spawn(process.execPath, [join(here, 'server.mjs'), root, '0', ...options], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const requests = [];
   const url = await new Promise((resolveUrl, reject) => {
     let text = '';
     child.stdout.on('data', (chunk) => {
       text += chunk;
-      const match = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (match) resolveUrl(match[0]);
+      const lines = text.split('\n');
+      text = lines.pop();
+      for (const line of lines) {
+        if (line.startsWith('{')) requests.push(JSON.parse(line));
+        const match = line.match(/^http:\/\/127\.0\.0\.1:\d+\/$/);
+        if (match) resolveUrl(match[0]);
+      }
     });
     child.on('exit', (code) => reject(new Error(`the server stopped with status ${code}`)));
   });
   return {
     url,
+    requests,
     stop() {
       process.kill(child.pid);
     },
@@ -264,4 +276,77 @@ export function firstDifference(a, b, width = 640) {
 
 export function temporaryDirectory() {
   return mkdtempSync(join(tmpdir(), 'paint16-web-'));
+}
+
+// A site whose files can be replaced while tabs have it open: the server
+// serves `root`, a link that serve() turns to another build at once.
+export class Site {
+  constructor() {
+    this.dir = temporaryDirectory();
+    this.root = join(this.dir, 'site');
+  }
+
+  serve(files) {
+    const link = join(this.dir, 'next');
+    symlinkSync(files, link);
+    renameSync(link, this.root);
+  }
+
+  remove() {
+    rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+// --- pictures drawn, saved and loaded through the screen, as a user does ---
+
+// The canvas interior of an RGB screen, where a loaded picture goes.
+export function interior(rgb) {
+  const rows = [];
+  for (let y = 41; y <= 399; ++y) rows.push(rgb.subarray((y * 640 + 71) * 3, (y * 640 + 620) * 3));
+  return Buffer.concat(rows);
+}
+
+// A filled rectangle in the colour of the swatch at `swatchX` (upper row),
+// then yellow pencil dots; a different swatch or place gives another picture.
+export async function drawSomething(input, swatchX = 217, from = [120, 60]) {
+  await input.click(swatchX, 420);
+  await input.click(25, 115);
+  await input.drag([from, [400, 300]]);
+  await input.click(127, 450);  // colour 15 ... 14
+  await input.click(55, 115);
+  await input.click(200, 200);
+}
+
+// Save As forgets the name, so the Save after it asks for one.
+export async function saveAs(input, name) {
+  await input.click(290, 30);
+  await input.click(220, 30);
+  await input.type(name);
+  await input.keys(['Enter'], [13]);
+}
+
+export async function load(input, name) {
+  await input.click(160, 30);
+  await input.type(name);
+  await input.keys(['Enter'], [13]);
+}
+
+export async function reopen(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+  await settled(page);
+}
+
+// Input to one of several tabs: the tab comes to the front first, as it
+// does for the user (the browser holds back the frames of tabs behind).
+export class TabInput extends Input {
+  async move(x, y) {
+    await this.page.bringToFront();
+    return super.move(x, y);
+  }
+
+  async keys(names, codes) {
+    await this.page.bringToFront();
+    return super.keys(names, codes);
+  }
 }

@@ -50,7 +50,7 @@ async function expectNativeScreen(script) {
   return native;
 }
 
-test('on a phone the screen fills the width, scaled by nearest neighbour, and suggests turning the phone', async () => {
+test('on a phone the screen fills the width, scaled by nearest neighbour, with no advice to turn the phone', async () => {
   const box = await page.locator('#screen').boundingBox();
   assert.ok(box.x >= 0 && box.x + box.width <= 390, `screen from ${box.x} to ${box.x + box.width}`);
   assert.ok(box.width >= 370, `screen ${box.width} wide`);
@@ -62,7 +62,9 @@ test('on a phone the screen fills the width, scaled by nearest neighbour, and su
     const colour = (shot.data[i] << 16) | (shot.data[i + 1] << 8) | shot.data[i + 2];
     if (!palette.has(colour)) assert.fail(`device pixel ${i / 4} is ${colour.toString(16)}, a blend`);
   }
-  assert.equal(await page.isVisible('#turn'), true);
+  // Turned sideways, a phone's browser leaves less height than the width it
+  // had upright, so the page no longer says that turning gives a larger screen.
+  assert.equal(await page.$('#turn'), null);
   // Every control of the page can be reached and is large enough for a finger.
   for (const control of await page.locator('#controls button, #controls input[type=text], #help-link').all()) {
     await control.scrollIntoViewIfNeeded();
@@ -71,9 +73,6 @@ test('on a phone the screen fills the width, scaled by nearest neighbour, and su
     assert.ok(b.x >= 0 && b.x + b.width <= 390, `${what} within the width`);
     assert.ok(b.width >= 24 && b.height >= 24, `${what} is ${b.width}x${b.height}`);
   }
-  // Turned sideways, the suggestion goes.
-  await page.setViewportSize({ width: 844, height: 390 });
-  await page.waitForFunction(() => document.getElementById('turn').hidden);
 });
 
 test('one finger draws; a second finger while it is down draws nothing', async () => {

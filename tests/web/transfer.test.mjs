@@ -218,6 +218,41 @@ test('a dropped PNG is imported and a dropped picture file uploaded, by the rule
   await context.close();
 });
 
+test('dropped files are taken each in turn, an image of another kind as its PNG, and what is no picture is refused', async () => {
+  const { context, page } = await freshPage();
+  const png = gradientPng(300, 200);
+  const picture = Buffer.alloc(197091, 4);
+  const jpeg = Buffer.from(await page.evaluate(async () => {
+    const surface = new OffscreenCanvas(64, 48);
+    const g = surface.getContext('2d');
+    g.fillStyle = '#0000aa';
+    g.fillRect(0, 0, 64, 48);
+    return Array.from(new Uint8Array(await (await surface.convertToBlob({ type: 'image/jpeg' })).arrayBuffer()));
+  }));
+  await dropFiles(page, [
+    { name: 'one.png', type: 'image/png', bytes: png },
+    { name: 'two', type: '', bytes: picture },
+    { name: 'pic.jpg', type: 'image/jpeg', bytes: jpeg },
+  ]);
+  await page.waitForFunction(() => /pic\.jpg/.test(document.getElementById('status').textContent));
+  assert.equal(await page.textContent('#status'), 'one stored; two stored; pic.jpg stored');
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['one', 'pic.jpg', 'two']);
+  assert.ok((await pagePicture(page, 'one')).equals(nativeImport(png, false)));
+  assert.ok((await pagePicture(page, 'two')).equals(picture));
+  // The JPEG's one colour is the palette's blue, whatever its artefacts.
+  const blue = [...(await pagePicture(page, 'pic.jpg'))].filter((b) => b === 1).length;
+  assert.equal(blue, 64 * 48);
+
+  for (const bytes of [Buffer.from('some notes, not a picture\n'), Buffer.alloc(197091, 200)]) {
+    await page.evaluate(() => (document.getElementById('status').textContent = ''));
+    await dropFiles(page, [{ name: 'notes', type: 'text/plain', bytes }]);
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    assert.match(await page.textContent('#status'), /notes is neither an image nor a picture file/);
+    assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['one', 'pic.jpg', 'two']);
+  }
+  await context.close();
+});
+
 test('paste imports the clipboard\'s image, Ctrl+V too while the program waits, and copy screen copies it', async () => {
   const { context, page } = await freshPage({ permissions: ['clipboard-read', 'clipboard-write'] });
   const input = new Input(page);

@@ -1,5 +1,6 @@
 // Picture files: the canvas interior as a pixel stream, column by column
-// (x 71..619 outside, y 41..399 inside), with no header; Save and Load.
+// (x 71..619 outside, y 41..399 inside), with no header; how they are
+// written, read and checked, on disk or in the browser's storage.
 #pragma once
 
 #include <cstddef>
@@ -48,22 +49,5 @@ struct PathPicture {
 // takes (a picture name of at most 7 characters, read as UTF-8) or the file
 // is not a whole picture.
 Result<PathPicture> read_picture_path(const std::string& path);
-// What Load shows once it has read a picture: `pixels` in the canvas
-// interior, and `name` current and in the name field.
-void show_picture(std::string_view name, std::span<const std::uint8_t> pixels);
-
-// Name entry in a prompt box that is already drawn: echoed in black from
-// the current position, ended by Enter or line feed; at most 7 keys kept.
-// The name is the keys up to the first code 0.
-std::string enter_name();
-
-// Save: asks for a name first when the picture has none ("noname"), then
-// writes the canvas interior under `filename`.
-void save();
-// Save, telling whether a picture file was written.
-bool save_picture();
-// Load: asks for a name and, when that file can be read, draws it into the
-// canvas interior and makes the name current; otherwise "File Not Found ".
-void load();
 
 }  // namespace paint16

@@ -1,0 +1,7 @@
+#include "base/session.h"
+
+namespace paint16 {
+
+Session session;
+
+}  // namespace paint16

@@ -71,7 +71,9 @@ std::optional<ImageSize> webp_size(const Bytes& b) {
     return ImageSize{std::int64_t{(bits & 0x3FFF) + 1}, std::int64_t{((bits >> 14) & 0x3FFF) + 1}};
   }
   if (starts(b, 12, "VP8X") && b.size() >= 30) {
-    return ImageSize{std::int64_t{(u32le(b, 24) & 0xFFFFFF) + 1}, std::int64_t{(u32le(b, 27) & 0xFFFFFF) + 1}};
+    // Two 24-bit fields, the second ending the 30 bytes tested for.
+    const std::uint32_t height = u16le(b, 27) | (std::uint32_t{b[29]} << 16);
+    return ImageSize{std::int64_t{(u32le(b, 24) & 0xFFFFFF) + 1}, std::int64_t{height + 1}};
   }
   return std::nullopt;
 }

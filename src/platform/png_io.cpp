@@ -152,7 +152,7 @@ struct PngSource {
   std::size_t prefix_left;
   std::size_t read(png_byte* to, std::size_t want) {
     const std::size_t first = std::min(want, prefix_left);
-    std::memcpy(to, prefix, first);
+    if (first != 0) std::memcpy(to, prefix, first);  // the prefix may be none at all
     prefix += first;
     prefix_left -= first;
     return first + (first < want ? std::fread(to + first, 1, want - first, file) : 0);

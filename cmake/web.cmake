@@ -53,7 +53,7 @@ set_target_properties(paint16_web PROPERTIES
 # Beside the program: the page's own files, the icons the install draws, the
 # service worker that keeps them all for offline use, named after what they
 # hold, and a gzipped copy of each file for servers that send those.
-set(PAINT16_WEB_FILES page_controls.js manifest.webmanifest)
+set(PAINT16_WEB_FILES page_controls.js share.js player.js manifest.webmanifest)
 set(PAINT16_WEB_ICON_SIZES 32 192 480)
 set(web_sources "")
 foreach(file ${PAINT16_WEB_FILES} sw.js)
@@ -66,7 +66,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${PAINT16_WEB_DIR} -DOUT=${PAINT16_WEB_OUTPUT}
           "-DFILES=${PAINT16_WEB_FILES}" "-DICON_SIZES=${PAINT16_WEB_ICON_SIZES}"
           -P ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
-  DEPENDS paint16_web icongen ${web_sources} ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
+  DEPENDS paint16_web paint16_player icongen ${web_sources} ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
   COMMENT "The page's files, icons, service worker and their gzipped copies"
   VERBATIM)
 add_custom_target(paint16_web_files ALL DEPENDS ${PAINT16_WEB_OUTPUT}/sw.js)
@@ -83,3 +83,26 @@ target_link_options(paint16_web PRIVATE
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/paint16_page.js"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/page_transfer.js"
   "SHELL:--shell-file ${PAINT16_WEB_DIR}/index.html")
+
+# The page's session player: a second program that replays shared sessions,
+# loaded only when one is opened. Its picture store keeps nothing: its
+# pictures stay in its own memory.
+add_executable(paint16_player src/player_main.cpp)
+target_link_libraries(paint16_player PRIVATE paint16_shell paint16_devices)
+paint16_warnings(paint16_player)
+set_target_properties(paint16_player PROPERTIES
+  OUTPUT_NAME session_player
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
+  LINK_DEPENDS "${PAINT16_WEB_DIR}/player_store.js")
+target_link_options(paint16_player PRIVATE
+  --no-entry
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sMODULARIZE=1
+  -sEXPORT_NAME=Paint16SessionPlayer
+  -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,HEAPU8,UTF8ToString
+  "SHELL:--pre-js ${PAINT16_WEB_DIR}/player_store.js")

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "cli.h"
+#include "devices/link_text.h"
 #include "io/picture_file.h"
+#include "link_replay.h"
 #include "menu/png_exchange.h"
 #include "platform/device.h"
 #include "devices/message_box.h"
@@ -125,8 +127,13 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
   return status;
 }
 
-int run_replay(const CommandLine& line, const PathPicture* picture) {
-  Result<std::unique_ptr<ReplayDevice>> parsed = ReplayDevice::from_file(line.replay_script, line.screenshot);
+int run_replay(const CommandLine& line, const PathPicture* picture, LinkReplay* link) {
+  Result<std::unique_ptr<ReplayDevice>> parsed = fail("");
+  if (link != nullptr) {
+    parsed = std::move(link->device);
+  } else {
+    parsed = ReplayDevice::from_file(line.replay_script, line.screenshot);
+  }
   if (!parsed) {
     std::cerr << parsed.message() << '\n';
     return kStatusBadUsage;
@@ -134,6 +141,12 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   std::unique_ptr<ReplayDevice> replay = std::move(*parsed);
   const ReplayDevice* script = replay.get();
   std::string timelapse_path = line.timelapse;
+  // A link replays in its own directory, as a picture's path takes the session to the picture's.
+  PathPicture link_place;
+  if (link != nullptr) {
+    link_place.directory = link->directory;
+    picture = link->opened ? &*link->opened : &link_place;
+  }
   if (picture != nullptr) {
     std::error_code failed;
     const std::filesystem::path here = std::filesystem::current_path(failed);
@@ -156,9 +169,10 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
     set_step_listener([timelapse] { timelapse->step_ended(); });
     device = std::move(frames);
   }
+  if (link != nullptr && link->opened) link->opened->directory = link->directory;
   if (!enter_picture_directory(picture)) return kStatusBadUsage;
   // A screenshot that could not be written fails the replay, Exit or not.
-  int status = run_session(std::move(device), picture);
+  int status = run_session(std::move(device), picture == &link_place ? nullptr : picture);
   if (script->shot_failed()) status = kStatusBadUsage;
   if (timelapse != nullptr) {
     set_step_listener(nullptr);
@@ -175,6 +189,29 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
                  script->key_reads());
   }
   set_device(nullptr);
+  return status;
+}
+
+// A replay of a script, or of a session link (given, or in a file).
+int run_replay_or_link(const CommandLine& line, const PathPicture* picture) {
+  const Result<std::string> link_text = link_of_argument(line.replay_script);
+  if (!link_text) {
+    std::cerr << "paint16: " << link_text.message() << '\n';
+    return kStatusBadUsage;
+  }
+  if (link_text->empty()) return run_replay(line, picture, nullptr);
+  if (picture != nullptr) {
+    std::cerr << "paint16: PICTURE \"" << *line.picture << "\" cannot be combined with a link, which carries its pictures\n";
+    return kStatusBadUsage;
+  }
+  Result<LinkReplay> link = open_link_replay(*link_text, line.screenshot);
+  if (!link) {
+    std::cerr << "paint16: " << link.message() << '\n';
+    return kStatusBadUsage;
+  }
+  const int status = run_replay(line, nullptr, &*link);
+  // The session has left the directory for good; the program goes back to where it started.
+  close_link_replay(*link);
   return status;
 }
 
@@ -215,7 +252,17 @@ int main(int argc, char** argv) {
       std::cout << "paint16 " << PAINT16_VERSION << '\n';
       return 0;
     case Mode::kReplay:
-      return run_replay(line, opened);
+      return run_replay_or_link(line, opened);
+    case Mode::kLink: {
+      const Result<std::string> link =
+          make_link(line.link_script, line.link_pictures, line.link_page.empty() ? kDefaultLinkPage : line.link_page);
+      if (!link) {
+        std::cerr << "paint16: " << link.message() << '\n';
+        return kStatusBadUsage;
+      }
+      std::cout << *link << '\n';
+      return 0;
+    }
     case Mode::kWindow:
       return run_window(line, opened);
     case Mode::kExport:

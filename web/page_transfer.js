@@ -182,6 +182,8 @@ var Paint16Transfer = (function () {
       depth = 0;
       show(false);
       const files = Array.from(e.dataTransfer.files);
+      // A recording or a session file opens in the session player (web/player.js).
+      if (files.length === 1 && window.Paint16Player && (await Paint16Player.takeDroppedFile(files[0]))) return;
       if (files.length) await takeDroppedFiles(files);
     });
   }
@@ -216,7 +218,8 @@ var Paint16Transfer = (function () {
     on('copy-screen', copyScreen);
   }
 
-  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save };
+  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save,
+    gifOfFrames: (bytes) => encodeGif(parseFrames(bytes)) };
 })();
 
 Paint16Transfer.attach();

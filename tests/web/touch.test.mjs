@@ -111,6 +111,17 @@ test('a two-finger tap is the right button and ends Clip; a pinch is no tap', as
   assert.notEqual(firstDifference(native.screen.rgb, withoutTap.screen.rgb), null);
 });
 
+test('a pinch draws nothing, however late the second finger comes', async () => {
+  await tap(25, 55);  // pencil
+  const before = await recording();
+  // The first finger rests 400 ms before the second lands; then they move apart.
+  await touches([[[1, 300, 250]], [[1, 300, 250], [2, 320, 260]], [[1, 250, 220], [2, 380, 300]], [[1, 200, 190], [2, 440, 340]]], 400);
+  const script = await recording();
+  assert.ok(!mouseLines(script.slice(before.length)).some(([, , b]) => b !== 0), script.slice(before.length));
+  await expectNativeScreen(script);
+  assert.equal(firstDifference(await shownScreen(page), replayNatively(before).screen.rgb), null, 'something was drawn');
+});
+
 test('the undo and redo buttons give what Ctrl+Z and Ctrl+Y give', async () => {
   await tap(55, 55);  // line
   await touches([[[1, 150, 100]], [[1, 300, 200]], [[1, 450, 300]]]);

@@ -23,6 +23,7 @@
 #include "platform/picture_store.h"
 #include "platform/png_io.h"
 #include "devices/timelapse_device.h"
+#include "devices/timelapse_gif.h"
 #include "devices/web_device.h"
 #include "shell/main_loop.h"
 #include "io/file_io.h"
@@ -69,25 +70,12 @@ std::vector<std::string> picture_names() {
 
 PageAnswer failed(std::string message) { return {false, std::move(message)}; }
 
-// The frames of the session's timelapse so far, for the page's GIF encoder:
-// the palette's 16 colours as RGB bytes, then for each frame its
-// rectangle's corners (included) and its delay in milliseconds as five
-// little-endian 32-bit numbers, and its pixels row by row.
-PageAnswer write_timelapse_frames(const TimelapseDevice& timelapse, const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  for (const Rgb& c : kPalette) bytes.insert(bytes.end(), {c.r, c.g, c.b});
-  const auto put = [&bytes](int v) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> shift));
-  };
-  for (const TimelapseFrame& frame : timelapse.finished_frames()) {
-    put(frame.rect.x1);
-    put(frame.rect.y1);
-    put(frame.rect.x2);
-    put(frame.rect.y2);
-    put(frame.delay_ms);
-    bytes.insert(bytes.end(), frame.pixels.begin(), frame.pixels.end());
-  }
-  if (const Status written = write_output_file(path, bytes, /*sync=*/false); !written) return failed(written.message());
+// The session's timelapse so far, the GIF that --timelapse writes of the
+// same frames, encoded on the page's one thread.
+PageAnswer write_timelapse_gif(const TimelapseDevice& timelapse, const std::string& path) {
+  std::vector<std::uint8_t> gif;
+  encode_timelapse_gif(timelapse.finished_frames(), &gif, /*workers=*/0);
+  if (const Status written = write_output_file(path, gif, /*sync=*/false); !written) return failed(written.message());
   return {true, path};
 }
 
@@ -130,7 +118,7 @@ PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, con
     if (!imported) return failed(imported.message());
     return {true, w[2]};
   }
-  if (verb == "timelapse" && w.size() == 2) return write_timelapse_frames(timelapse, w[1]);
+  if (verb == "timelapse" && w.size() == 2) return write_timelapse_gif(timelapse, w[1]);
   if (verb == "screenshot" && w.size() == 2) {
     if (const Status written = write_screenshot(w[1]); !written) return failed(written.message());
     return {true, w[1]};

@@ -5,10 +5,16 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/geometry.h"
 
 namespace paint16 {
+
+// The screen: 640 by 480 pixels of one palette index each.
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
 // The canvas bounds, black frame included.
 inline constexpr Rect kCanvas{70, 40, 620, 400};

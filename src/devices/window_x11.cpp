@@ -12,6 +12,8 @@
 namespace paint16 {
 namespace {
 
+// At file scope, as Xlib's error callbacks and the signal handlers reach
+// them, and no session does.
 // Xlib would call exit() on a broken connection, and the destructors run at
 // exit would then wait on the dead connection for ever. Told to carry on
 // instead, Xlib answers every later call at once, and the device stops.

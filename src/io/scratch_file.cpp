@@ -42,6 +42,9 @@ struct ScratchDirectory {
   Leftover file_marks[kScratchCount] = {kNoLeftover, kNoLeftover, kNoLeftover};
 };
 
+// The process's, not a session's: one directory serves every session of
+// the program, a forked child must tell that it is not its own, and the
+// removal at exit finds it here.
 ScratchDirectory scratch;
 
 // `base` when it is a directory that belongs to this user alone (mode

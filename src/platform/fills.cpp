@@ -16,8 +16,8 @@ using namespace graphics_internal;
 void setfillstyle(int style, int c) {
   // An unknown style leaves the fill as it was rather than read past the table.
   if (style < 0 || style >= kFillStyleCount) return;
-  state.fill_style = style;
-  state.fill_colour = c & kColourMask;
+  session.graphics.fill_style = style;
+  session.graphics.fill_colour = c & kColourMask;
 }
 
 void bar(int left, int top, int right, int bottom) {
@@ -38,7 +38,7 @@ void floodfill(int x, int y, int border) {
   border &= kColourMask;
   if (!on_screen(x, y) || pixel_at(x, y) == border) return;
 
-  std::vector<std::uint8_t> inside(state.pixels.size(), 0);
+  std::vector<std::uint8_t> inside(session.graphics.pixels.size(), 0);
   auto index = [](int px, int py) { return static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px); };
   int top = y;
   int bottom = y;

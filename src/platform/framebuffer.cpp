@@ -19,10 +19,8 @@ const std::array<Rgb, 16> kPalette = {{
 
 namespace graphics_internal {
 
-GraphicsState state;
-
 void note_changed(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-  ++state.generation;
+  ++session.graphics.generation;
   x1 = std::max<std::int64_t>(x1, 0);
   y1 = std::max<std::int64_t>(y1, 0);
   x2 = std::min<std::int64_t>(x2, kScreenWidth - 1);
@@ -37,16 +35,16 @@ void note_changed(const Rect& r) { note_changed(r.x1, r.y1, r.x2, r.y2); }
 
 using namespace graphics_internal;
 
-const Framebuffer& framebuffer() { return state.pixels; }
-std::uint64_t frame_generation() { return state.generation; }
+const Framebuffer& framebuffer() { return session.graphics.pixels; }
+std::uint64_t frame_generation() { return session.graphics.generation; }
 
 namespace {
 
 // Gives every open account its share of what changed since the last time.
 void share_changes() {
-  if (state.changed.empty()) return;
-  for (std::size_t i = 0; i < state.account_count; ++i) *state.accounts[i] = state.accounts[i]->united(state.changed);
-  state.changed = kNothingChanged;
+  if (session.graphics.changed.empty()) return;
+  for (std::size_t i = 0; i < session.graphics.account_count; ++i) *session.graphics.accounts[i] = session.graphics.accounts[i]->united(session.graphics.changed);
+  session.graphics.changed = kNothingChanged;
 }
 
 }  // namespace
@@ -56,8 +54,8 @@ void ChangeAccount::open() {
   changed_ = kEmptyRect;
   if (open_) return;
   // More accounts than the program has readers is a fault in the program.
-  if (state.account_count == kMaxChangeAccounts) std::abort();
-  state.accounts[state.account_count++] = &changed_;
+  if (session.graphics.account_count == kMaxChangeAccounts) std::abort();
+  session.graphics.accounts[session.graphics.account_count++] = &changed_;
   open_ = true;
 }
 
@@ -65,9 +63,9 @@ void ChangeAccount::close() {
   if (!open_) return;
   open_ = false;
   changed_ = kEmptyRect;
-  const auto end = state.accounts.begin() + static_cast<std::ptrdiff_t>(state.account_count);
-  std::remove(state.accounts.begin(), end, &changed_);
-  --state.account_count;
+  const auto end = session.graphics.accounts.begin() + static_cast<std::ptrdiff_t>(session.graphics.account_count);
+  std::remove(session.graphics.accounts.begin(), end, &changed_);
+  --session.graphics.account_count;
 }
 
 bool ChangeAccount::take(Rect* r) {
@@ -175,9 +173,9 @@ Rect bounding_difference(const Framebuffer& screen_a, const Framebuffer& screen_
 }
 
 void initgraph(int* /*driver*/, int* /*mode*/, const char* /*path*/) {
-  state.colour = WHITE;
-  state.fill_style = SOLID_FILL;
-  state.fill_colour = WHITE;
+  session.graphics.colour = WHITE;
+  session.graphics.fill_style = SOLID_FILL;
+  session.graphics.fill_colour = WHITE;
   cleardevice();
 }
 
@@ -186,15 +184,15 @@ void closegraph() {
 }
 
 void cleardevice() {
-  state.pixels.fill(BLACK);
-  state.x = 0;
-  state.y = 0;
+  session.graphics.pixels.fill(BLACK);
+  session.graphics.x = 0;
+  session.graphics.y = 0;
   note_changed(0, 0, kScreenWidth - 1, kScreenHeight - 1);
 }
 
 void clearviewport() { cleardevice(); }
 
-void setcolor(int c) { state.colour = c & kColourMask; }
-int getcolor() { return state.colour; }
+void setcolor(int c) { session.graphics.colour = c & kColourMask; }
+int getcolor() { return session.graphics.colour; }
 
 }  // namespace paint16

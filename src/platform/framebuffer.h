@@ -7,11 +7,11 @@
 #include <span>
 
 #include "base/geometry.h"
+#include "base/change_account.h"
+#include "base/layout.h"
 
 namespace paint16 {
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
 // The whole screen, corners included.
 inline constexpr Rect kScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
@@ -25,8 +25,6 @@ struct Rgb { std::uint8_t r, g, b; };
 // RGB of each palette index, for the window and the screenshots.
 extern const std::array<Rgb, 16> kPalette;
 
-using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
-
 // The screen itself, row-major, one palette index per byte, for the devices
 // to present; every change goes through the graphics layer's routines.
 const Framebuffer& framebuffer();
@@ -34,30 +32,8 @@ const Framebuffer& framebuffer();
 std::uint64_t frame_generation();
 
 // An account of the changes to the framebuffer, for whoever needs to know
-// what changed since they last looked: each opens one of its own and reads
-// it, and the graphics layer does not know who they are. The graphics layer
-// holds on to an open account, so it is neither copied nor moved.
-class ChangeAccount {
- public:
-  ChangeAccount() = default;  // closed: it counts nothing until opened
-  ~ChangeAccount() { close(); }
-  ChangeAccount(const ChangeAccount&) = delete;
-  ChangeAccount& operator=(const ChangeAccount&) = delete;
-
-  // Counts every change from now on and none before; an open account is emptied.
-  void open();
-  void close();
-  bool is_open() const { return open_; }
-  // The bounding rectangle of every change counted since the account was
-  // opened or last taken, corners included; false when nothing changed.
-  bool take(Rect* r);
-  // What take would give, the account left as it is.
-  bool peek(Rect* r) const;
-
- private:
-  Rect changed_ = kEmptyRect;
-  bool open_ = false;
-};
+// what changed since they last looked, is a ChangeAccount
+// (base/change_account.h); its routines are the graphics layer's.
 
 // The smallest rectangle that holds every pixel of r (on the screen) in which
 // screens a and b differ, the pixels of `left_out` aside; empty when none

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/session.h"
 #include "platform/graphics.h"
 
 namespace paint16::graphics_internal {
@@ -32,48 +33,21 @@ inline constexpr std::uint8_t kFillPatterns[kFillStyleCount][kPatternSize] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CLOSE_DOT_FILL
 };
 
-// What changed when nothing has: empty, and any rectangle widens it to
-// itself with no test of its own, as the rasterizers' every pixel does.
-inline constexpr Rect kNothingChanged{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                                      std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
-
-// The most change accounts open at once, well above the readers a session has.
-inline constexpr std::size_t kMaxChangeAccounts = 8;
-
-// Everything the graphics layer remembers between calls.
-struct GraphicsState {
-  Framebuffer pixels{};
-  std::uint64_t generation = 0;
-  // What changed since the open accounts last took their share of it: a
-  // change grows one rectangle, however many accounts are open.
-  Rect changed = kNothingChanged;
-  std::array<Rect*, kMaxChangeAccounts> accounts{};  // the open accounts' rectangles
-  std::size_t account_count = 0;
-  int colour = WHITE;
-  int fill_style = SOLID_FILL;
-  int fill_colour = WHITE;
-  int x = 0;
-  int y = 0;
-};
-
-// Defined with the framebuffer.
-extern GraphicsState state;
-
 inline std::uint8_t& pixel_at(int x, int y) {
-  return state.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)];
+  return session.graphics.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)];
 }
 
 inline std::uint8_t pattern_colour(int x, int y) {
-  const std::uint8_t row = kFillPatterns[state.fill_style][y & (kPatternSize - 1)];
+  const std::uint8_t row = kFillPatterns[session.graphics.fill_style][y & (kPatternSize - 1)];
   const bool set = (row >> (kPatternSize - 1 - (x & (kPatternSize - 1)))) & 1;
-  return set ? static_cast<std::uint8_t>(state.fill_colour) : std::uint8_t{BLACK};
+  return set ? static_cast<std::uint8_t>(session.graphics.fill_colour) : std::uint8_t{BLACK};
 }
 
 // Widens what changed by r, which lies on the screen. A side is written only
 // when it moves: most pixels move none, and four plain stores would be
 // merged into one wide store that the next pixel's narrow loads wait on.
 inline void note_changed_on_screen(const Rect& r) {
-  Rect& c = state.changed;
+  Rect& c = session.graphics.changed;
   if (r.x1 < c.x1) c.x1 = r.x1;
   if (r.y1 < c.y1) c.y1 = r.y1;
   if (r.x2 > c.x2) c.x2 = r.x2;
@@ -87,13 +61,13 @@ void note_changed(const Rect& r);
 
 // The same for one pixel on the screen: the rasterizers' common case.
 inline void note_changed_pixel(int x, int y) {
-  ++state.generation;
-  if (!state.changed.contains(x, y)) note_changed_on_screen({x, y, x, y});
+  ++session.graphics.generation;
+  if (!session.graphics.changed.contains(x, y)) note_changed_on_screen({x, y, x, y});
 }
 
 // Sets a pixel in the drawing colour; the caller notes the change.
 inline void plot(int x, int y) {
-  if (on_screen(x, y)) pixel_at(x, y) = static_cast<std::uint8_t>(state.colour);
+  if (on_screen(x, y)) pixel_at(x, y) = static_cast<std::uint8_t>(session.graphics.colour);
 }
 
 // Fills row y from x1 to x2 (x1 <= x2, both included) with the fill pattern.
@@ -104,11 +78,13 @@ inline void fill_span(int x1, int x2, int y) {
   x2 = std::min(x2, kScreenWidth - 1);
   // The row of the pattern and the colour held apart from the state, which
   // the pixels written could alias.
-  const std::uint8_t row = kFillPatterns[state.fill_style][y & (kPatternSize - 1)];
-  const auto colour = static_cast<std::uint8_t>(state.fill_colour);
+  const std::uint8_t row = kFillPatterns[session.graphics.fill_style][y & (kPatternSize - 1)];
+  const auto colour = static_cast<std::uint8_t>(session.graphics.fill_colour);
+  // A mask, not a choice: a branch on each bit of the pattern runs at the
+  // mercy of where the loop lands in the program.
   for (int x = x1; x <= x2; ++x) {
-    const bool set = (row >> (kPatternSize - 1 - (x & (kPatternSize - 1)))) & 1;
-    pixel_at(x, y) = set ? colour : std::uint8_t{BLACK};
+    const auto set = static_cast<std::uint8_t>((row >> (kPatternSize - 1 - (x & (kPatternSize - 1)))) & 1);
+    pixel_at(x, y) = static_cast<std::uint8_t>(colour & (0 - set));  // BLACK where the bit is clear
   }
 }
 

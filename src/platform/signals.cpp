@@ -29,6 +29,7 @@ struct Slot {
   char name[NAME_MAX + 1] = {};
 };
 
+// At file scope, as the signal handler reaches them.
 Slot slots[16];
 
 // The session's own handler, when one is registered.
@@ -69,6 +70,7 @@ extern "C" void on_ending_signal(int sig) {
 // The ending signals ignored when the program first took over its
 // signals (nohup, a parent's choice): they stay ignored, whoever handles
 // the others.
+// The process's, not a session's: noted once, before any handler is set.
 bool ignored_from_start[std::size(kEndingSignals)] = {};
 bool start_noted = false;
 

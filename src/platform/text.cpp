@@ -27,16 +27,16 @@ void outtextxy(int x, int y, std::string_view s) {
 }
 
 void moveto(int x, int y) {
-  state.x = x;
-  state.y = y;
+  session.graphics.x = x;
+  session.graphics.y = y;
 }
 
 void outtext(std::string_view s) {
-  outtextxy(state.x, state.y, s);
-  state.x += static_cast<int>(s.size()) * kGlyphSize;
+  outtextxy(session.graphics.x, session.graphics.y, s);
+  session.graphics.x += static_cast<int>(s.size()) * kGlyphSize;
 }
 
-int getx() { return state.x; }
-int gety() { return state.y; }
+int getx() { return session.graphics.x; }
+int gety() { return session.graphics.y; }
 
 }  // namespace paint16

@@ -1,4 +1,5 @@
-// Fuzzes --import: a PNG of fuzzed bytes turned into a picture file.
+// Fuzzes --import: an image file of fuzzed bytes (PNG or any other kind it
+// reads) turned into a picture file.
 #include <unistd.h>
 
 #include <cstdint>

@@ -130,18 +130,23 @@ test('images with transparency, and of other kinds, import as --import makes the
     { name: 'alpha.png', type: 'image/png', bytes: PNG.sync.write(png) },
     { name: 'stripes.bmp', type: 'image/bmp', bytes: bmpOf(120, 80, (x, y) => [x * 2, y * 3, (x + y) % 256]) },
   ];
-  for (const [i, c] of cases.entries()) {
+  // Each replaces the picture IMPORT, as the page keeps every picture it stores.
+  for (const c of cases) {
     const dir = directory();
     writeFileSync(join(dir, c.name), c.bytes);
-    const run = runNatively(['--import', c.name, 'KIND' + i, '--dither'], dir);
+    const run = runNatively(['--import', c.name, 'IMPORT', '--dither'], dir);
     assert.equal(run.status, 0, run.stderr);
-    await setName('KIND' + i);
+    const expected = Array.from(directoryFiles(dir).IMPORT);
+    await setName('IMPORT');
     await page.check('#dither');
     await page.setInputFiles('#import', { name: c.name, mimeType: c.type, buffer: c.bytes });
-    await page.waitForSelector(`#files a[data-picture="KIND${i}"]`);
+    const same = (want) => {
+      const got = window.paint16.readPicture('IMPORT');
+      return got && got.length === want.length && got.every((v, i) => v === want[i]);
+    };
+    await page.waitForFunction(same, expected, { timeout: 10000 }).catch(() => {});
     await page.uncheck('#dither');
-    const imported = Buffer.from(await page.evaluate((n) => Array.from(window.paint16.readPicture(n)), 'KIND' + i));
-    assert.ok(imported.equals(directoryFiles(dir)['KIND' + i]), c.name);
+    assert.ok(await page.evaluate(same, expected), c.name);
   }
 });
 

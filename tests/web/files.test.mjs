@@ -175,7 +175,7 @@ test('after Exit the page says so and still lists and hands out the pictures', a
   await input.click(585, 30);
   await page.waitForFunction(() => window.paint16.sessionStatus === 1);
   assert.match(await page.textContent('#ended'), /ended/);
-  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['GREEN', 'IMPORT', 'KIND0', 'KIND1', 'PIC']);
+  assert.deepEqual(await page.evaluate(() => window.paint16.files()), ['GREEN', 'IMPORT', 'PIC']);
   const back = await download(() => page.click('#files a[data-picture="GREEN"]'));
   assert.ok(back.equals(nativePicture()));
 });

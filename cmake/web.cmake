@@ -37,12 +37,6 @@ endforeach()
 add_subdirectory(src)
 
 set(PAINT16_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
-# The page's GIF encoder, from npm with web/package-lock.json: `make web`
-# installs it in web/node_modules before building.
-set(PAINT16_GIF_ENCODER ${PAINT16_WEB_DIR}/node_modules/omggif/omggif.js)
-if(NOT EXISTS ${PAINT16_GIF_ENCODER})
-  message(FATAL_ERROR "${PAINT16_GIF_ENCODER} is missing: run `npm ci` in web/ (`make web` does)")
-endif()
 # The release the page's records name, so that no page replaces what a later
 # release stored (web/picture_store.js).
 set(PAINT16_PAGE_RELEASE ${CMAKE_BINARY_DIR}/page_release.js)
@@ -54,7 +48,7 @@ set_target_properties(paint16_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
-  LINK_DEPENDS "${PAINT16_PAGE_RELEASE};${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js;${PAINT16_GIF_ENCODER}")
+  LINK_DEPENDS "${PAINT16_PAGE_RELEASE};${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js")
 
 # Beside the program: the page's own files, the icons the install draws, the
 # service worker that keeps them all for offline use, named after what they
@@ -86,7 +80,6 @@ target_link_options(paint16_web PRIVATE
   -sMINIFY_HTML=0
   "SHELL:--pre-js ${PAINT16_PAGE_RELEASE}"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/picture_store.js"
-  "SHELL:--pre-js ${PAINT16_GIF_ENCODER}"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/paint16_page.js"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/page_transfer.js"
   "SHELL:--shell-file ${PAINT16_WEB_DIR}/index.html")

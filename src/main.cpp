@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "devices/timelapse_gif.h"
 #include "devices/window_device.h"
 #include "history/undo_history.h"
+#include "platform/output_file.h"
 #include "platform/signals.h"
 #include "shell/main_loop.h"
 #include "io/scratch_file.h"
@@ -155,11 +157,14 @@ int run_replay(const CommandLine& line, const PathPicture* picture, LinkReplay* 
   }
   std::unique_ptr<Device> device = std::move(replay);
   TimelapseDevice* timelapse = nullptr;
-  std::optional<TimelapseGif> gif;  // compressed while the session replays
-  if (!line.timelapse.empty()) {
-    gif.emplace();
+  OutputFile gif_file;
+  Status gif_opened = done();
+  std::optional<TimelapseGif> gif;  // compressed and written while the session replays
+  if (!line.timelapse.empty()) gif_opened = gif_file.open(timelapse_path);
+  if (!line.timelapse.empty() && gif_opened) {
+    gif.emplace([&gif_file](std::span<const std::uint8_t> bytes) { gif_file.write(bytes); });
     auto frames = std::make_unique<TimelapseDevice>(std::move(device), line.timelapse_delay_ms, line.timelapse_reads,
-                                                    [&gif](TimelapseFrame&& frame) { gif->add(std::move(frame)); });
+                                                    [&gif](TimelapseFrame&& frame) { gif->add(frame); });
     timelapse = frames.get();
     set_step_listener([timelapse] { timelapse->step_ended(); });
     device = std::move(frames);
@@ -172,10 +177,12 @@ int run_replay(const CommandLine& line, const PathPicture* picture, LinkReplay* 
   if (timelapse != nullptr) {
     set_step_listener(nullptr);
     timelapse->finish();
-    if (const Status written = write_timelapse_gif(timelapse_path, *gif); !written) {
-      std::cerr << "paint16: " << written.message() << '\n';
-      status = kStatusBadUsage;
-    }
+    gif->finish();
+    gif_opened = gif_file.commit(/*sync=*/false);
+  }
+  if (!gif_opened) {
+    std::cerr << "paint16: " << gif_opened.message() << '\n';
+    status = kStatusBadUsage;
   }
   if (line.stats) {
     std::fprintf(stderr, "paint16: %zu mouse reads, %zu key reads\n", script->mouse_reads(),

@@ -19,6 +19,7 @@
 #include "devices/replay_device.h"
 #include "devices/session_link.h"
 #include "devices/timelapse_device.h"
+#include "devices/timelapse_gif.h"
 #include "history/undo_history.h"
 #include "io/pixel_stream.h"
 #include "io/scratch_file.h"
@@ -43,7 +44,7 @@ struct Player {
   std::string message;
   std::vector<std::uint8_t> rgba;     // the screen
   std::vector<std::uint8_t> picture;  // the canvas as a picture file
-  std::vector<std::uint8_t> frames;   // the timelapse, for the page's GIF encoder
+  std::vector<std::uint8_t> gif;      // the timelapse, as --timelapse writes it
 };
 Player player;
 
@@ -114,7 +115,8 @@ bool replay(std::uint64_t reads, bool steps, bool frames) {
   keep_screen();
   if (timelapse != nullptr) {
     timelapse->finish();
-    player.frames = frames_for_page(timelapse->finished_frames());
+    player.gif.clear();
+    encode_timelapse_gif(timelapse->finished_frames(), &player.gif, /*workers=*/0);
   }
   set_device(nullptr);
   remove_scratch_directory();
@@ -170,10 +172,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* player_show(double reads) {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* player_picture() { return player.picture.data(); }
 EMSCRIPTEN_KEEPALIVE int player_picture_size() { return static_cast<int>(player.picture.size()); }
 
-// The whole session's timelapse frames; their size in player_frames_size().
+// The whole session's timelapse GIF; its size in player_gif_size().
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* player_timelapse() {
-  return replay(player.reads, false, true) ? player.frames.data() : nullptr;
+  return replay(player.reads, false, true) ? player.gif.data() : nullptr;
 }
-EMSCRIPTEN_KEEPALIVE int player_frames_size() { return static_cast<int>(player.frames.size()); }
+EMSCRIPTEN_KEEPALIVE int player_gif_size() { return static_cast<int>(player.gif.size()); }
 
 }  // extern "C"

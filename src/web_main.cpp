@@ -25,6 +25,7 @@
 #include "platform/png_io.h"
 #include "devices/session_link.h"
 #include "devices/timelapse_device.h"
+#include "devices/timelapse_gif.h"
 #include "devices/web_device.h"
 #include "shell/main_loop.h"
 #include "io/file_io.h"
@@ -118,10 +119,12 @@ std::optional<PathPicture> take_opening_picture() {
   return picture;
 }
 
-// The frames of the session's timelapse so far, for the page's GIF encoder.
-PageAnswer write_timelapse_frames(const TimelapseDevice& timelapse, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = frames_for_page(timelapse.finished_frames());
-  if (const Status written = write_output_file(path, bytes, /*sync=*/false); !written) return failed(written.message());
+// The session's timelapse so far, the GIF that --timelapse writes of the
+// same frames, encoded on the page's one thread.
+PageAnswer write_timelapse_gif(const TimelapseDevice& timelapse, const std::string& path) {
+  std::vector<std::uint8_t> gif;
+  encode_timelapse_gif(timelapse.finished_frames(), &gif, /*workers=*/0);
+  if (const Status written = write_output_file(path, gif, /*sync=*/false); !written) return failed(written.message());
   return {true, path};
 }
 
@@ -164,7 +167,7 @@ PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, con
     if (!imported) return failed(imported.message());
     return {true, w[2]};
   }
-  if (verb == "timelapse" && w.size() == 2) return write_timelapse_frames(timelapse, w[1]);
+  if (verb == "timelapse" && w.size() == 2) return write_timelapse_gif(timelapse, w[1]);
   if (verb == "link" && w.size() == 2) return write_link_payload(device, w[1]);
   if (verb == "screenshot" && w.size() == 2) {
     if (const Status written = write_screenshot(w[1]); !written) return failed(written.message());

@@ -216,9 +216,9 @@ var Paint16Player = (function () {
       pageStatus('No timelapse: ' + (await message()));
       return;
     }
-    const size = await call('player_frames_size');
-    const frames = module.HEAPU8.slice(at, at + size);
-    Paint16Transfer.save(Paint16Transfer.gifOfFrames(frames), 'paint16-session.gif', 'image/gif');
+    const size = await call('player_gif_size');
+    const gif = module.HEAPU8.slice(at, at + size);
+    Paint16Transfer.save(gif, 'paint16-session.gif', 'image/gif');
     // The timelapse replayed the whole session: the screen shown is to be drawn again.
     const back = shown;
     shown = -1;

@@ -27,6 +27,10 @@ namespace paint16 {
 inline constexpr int kTimelapseDelayMs = 100;
 inline constexpr int kTimelapseLastFrameMs = 2000;
 
+// Added to a frame's pixel that the frames before it show already, in that
+// colour: the GIF may draw it, or leave it as it is, whichever compresses better.
+inline constexpr std::uint8_t kTimelapseUnchanged = 0x10;
+
 // One frame: the pixels of `rect` (corners included) row by row, drawn over
 // the frames before it, then shown for delay_ms.
 struct TimelapseFrame {
@@ -37,12 +41,6 @@ struct TimelapseFrame {
 
 // Where the frames go when they are not kept, in their order.
 using TimelapseSink = std::function<void(TimelapseFrame&&)>;
-
-// Frames as the page's GIF encoder takes them: the palette's 16 colours as
-// RGB bytes, then for each frame its rectangle's corners (included) and its
-// delay in milliseconds as five little-endian 32-bit numbers, and its pixels
-// row by row.
-std::vector<std::uint8_t> frames_for_page(const std::vector<TimelapseFrame>& frames);
 
 class TimelapseDevice : public Device {
  public:

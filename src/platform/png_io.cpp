@@ -152,9 +152,11 @@ struct PngSource {
   std::size_t prefix_left;
   std::size_t read(png_byte* to, std::size_t want) {
     const std::size_t first = std::min(want, prefix_left);
-    if (first > 0) std::memcpy(to, prefix, first);  // no prefix at all is a null pointer
-    prefix += first;
-    prefix_left -= first;
+    if (first > 0) {  // no prefix may be a null pointer
+      std::memcpy(to, prefix, first);
+      prefix += first;
+      prefix_left -= first;
+    }
     return first + (first < want ? std::fread(to + first, 1, want - first, file) : 0);
   }
 };

@@ -218,8 +218,7 @@ var Paint16Transfer = (function () {
     on('copy-screen', copyScreen);
   }
 
-  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save,
-    gifOfFrames: (bytes) => encodeGif(parseFrames(bytes)) };
+  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save };
 })();
 
 Paint16Transfer.attach();

@@ -113,11 +113,16 @@ var Paint16Player = (function () {
     return open(payload);
   }
 
-  // A dropped file that is text (a recording or a session file) opens in the
-  // player; a picture file (bytes 0..15) or a PNG (137 first) is not text.
+  // A recording starts with a comment or a command of a replay script.
+  const kScriptStart = /^\s*(#|(mouse|key|type|shot)[ \t]|(undo|redo)\s*$)/;
+
+  // A dropped recording or session file opens in the player, and false is
+  // returned for anything else: a picture file (bytes 0..15), an image, text
+  // of another kind.
   async function takeDroppedFile(file) {
-    const first = new Uint8Array(await file.slice(0, 1).arrayBuffer());
-    if (first.length === 0 || first[0] < 32 || first[0] > 126) return false;
+    const front = await file.slice(0, 4096).text();
+    const firstLine = front.split('\n').find((line) => line.trim() !== '') || '';
+    if (!Paint16Share.isLink(firstLine) && !kScriptStart.test(firstLine)) return false;
     if (file.size > kMaxFile) {
       pageStatus(file.name + ' is larger than any session this page opens (' + (kMaxFile >> 20) + ' MiB)');
       return true;

@@ -206,6 +206,36 @@ test('a link made natively opens in the page to the native screen; Edit a copy t
   }
 });
 
+test('a recording or a session file dropped on the page opens in the player', async () => {
+  const dir = temporaryDirectory();
+  try {
+    const script = '# paint16 session\nmouse 25 55 1\nmouse 25 55 0\nmouse 200 200 1\nmouse 260 240 1\nmouse 260 240 0 3\n';
+    writeFileSync(join(dir, 'drop.replay'), script);
+    assert.equal(runNatively(['--replay', 'drop.replay', '--screenshot', 'native.png'], dir).status, 0);
+    const native = readRgb(readFileSync(join(dir, 'native.png'))).rgb;
+    const link = runNatively(['--link', 'drop.replay'], dir).stdout.trim();
+    const context = await web.browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await openPaint16(context, web.server.url);
+    for (const [name, text] of [['drop.replay', script], ['paint16-session.link', link + '\n']]) {
+      await page.evaluate(([fileName, contents]) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([contents], fileName, { type: 'text/plain' }));
+        document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, [name, text]);
+      await page.waitForFunction(() => window.Paint16Player && Paint16Player.visible && Paint16Player.shown === Paint16Player.reads);
+      const reads = await page.evaluate(() => Paint16Player.reads);
+      assert.equal(reads, 7, name);
+      assert.equal(firstDifference(await playerScreen(page, reads), native), null, name);
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !Paint16Player.visible);
+    }
+    assert.deepEqual(await page.evaluate(() => window.paint16.files()), [], 'nothing was uploaded');
+    await context.close();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('damaged, foreign and oversized links give a message and the normal page', async () => {
   const good = runNatively(['--link', '/dev/null'], '/tmp');
   assert.equal(good.status, 0, good.stderr);

@@ -71,7 +71,8 @@ std::optional<ImageSize> webp_size(const Bytes& b) {
     return ImageSize{std::int64_t{(bits & 0x3FFF) + 1}, std::int64_t{((bits >> 14) & 0x3FFF) + 1}};
   }
   if (starts(b, 12, "VP8X") && b.size() >= 30) {
-    return ImageSize{std::int64_t{(u32le(b, 24) & 0xFFFFFF) + 1}, std::int64_t{(u32le(b, 27) & 0xFFFFFF) + 1}};
+    const auto u24le = [&](std::size_t at) { return u16le(b, at) | (std::uint32_t{b[at + 2]} << 16); };
+    return ImageSize{std::int64_t{u24le(24) + 1}, std::int64_t{u24le(27) + 1}};
   }
   return std::nullopt;
 }
@@ -81,6 +82,7 @@ std::optional<ImageSize> tiff_size(const Bytes& b) {
   const bool little = b[0] == 'I';
   const auto u16 = [&](std::size_t at) { return little ? u16le(b, at) : u16be(b, at); };
   const auto u32 = [&](std::size_t at) { return little ? u32le(b, at) : u32be(b, at); };
+  if (b.size() < 8) return std::nullopt;
   const std::size_t dir = u32(4);
   if (dir + 2 > b.size()) return std::nullopt;
   ImageSize size;

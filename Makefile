@@ -65,7 +65,6 @@ WEB_PORT ?= 8016
 # The browser build: build/web/index.html, index.js and index.wasm.
 web:
 	@scripts/install-deps.sh web
-	cd web && npm ci --no-audit --no-fund --loglevel=error
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 

@@ -37,12 +37,6 @@ endforeach()
 add_subdirectory(src)
 
 set(PAINT16_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
-# The page's GIF encoder, from npm with web/package-lock.json: `make web`
-# installs it in web/node_modules before building.
-set(PAINT16_GIF_ENCODER ${PAINT16_WEB_DIR}/node_modules/omggif/omggif.js)
-if(NOT EXISTS ${PAINT16_GIF_ENCODER})
-  message(FATAL_ERROR "${PAINT16_GIF_ENCODER} is missing: run `npm ci` in web/ (`make web` does)")
-endif()
 # The release the page's records name, so that no page replaces what a later
 # release stored (web/picture_store.js).
 set(PAINT16_PAGE_RELEASE ${CMAKE_BINARY_DIR}/page_release.js)
@@ -54,12 +48,12 @@ set_target_properties(paint16_web PROPERTIES
   OUTPUT_NAME index
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
-  LINK_DEPENDS "${PAINT16_PAGE_RELEASE};${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js;${PAINT16_GIF_ENCODER}")
+  LINK_DEPENDS "${PAINT16_PAGE_RELEASE};${PAINT16_WEB_DIR}/index.html;${PAINT16_WEB_DIR}/paint16_page.js;${PAINT16_WEB_DIR}/picture_store.js;${PAINT16_WEB_DIR}/page_transfer.js")
 
 # Beside the program: the page's own files, the icons the install draws, the
 # service worker that keeps them all for offline use, named after what they
 # hold, and a gzipped copy of each file for servers that send those.
-set(PAINT16_WEB_FILES page_controls.js manifest.webmanifest)
+set(PAINT16_WEB_FILES page_controls.js share.js player.js manifest.webmanifest)
 set(PAINT16_WEB_ICON_SIZES 32 192 480)
 set(web_sources "")
 foreach(file ${PAINT16_WEB_FILES} sw.js)
@@ -72,7 +66,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${PAINT16_WEB_DIR} -DOUT=${PAINT16_WEB_OUTPUT}
           "-DFILES=${PAINT16_WEB_FILES}" "-DICON_SIZES=${PAINT16_WEB_ICON_SIZES}"
           -P ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
-  DEPENDS paint16_web icongen ${web_sources} ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
+  DEPENDS paint16_web paint16_player icongen ${web_sources} ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
   COMMENT "The page's files, icons, service worker and their gzipped copies"
   VERBATIM)
 add_custom_target(paint16_web_files ALL DEPENDS ${PAINT16_WEB_OUTPUT}/sw.js)
@@ -86,7 +80,29 @@ target_link_options(paint16_web PRIVATE
   -sMINIFY_HTML=0
   "SHELL:--pre-js ${PAINT16_PAGE_RELEASE}"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/picture_store.js"
-  "SHELL:--pre-js ${PAINT16_GIF_ENCODER}"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/paint16_page.js"
   "SHELL:--pre-js ${PAINT16_WEB_DIR}/page_transfer.js"
   "SHELL:--shell-file ${PAINT16_WEB_DIR}/index.html")
+
+# The page's session player: a second program that replays shared sessions,
+# loaded only when one is opened. Its picture store keeps nothing: its
+# pictures stay in its own memory.
+add_executable(paint16_player src/player_main.cpp)
+target_link_libraries(paint16_player PRIVATE paint16_shell paint16_devices)
+paint16_warnings(paint16_player)
+set_target_properties(paint16_player PROPERTIES
+  OUTPUT_NAME session_player
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${PAINT16_WEB_OUTPUT}
+  LINK_DEPENDS "${PAINT16_WEB_DIR}/player_store.js")
+target_link_options(paint16_player PRIVATE
+  --no-entry
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sMODULARIZE=1
+  -sEXPORT_NAME=Paint16SessionPlayer
+  -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,HEAPU8,UTF8ToString
+  "SHELL:--pre-js ${PAINT16_WEB_DIR}/player_store.js")

@@ -9,7 +9,7 @@ foreach(file ${FILES})
   configure_file(${WEB_DIR}/${file} ${OUT}/${file} COPYONLY)
 endforeach()
 
-set(offline index.html index.js index.wasm ${FILES})
+set(offline index.html index.js index.wasm session_player.js session_player.wasm ${FILES})
 foreach(size ${ICON_SIZES})
   list(APPEND offline icons/paint16-${size}.png)
 endforeach()

@@ -95,7 +95,6 @@ check "two builds give the same bytes" cmp "$deb" "$work/b/build/package/paint16
 check "a build under umask 0077 gives the same bytes" cmp "$deb" "$work/b/build/package/paint16_${version}_amd64.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 check "dpkg-shlibdeps found the libraries" grep -q 'libsdl2' <<<"$depends"
-check "dpkg-shlibdeps found giflib" grep -q 'libgif' <<<"$depends"
 # Debian's -O2 alone: no build type adds -O3 after it.
 commands=$work/a/build/package/compile_commands.json
 check "the package is built with Debian's -O2" grep -q -- ' -O2 ' "$commands"

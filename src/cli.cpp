@@ -46,6 +46,7 @@ Status check_combination(const CommandLine& line, bool timelapse_delay) {
     return fail("--timelapse-reads and --timelapse-delay work only with --timelapse");
   }
   if (line.dither && line.mode != Mode::kImport) return fail("--dither works only with --import");
+  if (!line.link_page.empty() && line.mode != Mode::kLink) return fail("--page works only with --link");
   const bool window_options = !line.record_script.empty() || line.window.scale != 0 || line.window.fullscreen;
   if (window_options && line.mode != Mode::kWindow) {
     return fail("--record, --scale and --fullscreen work only in the window, not with " + line.mode_option);
@@ -60,6 +61,7 @@ const std::string_view kUsage =
     "       paint16 --replay SCRIPT [--screenshot FILE] [--timelapse OUT.gif\n"
     "               [--timelapse-reads N] [--timelapse-delay MS]] [--stats] [PICTURE]\n"
     "       paint16 --export PICTURE OUT.png | --import IN.png PICTURE [--dither]\n"
+    "       paint16 --link SCRIPT [--page URL] [PICTURE...]\n"
     "       paint16 --help | --version\n"
     "\n"
     "Without a mode, paint16 opens its window; Alt+Enter switches full screen.\n"
@@ -67,7 +69,9 @@ const std::string_view kUsage =
     "  --scale N          window of N times 640x480 (default: the largest that fits)\n"
     "  --fullscreen       start in full screen\n"
     "  --record SCRIPT    write every mouse and key read, undo and redo to SCRIPT\n"
-    "  --replay SCRIPT    run headless on the mouse reads and keys of SCRIPT\n"
+    "  --replay SCRIPT    run headless on the mouse reads and keys of SCRIPT; SCRIPT\n"
+    "                     may be a session link, or a file that holds one: it\n"
+    "                     replays in a directory of its own with its pictures\n"
     "  --screenshot FILE  with --replay: write the final screen to FILE as PNG\n"
     "  --timelapse OUT.gif  with --replay: write the session's screen as an animated\n"
     "                     GIF, a frame each time a step of the picture (as undo\n"
@@ -82,6 +86,12 @@ const std::string_view kUsage =
     "                     centred on white, transparency on white\n"
     "  --dither           with --import: Floyd-Steinberg dithering to the 16 colours\n"
     "                     rather than each pixel's nearest colour\n"
+    "  --link SCRIPT [PICTURE...]  print a link that replays the recording SCRIPT\n"
+    "                     in the page, its Loads finding the PICTUREs by name;\n"
+    "                     the session is in the link's fragment (#s=, format\n"
+    "                     version 1), which no server is sent\n"
+    "  --page URL         with --link: the page's address (http://127.0.0.1:8016/,\n"
+    "                     what make run-web serves)\n"
     "\n"
     "PICTURE is a picture file to open at start-up, as Load would; its name becomes\n"
     "current. It may be a path: paint16 then works in the picture's directory, so\n"
@@ -130,6 +140,11 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
       taken = choose_mode(line, arg == "--export" ? Mode::kExport : Mode::kImport, arg);
       if (taken) taken = operand(&line.convert_from);
       if (taken) taken = operand(&line.convert_to);
+    } else if (arg == "--link") {
+      taken = choose_mode(line, Mode::kLink, arg);
+      if (taken) taken = operand(&line.link_script);
+    } else if (arg == "--page") {
+      taken = operand(&line.link_page);
     } else if (arg == "--timelapse") {
       taken = operand(&line.timelapse);
     } else if (arg == "--timelapse-reads") {
@@ -146,12 +161,19 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
     } else if (arg == "--stats") {
       line.stats = true;
     } else if (!arg.starts_with("-")) {
-      if (line.picture) return fail("one PICTURE at most, not \"" + *line.picture + "\" and \"" + arg + "\"");
-      line.picture = arg;
+      line.link_pictures.push_back(arg);
     } else {
       return fail("unknown argument \"" + arg + "\"");
     }
     if (!taken) return taken.failure();
+  }
+  // --link takes any number of pictures; every other mode one at most.
+  if (line.mode != Mode::kLink) {
+    if (line.link_pictures.size() > 1) {
+      return fail("one PICTURE at most, not \"" + line.link_pictures[0] + "\" and \"" + line.link_pictures[1] + "\"");
+    }
+    if (!line.link_pictures.empty()) line.picture = line.link_pictures[0];
+    line.link_pictures.clear();
   }
   if (Status checked = check_combination(line, timelapse_delay); !checked) return checked.failure();
   return line;

@@ -19,7 +19,7 @@ inline constexpr int kStatusBadUsage = 2;
 extern const std::string_view kUsage;
 
 // What to do; main has a run_ routine for each.
-enum class Mode { kWindow, kReplay, kHelp, kVersion, kExport, kImport };
+enum class Mode { kWindow, kReplay, kHelp, kVersion, kExport, kImport, kLink };
 
 struct CommandLine {
   Mode mode = Mode::kWindow;
@@ -36,6 +36,9 @@ struct CommandLine {
   WindowOptions window;
   bool stats = false;
   std::optional<std::string> picture;  // PICTURE: opened at start-up, in the window or a replay
+  std::string link_script;             // --link: the recording a link is made of
+  std::vector<std::string> link_pictures;  // and the pictures its Loads read
+  std::string link_page;               // --page: the address the link opens
 };
 
 // The arguments after the program name; fails, saying why, for a command

@@ -8,13 +8,16 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli.h"
+#include "devices/link_text.h"
 #include "io/picture_file.h"
+#include "link_replay.h"
 #include "menu/png_exchange.h"
 #include "platform/device.h"
 #include "devices/message_box.h"
@@ -24,6 +27,7 @@
 #include "devices/timelapse_gif.h"
 #include "devices/window_device.h"
 #include "history/undo_history.h"
+#include "platform/output_file.h"
 #include "platform/signals.h"
 #include "shell/main_loop.h"
 #include "io/scratch_file.h"
@@ -123,8 +127,13 @@ int run_window(const CommandLine& line, const PathPicture* picture) {
   return status;
 }
 
-int run_replay(const CommandLine& line, const PathPicture* picture) {
-  Result<std::unique_ptr<ReplayDevice>> parsed = ReplayDevice::from_file(line.replay_script, line.screenshot);
+int run_replay(const CommandLine& line, const PathPicture* picture, LinkReplay* link) {
+  Result<std::unique_ptr<ReplayDevice>> parsed = fail("");
+  if (link != nullptr) {
+    parsed = std::move(link->device);
+  } else {
+    parsed = ReplayDevice::from_file(line.replay_script, line.screenshot);
+  }
   if (!parsed) {
     std::cerr << parsed.message() << '\n';
     return kStatusBadUsage;
@@ -132,6 +141,12 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   std::unique_ptr<ReplayDevice> replay = std::move(*parsed);
   const ReplayDevice* script = replay.get();
   std::string timelapse_path = line.timelapse;
+  // A link replays in its own directory, as a picture's path takes the session to the picture's.
+  PathPicture link_place;
+  if (link != nullptr) {
+    link_place.directory = link->directory;
+    picture = link->opened ? &*link->opened : &link_place;
+  }
   if (picture != nullptr) {
     std::error_code failed;
     const std::filesystem::path here = std::filesystem::current_path(failed);
@@ -142,32 +157,61 @@ int run_replay(const CommandLine& line, const PathPicture* picture) {
   }
   std::unique_ptr<Device> device = std::move(replay);
   TimelapseDevice* timelapse = nullptr;
-  std::optional<TimelapseGif> gif;  // compressed while the session replays
-  if (!line.timelapse.empty()) {
-    gif.emplace();
+  OutputFile gif_file;
+  Status gif_opened = done();
+  std::optional<TimelapseGif> gif;  // compressed and written while the session replays
+  if (!line.timelapse.empty()) gif_opened = gif_file.open(timelapse_path);
+  if (!line.timelapse.empty() && gif_opened) {
+    gif.emplace([&gif_file](std::span<const std::uint8_t> bytes) { gif_file.write(bytes); });
     auto frames = std::make_unique<TimelapseDevice>(std::move(device), line.timelapse_delay_ms, line.timelapse_reads,
-                                                    [&gif](TimelapseFrame&& frame) { gif->add(std::move(frame)); });
+                                                    [&gif](TimelapseFrame&& frame) { gif->add(frame); });
     timelapse = frames.get();
     set_step_listener([timelapse] { timelapse->step_ended(); });
     device = std::move(frames);
   }
+  if (link != nullptr && link->opened) link->opened->directory = link->directory;
   if (!enter_picture_directory(picture)) return kStatusBadUsage;
   // A screenshot that could not be written fails the replay, Exit or not.
-  int status = run_session(std::move(device), picture);
+  int status = run_session(std::move(device), picture == &link_place ? nullptr : picture);
   if (script->shot_failed()) status = kStatusBadUsage;
   if (timelapse != nullptr) {
     set_step_listener(nullptr);
     timelapse->finish();
-    if (const Status written = write_timelapse_gif(timelapse_path, *gif); !written) {
-      std::cerr << "paint16: " << written.message() << '\n';
-      status = kStatusBadUsage;
-    }
+    gif->finish();
+    gif_opened = gif_file.commit(/*sync=*/false);
+  }
+  if (!gif_opened) {
+    std::cerr << "paint16: " << gif_opened.message() << '\n';
+    status = kStatusBadUsage;
   }
   if (line.stats) {
     std::fprintf(stderr, "paint16: %zu mouse reads, %zu key reads\n", script->mouse_reads(),
                  script->key_reads());
   }
   set_device(nullptr);
+  return status;
+}
+
+// A replay of a script, or of a session link (given, or in a file).
+int run_replay_or_link(const CommandLine& line, const PathPicture* picture) {
+  const Result<std::string> link_text = link_of_argument(line.replay_script);
+  if (!link_text) {
+    std::cerr << "paint16: " << link_text.message() << '\n';
+    return kStatusBadUsage;
+  }
+  if (link_text->empty()) return run_replay(line, picture, nullptr);
+  if (picture != nullptr) {
+    std::cerr << "paint16: PICTURE \"" << *line.picture << "\" cannot be combined with a link, which carries its pictures\n";
+    return kStatusBadUsage;
+  }
+  Result<LinkReplay> link = open_link_replay(*link_text, line.screenshot);
+  if (!link) {
+    std::cerr << "paint16: " << link.message() << '\n';
+    return kStatusBadUsage;
+  }
+  const int status = run_replay(line, nullptr, &*link);
+  // The session has left the directory for good; the program goes back to where it started.
+  close_link_replay(*link);
   return status;
 }
 
@@ -208,7 +252,17 @@ int main(int argc, char** argv) {
       std::cout << "paint16 " << PAINT16_VERSION << '\n';
       return 0;
     case Mode::kReplay:
-      return run_replay(line, opened);
+      return run_replay_or_link(line, opened);
+    case Mode::kLink: {
+      const Result<std::string> link =
+          make_link(line.link_script, line.link_pictures, line.link_page.empty() ? kDefaultLinkPage : line.link_page);
+      if (!link) {
+        std::cerr << "paint16: " << link.message() << '\n';
+        return kStatusBadUsage;
+      }
+      std::cout << *link << '\n';
+      return 0;
+    }
     case Mode::kWindow:
       return run_window(line, opened);
     case Mode::kExport:

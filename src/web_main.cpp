@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -22,7 +23,9 @@
 #include "platform/output_file.h"
 #include "platform/picture_store.h"
 #include "platform/png_io.h"
+#include "devices/session_link.h"
 #include "devices/timelapse_device.h"
+#include "devices/timelapse_gif.h"
 #include "devices/web_device.h"
 #include "shell/main_loop.h"
 #include "io/file_io.h"
@@ -69,25 +72,59 @@ std::vector<std::string> picture_names() {
 
 PageAnswer failed(std::string message) { return {false, std::move(message)}; }
 
-// The frames of the session's timelapse so far, for the page's GIF encoder:
-// the palette's 16 colours as RGB bytes, then for each frame its
-// rectangle's corners (included) and its delay in milliseconds as five
-// little-endian 32-bit numbers, and its pixels row by row.
-PageAnswer write_timelapse_frames(const TimelapseDevice& timelapse, const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  for (const Rgb& c : kPalette) bytes.insert(bytes.end(), {c.r, c.g, c.b});
-  const auto put = [&bytes](int v) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> shift));
-  };
-  for (const TimelapseFrame& frame : timelapse.finished_frames()) {
-    put(frame.rect.x1);
-    put(frame.rect.y1);
-    put(frame.rect.x2);
-    put(frame.rect.y2);
-    put(frame.delay_ms);
-    bytes.insert(bytes.end(), frame.pixels.begin(), frame.pixels.end());
+// Where the page leaves a picture to open at start-up (Edit a copy in the player).
+constexpr const char* kOpeningPicture = "/opening.picture";
+
+// What a shared link carries besides the recording: the picture the session
+// opened with, and what a picture read of the session found where its
+// replay would find something else. The replay makes what the session's
+// own Saves wrote, so a Load of that is not carried. What the page's own
+// requests keep and read (an upload, an export) is none of the session's.
+struct SharedPictures {
+  std::vector<LinkPicture> pictures;
+  std::map<std::string, std::vector<std::uint8_t>> replay_has;  // the files the replay holds, as far as known
+  std::uint64_t reads = 0;
+  bool answering = false;
+};
+SharedPictures shared;
+
+void note_picture(PictureAccess access, const std::string& file_name) {
+  if (shared.answering) return;
+  if (access == PictureAccess::kFetched) ++shared.reads;
+  auto bytes = read_file_front(file_name, kPicturePixels * kMaxBytesPerPixel, Links::follow);
+  if (!bytes) return;
+  const auto known = shared.replay_has.find(file_name);
+  const bool replay_has_it = known != shared.replay_has.end() && known->second == *bytes;
+  if (access == PictureAccess::kFetched && !replay_has_it) {
+    shared.pictures.push_back(LinkPicture{kLinkBeforeRead + shared.reads, file_name, *bytes});
   }
-  if (const Status written = write_output_file(path, bytes, /*sync=*/false); !written) return failed(written.message());
+  shared.replay_has[file_name] = std::move(*bytes);
+}
+
+// The session so far as a link's payload, in the file at `path`.
+PageAnswer write_link_payload(const WebDevice& device, const std::string& path) {
+  const Result<std::vector<std::uint8_t>> payload = encode_link_payload(device.recording(), "the session", shared.pictures);
+  if (!payload) return failed(payload.message());
+  if (const Status written = write_output_file(path, *payload, /*sync=*/false); !written) return failed(written.message());
+  return {true, path};
+}
+
+// The picture the page left to open at start-up, once: shown under no name, so that Save asks for one.
+std::optional<PathPicture> take_opening_picture() {
+  auto bytes = read_file_front(kOpeningPicture, kPicturePixels * kMaxBytesPerPixel, Links::refuse);
+  if (!bytes) return std::nullopt;
+  ::unlink(kOpeningPicture);
+  PathPicture picture{"", kNoName, decode_picture(*bytes)};
+  shared.pictures.push_back(LinkPicture{kLinkOpened, kNoName, encode_pixels(picture.pixels)});
+  return picture;
+}
+
+// The session's timelapse so far, the GIF that --timelapse writes of the
+// same frames, encoded on the page's one thread.
+PageAnswer write_timelapse_gif(const TimelapseDevice& timelapse, const std::string& path) {
+  std::vector<std::uint8_t> gif;
+  encode_timelapse_gif(timelapse.finished_frames(), &gif, /*workers=*/0);
+  if (const Status written = write_output_file(path, gif, /*sync=*/false); !written) return failed(written.message());
   return {true, path};
 }
 
@@ -130,7 +167,8 @@ PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, con
     if (!imported) return failed(imported.message());
     return {true, w[2]};
   }
-  if (verb == "timelapse" && w.size() == 2) return write_timelapse_frames(timelapse, w[1]);
+  if (verb == "timelapse" && w.size() == 2) return write_timelapse_gif(timelapse, w[1]);
+  if (verb == "link" && w.size() == 2) return write_link_payload(device, w[1]);
   if (verb == "screenshot" && w.size() == 2) {
     if (const Status written = write_screenshot(w[1]); !written) return failed(written.message());
     return {true, w[1]};
@@ -141,15 +179,22 @@ PageAnswer answer(const WebDevice& device, const TimelapseDevice& timelapse, con
 }  // namespace
 
 int main() {
+  const std::optional<PathPicture> opening = take_opening_picture();
   if (::chdir(kPictureDirectory) != 0) std::perror(kPictureDirectory);
+  set_picture_listener(note_picture);
   auto owned = std::make_unique<WebDevice>();
   WebDevice* web = owned.get();
   // The page's "timelapse GIF": the frames --timelapse takes, by default.
   auto timelapse = std::make_unique<TimelapseDevice>(std::move(owned), kTimelapseDelayMs, 0);
   TimelapseDevice* frames = timelapse.get();
   set_step_listener([frames] { frames->step_ended(); });
-  web->set_request_handler([web, frames](const PageRequest& request) { return answer(*web, *frames, request); });
+  web->set_request_handler([web, frames](const PageRequest& request) {
+    shared.answering = true;
+    PageAnswer answered = answer(*web, *frames, request);
+    shared.answering = false;
+    return answered;
+  });
   set_device(std::move(timelapse));
-  const int status = run_program();
+  const int status = run_program(opening ? &*opening : nullptr);
   web->serve_after_session(status);
 }

@@ -1,6 +1,7 @@
-// --timelapse through the real program: the GIF is read back with giflib,
-// and each frame is compared with the screen that the session gives at that
-// point, which `shot` lines after every line of the script write.
+// --timelapse through the real program: the GIF is read back with giflib and
+// drawn as a browser draws it, transparency and disposal honoured, and each
+// frame is compared with the screen that the session gives at that point,
+// which `shot` lines after every line of the script write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -132,6 +133,8 @@ TEST(TimelapseE2E, ReadsAndDelayOptions) {
       {{}, {0, 6}, 10},
       {{"--timelapse-reads", "1", "--timelapse-delay", "250"}, {0, 4, 5, 6, 6}, 25},
       {{"--timelapse-reads", "2", "--timelapse-delay", "0"}, {0, 5, 6}, 0},
+      // Hundredths of a second, to the nearest, halves up.
+      {{"--timelapse-delay", "15"}, {0, 6}, 2},
   };
   for (const Case& c : cases) {
     const std::string name = c.options.empty() ? "defaults" : c.options[1];
@@ -163,6 +166,30 @@ TEST(TimelapseE2E, TwoHundredStrokesMakeTensOfKilobytes) {
   EXPECT_EQ(gif.frames.back().screen, r.screen.pixels);
   const std::size_t bytes = test::read_file(r.workdir + "/out.gif").size();
   EXPECT_LT(bytes, 100'000u);
+}
+
+TEST(TimelapseE2E, AColourPickAndAStrokeFarFromItMakeOneSmallFrame) {
+  // Each stroke after a pick of the next colour of the upper row: one frame
+  // round the colour box and the stroke, most of it unchanged and so
+  // transparent, which the frames after it must show through to the screens
+  // before.
+  std::string session;
+  constexpr int kStrokes = 40;
+  for (int i = 0; i < kStrokes; ++i) {
+    session += press_release(127 + 30 * (i % 8), 420);
+    session += stroke(80 + (i % 10) * 50, 60 + (i / 10) * 16, 40);
+  }
+  const TimelapseRun run = run_timelapse(session);
+  ASSERT_TRUE(run.gif.ok);
+  ASSERT_EQ(run.gif.frames.size(), kStrokes + 1u);
+  (void)frame_shots(run);
+  // The first stroke is black, as the colour box is already.
+  for (std::size_t f = 2; f < run.gif.frames.size(); ++f) {
+    EXPECT_GE(run.gif.frames[f].transparent, 0) << "frame " << f;
+    EXPECT_EQ(run.gif.frames[f].left, 31) << "frame " << f << " does not reach the colour box";
+  }
+  // Whole rectangles of the screen's pixels took about 2,400 bytes a stroke.
+  EXPECT_LT(test::read_file(run.replay.workdir + "/out.gif").size(), 8'000u + 700u * kStrokes);
 }
 
 TEST(TimelapseE2E, WithAPictureTheGifStaysWherePaint16Started) {

@@ -1,12 +1,13 @@
 // The timelapse's frames in-process: the GIF is put together in the frames'
 // order whatever the number of workers that compress it, a device that
 // hands its frames to a sink hands the ones it would have kept, and each
-// frame holds only what changed.
+// frame holds only what changed, with what did not marked so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,17 @@ TimelapseFrame frame(Rect r, int delay_ms, std::uint8_t seed) {
   TimelapseFrame f;
   f.rect = r;
   f.delay_ms = delay_ms;
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-  f.pixels.resize(width * static_cast<std::size_t>(r.y2 - r.y1 + 1));
+  const auto width = static_cast<std::size_t>(r.width());
+  f.pixels.resize(r.area());
   for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<std::uint8_t>((i / 7 + i / width + seed) % 16);
   return f;
+}
+
+// The GIF's bytes as giflib reads them back from a file.
+test::GifAnimation decoded(const std::vector<std::uint8_t>& bytes) {
+  const std::string path = test::make_temp_dir() + "/t.gif";
+  test::write_file(path, bytes);
+  return test::read_gif(path);
 }
 
 TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
@@ -45,16 +53,14 @@ TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
   frames.push_back(frame({0, 0, 0, 0}, 2000, 9));
 
   std::vector<std::uint8_t> alone;
-  ASSERT_TRUE(encode_timelapse_gif(frames, &alone, 0));
+  encode_timelapse_gif(frames, &alone, 0);
   for (const unsigned workers : {1U, 3U}) {
     std::vector<std::uint8_t> shared;
-    ASSERT_TRUE(encode_timelapse_gif(frames, &shared, workers));
+    encode_timelapse_gif(frames, &shared, workers);
     EXPECT_EQ(shared, alone) << workers << " workers";
   }
 
-  const std::string path = test::make_temp_dir() + "/t.gif";
-  test::write_file(path, alone);
-  const test::GifAnimation gif = test::read_gif(path);
+  const test::GifAnimation gif = decoded(alone);
   ASSERT_TRUE(gif.ok) << gif.error;
   ASSERT_EQ(gif.frames.size(), frames.size());
   std::vector<std::uint8_t> screen(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
@@ -62,14 +68,41 @@ TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
     const Rect& r = frames[f].rect;
     EXPECT_EQ(gif.frames[f].left, r.x1) << f;
     EXPECT_EQ(gif.frames[f].top, r.y1) << f;
-    EXPECT_EQ(gif.frames[f].width, r.x2 - r.x1 + 1) << f;
-    EXPECT_EQ(gif.frames[f].height, r.y2 - r.y1 + 1) << f;
+    EXPECT_EQ(gif.frames[f].width, r.width()) << f;
+    EXPECT_EQ(gif.frames[f].height, r.height()) << f;
     EXPECT_EQ(gif.frames[f].delay_cs, frames[f].delay_ms / 10) << f;
     std::size_t i = 0;
     for (int y = r.y1; y <= r.y2; ++y)
       for (int x = r.x1; x <= r.x2; ++x) screen[static_cast<std::size_t>(y) * kScreenWidth + x] = frames[f].pixels[i++];
     ASSERT_EQ(gif.frames[f].screen, screen) << "frame " << f;
   }
+}
+
+TEST(TimelapseGif, FramesBeyondTheQueueGoOutWhileTheyComeInTheSameBytes) {
+  // Forty whole screens: far more pixels than wait at once, so the frames
+  // added must wait for the oldest, or compress it themselves without
+  // workers, and the GIF's bytes leave before finish().
+  std::vector<TimelapseFrame> frames;
+  for (int i = 0; i < 40; ++i) frames.push_back(frame(kScreenRect, 100, static_cast<std::uint8_t>(i)));
+  ASSERT_GT(frames.size() * kScreenRect.area(), 2 * TimelapseGif::kMostQueuedPixels);
+  std::vector<std::uint8_t> alone;
+  encode_timelapse_gif(frames, &alone, 0);
+  for (const unsigned workers : {0U, 2U}) {
+    std::vector<std::uint8_t> out;
+    const auto append = [&out](std::span<const std::uint8_t> bytes) {
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    };
+    TimelapseGif gif(append, workers);
+    for (const TimelapseFrame& f : frames) gif.add(f);
+    EXPECT_GT(out.size(), alone.size() / 4) << workers << " workers: the GIF waited for its end";
+    gif.finish();
+    EXPECT_EQ(out, alone) << workers << " workers";
+  }
+  const test::GifAnimation gif = decoded(alone);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), frames.size());
+  EXPECT_TRUE(std::equal(gif.frames.back().screen.begin(), gif.frames.back().screen.end(),
+                         frames.back().pixels.begin()));
 }
 
 // Replays `script` in-process with the timelapse device over it; its frames.
@@ -129,8 +162,9 @@ TEST(TimelapseDevice, AFrameHoldsOnlyWhatChanged) {
   // A stroke; the same stroke again, which draws over itself and changes
   // nothing, so no step; a line whose rubber band wanders far before the
   // release. Each frame is as small as what changed: every edge of it holds
-  // a pixel that differs from the screen the frames before it make. The
-  // line's frame is the one held last.
+  // a pixel that differs from the screen the frames before it make. Inside,
+  // a pixel is marked unchanged exactly where it is what that screen shows.
+  // The line's frame is the one held last.
   using test::mouse_line;
   const std::string stroke = mouse_line(100, 100, 1) + mouse_line(130, 110, 1) + mouse_line(160, 90, 1) +
                              mouse_line(160, 90, 0);
@@ -138,22 +172,31 @@ TEST(TimelapseDevice, AFrameHoldsOnlyWhatChanged) {
                                      mouse_line(500, 400, 1) + mouse_line(320, 310, 1) + mouse_line(320, 310, 0);
   const std::vector<TimelapseFrame> frames = timelapse_of(stroke + stroke + wandering_line, true, 0);
   ASSERT_EQ(frames.size(), 3u);  // the screen, the stroke, the line
+  EXPECT_TRUE(std::none_of(frames[0].pixels.begin(), frames[0].pixels.end(),
+                           [](std::uint8_t p) { return (p & kTimelapseUnchanged) != 0; }));
   std::vector<std::uint8_t> shown = frames[0].pixels;
   for (std::size_t f = 1; f < frames.size(); ++f) {
     const Rect& r = frames[f].rect;
-    const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-    const auto differs = [&](int x, int y) {
-      return shown[static_cast<std::size_t>(y) * kScreenWidth + x] !=
-             frames[f].pixels[static_cast<std::size_t>(y - r.y1) * width + static_cast<std::size_t>(x - r.x1)];
+    const auto width = static_cast<std::size_t>(r.width());
+    const auto pixel = [&](int x, int y) {
+      return frames[f].pixels[static_cast<std::size_t>(y - r.y1) * width + static_cast<std::size_t>(x - r.x1)];
     };
+    const auto before = [&](int x, int y) { return shown[static_cast<std::size_t>(y) * kScreenWidth + x]; };
+    const auto differs = [&](int x, int y) { return (pixel(x, y) & kTimelapseUnchanged) == 0; };
     bool top = false, bottom = false, left = false, right = false;
     for (int x = r.x1; x <= r.x2; ++x) top = top || differs(x, r.y1), bottom = bottom || differs(x, r.y2);
     for (int y = r.y1; y <= r.y2; ++y) left = left || differs(r.x1, y), right = right || differs(r.x2, y);
     EXPECT_TRUE(top && bottom && left && right) << "frame " << f << " holds more than what changed";
+    std::size_t marked = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
-      std::copy_n(frames[f].pixels.data() + static_cast<std::size_t>(y - r.y1) * width, width,
-                  shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1);
+      for (int x = r.x1; x <= r.x2; ++x) {
+        const std::uint8_t colour = pixel(x, y) & ~kTimelapseUnchanged;
+        ASSERT_EQ(differs(x, y), colour != before(x, y)) << "frame " << f << " at " << x << "," << y;
+        marked += differs(x, y) ? 0 : 1;
+        shown[static_cast<std::size_t>(y) * kScreenWidth + x] = colour;
+      }
     }
+    EXPECT_GT(marked, 0u) << "frame " << f << " marks none of its pixels unchanged";
   }
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), framebuffer().begin()));
   EXPECT_EQ(frames.back().delay_ms, kTimelapseLastFrameMs);

@@ -1,15 +1,12 @@
 // Pictures in and out of the page beyond its first buttons: the timelapse
 // GIF of the session so far, files dropped on the page, images pasted and
-// the screen copied. It is prepended to the program's JavaScript after the
-// GIF encoder (omggif's GifWriter) and paint16_page.js, and works through
-// the page's requests: none of it is input to the program, so a recording
-// stays what it would be without it.
+// the screen copied. It is prepended to the program's JavaScript after
+// paint16_page.js, and works through the page's requests: none of it is
+// input to the program, so a recording stays what it would be without it.
 
 var Paint16Transfer = (function () {
   'use strict';
 
-  const kWidth = 640;
-  const kHeight = 480;
   // The first bytes of the kinds of image the program reads natively.
   const kImageSignatures = [
     [137, 80, 78, 71, 13, 10, 26, 10], // PNG
@@ -38,44 +35,15 @@ var Paint16Transfer = (function () {
 
   // --- the timelapse -------------------------------------------------------
 
-  // The program's frames file (see write_timelapse_frames in web_main.cpp).
-  function parseFrames(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const palette = [];
-    for (let i = 0; i < 16; ++i) palette.push((bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2]);
-    const frames = [];
-    for (let p = 48; p + 20 <= bytes.length; ) {
-      const [x1, y1, x2, y2, delayMs] = [0, 1, 2, 3, 4].map((k) => view.getInt32(p + 4 * k, true));
-      const width = x2 - x1 + 1;
-      const height = y2 - y1 + 1;
-      p += 20;
-      frames.push({ x: x1, y: y1, width, height, delayMs, pixels: bytes.subarray(p, p + width * height) });
-      p += width * height;
-    }
-    return { palette, frames };
-  }
-
-  // The GIF that --timelapse writes of the same frames: one global palette,
-  // each frame its rectangle drawn over the last, looping for ever.
-  function encodeGif({ palette, frames }) {
-    // LZW codes of at most 12 bits a pixel, and room for every header.
-    let room = 1024;
-    for (const f of frames) room += Math.ceil(f.width * f.height * 1.6) + 64;
-    const out = new Uint8Array(room);
-    const writer = new GifWriter(out, kWidth, kHeight, { palette, loop: 0 });
-    for (const f of frames) {
-      writer.addFrame(f.x, f.y, f.width, f.height, f.pixels, { delay: Math.round(f.delayMs / 10), disposal: 1 });
-    }
-    return out.slice(0, writer.end());
-  }
-
+  // The GIF that --timelapse writes of the same frames, made by the program
+  // (see write_timelapse_gif in web_main.cpp), so that its bytes are the same.
   async function timelapseGif() {
-    const to = scratchPath('.frames');
+    const to = scratchPath('.gif');
     const r = await page().request('timelapse', to);
     if (!r.ok) return r;
     const bytes = FS.readFile(to);
     FS.unlink(to);
-    return { ok: true, bytes: encodeGif(parseFrames(bytes)) };
+    return { ok: true, bytes };
   }
 
   // --- pictures in ---------------------------------------------------------
@@ -214,6 +182,8 @@ var Paint16Transfer = (function () {
       depth = 0;
       show(false);
       const files = Array.from(e.dataTransfer.files);
+      // A recording or a session file opens in the session player (web/player.js).
+      if (files.length === 1 && window.Paint16Player && (await Paint16Player.takeDroppedFile(files[0]))) return;
       if (files.length) await takeDroppedFiles(files);
     });
   }
@@ -248,7 +218,8 @@ var Paint16Transfer = (function () {
     on('copy-screen', copyScreen);
   }
 
-  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save };
+  return { attach, timelapseGif, takeFile, pasteFromClipboard, copyScreen, save,
+    gifOfFrames: (bytes) => encodeGif(parseFrames(bytes)) };
 })();
 
 Paint16Transfer.attach();

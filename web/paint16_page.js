@@ -696,7 +696,21 @@ function paint16LoadWasm(imports, receive) {
 }
 
 Module['instantiateWasm'] = paint16LoadWasm;
-Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures()]);
+// Edit a copy in the session player (web/player.js) reloads the page with
+// the picture to open, which the program takes from /opening.picture.
+function paint16TakeCopy() {
+  let text = null;
+  try {
+    text = sessionStorage.getItem('paint16-copy');
+    sessionStorage.removeItem('paint16-copy');
+  } catch (e) {}
+  if (!text) return;
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  FS.writeFile('/opening.picture', bytes);
+}
+Module['preRun'] = [].concat(Module['preRun'] || [], [() => Paint16Page.mountPictures(), paint16TakeCopy]);
 PictureStore.onChange(() => Paint16Page.refreshFiles());
 PictureStore.onNotice((text) => Paint16Page.notice(text));
 window.addEventListener('beforeunload', (e) => {

@@ -57,7 +57,8 @@ bool parse_int(std::string_view s, long lo, long hi, long* out) {
 // never held whole in memory.
 class ReplayDevice::Parser {
  public:
-  Parser(ReplayDevice* dev, std::string name) : dev_(dev), name_(std::move(name)) {}
+  Parser(ReplayDevice* dev, std::string name, const ScriptCommandListener* listener = nullptr)
+      : dev_(dev), name_(std::move(name)), listener_(listener) {}
 
   // The line's failure, as "SCRIPT:LINE: message".
   Failure fail(const std::string& message) const {
@@ -99,6 +100,7 @@ class ReplayDevice::Parser {
     if (!rest.empty()) rest.remove_prefix(1);
     for (unsigned char c : rest) dev_->keys_.push_back(c);
     keys_total_ += rest.size();
+    if (!rest.empty()) tell({ScriptCommand::Kind::kKeys, {}, 0, rest});
   }
 
   Status mouse_line(const std::vector<std::string_view>& f) {
@@ -115,17 +117,21 @@ class ReplayDevice::Parser {
     s.y = static_cast<int>(y);
     s.buttons = static_cast<int>(buttons);
     dev_->queue_mouse_line(s, static_cast<unsigned>(count));
+    tell({ScriptCommand::Kind::kMouse, s, count, {}});
     return done();
   }
 
   Status key_line(const std::vector<std::string_view>& f) {
     if (f.size() < 2) return fail("key takes at least one CODE");
+    std::string codes;
     for (std::size_t i = 1; i < f.size(); ++i) {
       long code = 0;
       if (Status read = number(f[i], "CODE", 0, 255, &code); !read) return read;
       dev_->keys_.push_back(static_cast<std::uint8_t>(code));
+      codes += static_cast<char>(code);
     }
     keys_total_ += f.size() - 1;
+    tell({ScriptCommand::Kind::kKeys, {}, 0, codes});
     return done();
   }
 
@@ -134,6 +140,7 @@ class ReplayDevice::Parser {
     if (f.size() != 1) return fail(std::string(f[0]) + " takes nothing");
     ++mouse_total_;
     dev_->queue_request(f[0] == "undo" ? Request::kUndo : Request::kRedo);
+    tell({f[0] == "undo" ? ScriptCommand::Kind::kUndo : ScriptCommand::Kind::kRedo, {}, 0, {}});
     return done();
   }
 
@@ -141,6 +148,7 @@ class ReplayDevice::Parser {
     std::string_view file = trim(body.substr(4));
     if (file.empty()) return fail("shot takes a FILE");
     if (!dev_->add_shot(file, mouse_total_, keys_total_)) return fail("more than " + std::to_string(kMaxShots) + " shots");
+    tell({ScriptCommand::Kind::kShot, {}, 0, {}});
     return done();
   }
 
@@ -152,22 +160,28 @@ class ReplayDevice::Parser {
     return done();
   }
 
+  void tell(const ScriptCommand& command) const {
+    if (listener_ != nullptr && *listener_) (*listener_)(command);
+  }
+
   ReplayDevice* dev_;
   std::string name_;
+  const ScriptCommandListener* listener_;
   long line_no_ = 0;
   std::size_t mouse_total_ = 0;
   std::size_t keys_total_ = 0;
 };
 
 Result<std::unique_ptr<ReplayDevice>> ReplayDevice::from_file(const std::string& path,
-                                                              const std::string& final_shot) {
+                                                              const std::string& final_shot,
+                                                              const ScriptCommandListener& listener) {
   // A directory opens like a file and only fails when read, so every read
   // is checked: a script that cannot be read must not pass for an empty one.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (in == nullptr) return fail(path + ": cannot open the script");
   auto dev = std::unique_ptr<ReplayDevice>(new ReplayDevice());
   dev->final_shot_ = final_shot;
-  Parser parser(dev.get(), path);
+  Parser parser(dev.get(), path, &listener);
   // A line is taken from the buffer once its newline is in; what is left
   // of a line waits at the front for the next read.
   std::vector<char> buffer(kMaxScriptLine + 2 + (1 << 16));
@@ -194,11 +208,12 @@ Result<std::unique_ptr<ReplayDevice>> ReplayDevice::from_file(const std::string&
 }
 
 Result<std::unique_ptr<ReplayDevice>> ReplayDevice::from_text(std::string_view text, const std::string& name,
-                                                              const std::string& final_shot) {
+                                                              const std::string& final_shot,
+                                                              const ScriptCommandListener& listener) {
   if (text.size() > kMaxScriptBytes) return fail(too_large(name));
   auto dev = std::unique_ptr<ReplayDevice>(new ReplayDevice());
   dev->final_shot_ = final_shot;
-  Parser parser(dev.get(), name);
+  Parser parser(dev.get(), name, &listener);
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);

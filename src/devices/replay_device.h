@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,17 @@ inline constexpr long kMaxMouseCount = 1'000'000'000;               // COUNT of 
 // Shot lines queued (a run of equal ones in a row counts once).
 inline constexpr std::size_t kMaxShots = std::size_t{1} << 22;
 
+// One command of a script, in script order, for whoever turns a script
+// into another form (a link); comments and blank lines are none.
+struct ScriptCommand {
+  enum class Kind { kMouse, kKeys, kUndo, kRedo, kShot };
+  Kind kind = Kind::kMouse;
+  MouseSample mouse;      // kMouse
+  long count = 1;         // kMouse: the reads it stands for
+  std::string_view keys;  // kKeys: the codes, a byte each
+};
+using ScriptCommandListener = std::function<void(const ScriptCommand&)>;
+
 class ReplayDevice : public Device {
  public:
   // Reads and checks the whole script before anything runs, a pipe too.
@@ -32,11 +44,14 @@ class ReplayDevice : public Device {
   // that cannot be read or is too large, as "SCRIPT: message". The script
   // is parsed as it is read and only what it asks for is kept, a few bytes
   // a line. `final_shot`, when not empty, is written when the session ends.
+  // `listener`, when set, hears each command once its line is checked.
   static Result<std::unique_ptr<ReplayDevice>> from_file(const std::string& path,
-                                                         const std::string& final_shot = "");
+                                                         const std::string& final_shot = "",
+                                                         const ScriptCommandListener& listener = {});
   static Result<std::unique_ptr<ReplayDevice>> from_text(std::string_view text,
                                                          const std::string& name = "script",
-                                                         const std::string& final_shot = "");
+                                                         const std::string& final_shot = "",
+                                                         const ScriptCommandListener& listener = {});
 
   // The next mouse line's state; undo and redo lines before it are dropped.
   MouseSample read_mouse() override;
@@ -53,6 +68,9 @@ class ReplayDevice : public Device {
   bool pointer_visible() const { return pointer_visible_; }
   std::size_t mouse_reads() const { return mouse_reads_; }
   std::size_t key_reads() const { return key_reads_; }
+  // The script's reads taken so far, in script order: mouse reads, undo and
+  // redo lines (dropped ones too) and key reads.
+  std::size_t reads_taken() const { return mouse_taken_ + key_reads_; }
   // True once a screenshot could not be written.
   bool shot_failed() const { return shot_failed_; }
 

@@ -14,9 +14,28 @@ namespace {
 TimelapseFrame frame_of(const Rect& r, int delay_ms) {
   TimelapseFrame frame;
   frame.rect = r;
-  frame.pixels.resize(static_cast<std::size_t>(r.x2 - r.x1 + 1) * static_cast<std::size_t>(r.y2 - r.y1 + 1));
+  frame.pixels.resize(r.area());
   read_block(r, frame.pixels.data());
   frame.delay_ms = delay_ms;
+  return frame;
+}
+
+// The pixels of r as they are now, each that `shown` shows already marked so.
+TimelapseFrame changed_frame_of(const Rect& r, const Framebuffer& shown, int delay_ms) {
+  TimelapseFrame frame;
+  frame.rect = r;
+  frame.delay_ms = delay_ms;
+  frame.pixels.resize(r.area());
+  const auto width = static_cast<std::size_t>(r.width());
+  std::uint8_t* out = frame.pixels.data();
+  for (int y = r.y1; y <= r.y2; ++y, out += width) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.x1);
+    const std::uint8_t* now = framebuffer().data() + row;
+    const std::uint8_t* before = shown.data() + row;
+    for (std::size_t x = 0; x < width; ++x) {
+      out[x] = static_cast<std::uint8_t>(now[x] | (now[x] == before[x] ? kTimelapseUnchanged : 0));
+    }
+  }
   return frame;
 }
 
@@ -28,13 +47,12 @@ bool differing_part(const Rect& r, const Framebuffer& shown, Rect* part) {
   return !part->empty();
 }
 
-// Draws the frame over `shown`, as a viewer of the GIF does.
-void draw_into(Framebuffer& shown, const TimelapseFrame& frame) {
-  const Rect& r = frame.rect;
-  const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-  const std::uint8_t* from = frame.pixels.data();
-  for (int y = r.y1; y <= r.y2; ++y, from += width) {
-    std::copy_n(from, width, shown.data() + static_cast<std::size_t>(y) * kScreenWidth + r.x1);
+// Puts the screen's pixels of r in `shown`, as a viewer of the frame of r shows them.
+void show_part(Framebuffer& shown, const Rect& r) {
+  const auto width = static_cast<std::size_t>(r.width());
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.x1);
+    std::copy_n(framebuffer().data() + row, width, shown.data() + row);
   }
 }
 
@@ -70,7 +88,7 @@ std::optional<TimelapseFrame> TimelapseDevice::final_frame() const {
   Rect noted{}, changed{};
   if (!started_) return frame_of(kScreenRect, 0);
   if (changes_.peek(&noted) && differing_part(noted, shown_, &changed)) {
-    return frame_of(changed, 0);
+    return changed_frame_of(changed, shown_, 0);
   }
   return std::nullopt;
 }
@@ -111,9 +129,8 @@ void TimelapseDevice::start() {
 void TimelapseDevice::take_frame() {
   Rect noted{}, changed{};
   if (!changes_.take(&noted) || !differing_part(noted, shown_, &changed)) changed = {0, 0, 0, 0};
-  TimelapseFrame frame = frame_of(changed, delay_ms_);
-  draw_into(shown_, frame);
-  keep(std::move(frame));
+  keep(changed_frame_of(changed, shown_, delay_ms_));
+  show_part(shown_, changed);
   changed_reads_ = 0;
 }
 

@@ -27,6 +27,10 @@ namespace paint16 {
 inline constexpr int kTimelapseDelayMs = 100;
 inline constexpr int kTimelapseLastFrameMs = 2000;
 
+// Added to a frame's pixel that the frames before it show already, in that
+// colour: the GIF may draw it, or leave it as it is, whichever compresses better.
+inline constexpr std::uint8_t kTimelapseUnchanged = 0x10;
+
 // One frame: the pixels of `rect` (corners included) row by row, drawn over
 // the frames before it, then shown for delay_ms.
 struct TimelapseFrame {

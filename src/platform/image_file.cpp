@@ -66,7 +66,7 @@ Result<RgbImage> read_image(const std::string& path) {
   if (std::ferror(in.get())) return fail(path + ": not a readable image file (" + std::strerror(errno) + ")");
   const std::optional<ImageSize> size = image_size(bytes);
   if (!size) return fail(path + ": damaged image file (its header is not whole)");
-  if (size->width * size->height > kMaxPngPixels) return fail(path + ": the image is too large");
+  if (size->width > kMaxPngPixels / size->height) return fail(path + ": the image is too large");
   return decode_other(path, bytes);
 }
 

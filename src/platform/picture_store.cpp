@@ -1,10 +1,26 @@
 #include "platform/picture_store.h"
 
+#include <utility>
+
 namespace paint16 {
+namespace {
 
-Status keep_picture_file(const std::string& /*file_name*/) { return done(); }
+std::function<void(PictureAccess, const std::string&)> listener;
 
-void fetch_picture_file(const std::string& /*file_name*/) {}
+}  // namespace
+
+Status keep_picture_file(const std::string& file_name) {
+  if (listener) listener(PictureAccess::kKept, file_name);
+  return done();
+}
+
+void fetch_picture_file(const std::string& file_name) {
+  if (listener) listener(PictureAccess::kFetched, file_name);
+}
+
+void set_picture_listener(std::function<void(PictureAccess access, const std::string& file_name)> heard) {
+  listener = std::move(heard);
+}
 
 void canvas_matches_picture_file() {}
 

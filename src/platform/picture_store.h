@@ -4,6 +4,7 @@
 // which every tab of the page shares.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/result.h"
@@ -18,6 +19,14 @@ Status keep_picture_file(const std::string& file_name);
 // Before `file_name` is read: the copy kept last, perhaps by another tab,
 // becomes the file.
 void fetch_picture_file(const std::string& file_name);
+
+// What the picture store has just done with a file.
+enum class PictureAccess { kKept, kFetched };
+// Hears each picture file kept, and each fetch_picture_file, after the
+// store's own fetch and before the file is read: what a shared session's
+// Saves wrote and its Loads read, and in its replay where the pictures it
+// carries are put in place. None when empty.
+void set_picture_listener(std::function<void(PictureAccess access, const std::string& file_name)> listener);
 
 // The canvas now holds what the picture file holds, after a Save or a Load:
 // the page warns before it closes only once the canvas differs from it.

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "base/layout.h"
 #include "platform/graphics.h"
@@ -28,15 +29,27 @@ EM_JS(void, page_picture_kept, (const std::uint8_t* screen, int x1, int y1, int 
 
 constexpr int kReasonSize = 256;
 
+std::function<void(PictureAccess, const std::string&)> listener;
+
 }  // namespace
 
 Status keep_picture_file(const std::string& file_name) {
   char reason[kReasonSize] = {};
-  if (page_keep_picture(file_name.c_str(), reason, kReasonSize) != 0) return done();
+  if (page_keep_picture(file_name.c_str(), reason, kReasonSize) != 0) {
+    if (listener) listener(PictureAccess::kKept, file_name);
+    return done();
+  }
   return fail("cannot keep " + file_name + " in the browser's storage: " + reason);
 }
 
-void fetch_picture_file(const std::string& file_name) { page_fetch_picture(file_name.c_str()); }
+void fetch_picture_file(const std::string& file_name) {
+  page_fetch_picture(file_name.c_str());
+  if (listener) listener(PictureAccess::kFetched, file_name);
+}
+
+void set_picture_listener(std::function<void(PictureAccess access, const std::string& file_name)> heard) {
+  listener = std::move(heard);
+}
 
 void canvas_matches_picture_file() {
   page_picture_kept(framebuffer().data(), kPictureRect.x1, kPictureRect.y1, kPictureRect.x2, kPictureRect.y2);

@@ -64,7 +64,7 @@ Result<RgbImage> read_image(const std::string& path) {
   if (kind != ImageKind::kNone) {
     const std::optional<ImageSize> size = image_size(bytes);
     if (!size) return fail(path + ": damaged image file (its header is not whole)");
-    if (size->width * size->height > kMaxPngPixels) return fail(path + ": the image is too large");
+    if (size->width > kMaxPngPixels / size->height) return fail(path + ": the image is too large");
   }
   int w = 0;
   int h = 0;

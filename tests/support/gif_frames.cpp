@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace paint16::test {
@@ -40,22 +41,36 @@ GifAnimation read_gif(const std::string& path) {
     }
     GifFrame frame;
     GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay_cs = control.DelayTime;
+    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
+      frame.delay_cs = control.DelayTime;
+      frame.disposal = control.DisposalMode;
+      frame.transparent = control.TransparentColor;
+    }
     const GifImageDesc& d = image.ImageDesc;
     if (d.ColorMap != nullptr) out.local_palettes = true;
     frame.left = d.Left;
     frame.top = d.Top;
     frame.width = d.Width;
     frame.height = d.Height;
+    const std::vector<std::uint8_t> before = screen;
     for (int y = 0; y < d.Height; ++y)
       for (int x = 0; x < d.Width; ++x) {
         const int sx = d.Left + x;
         const int sy = d.Top + y;
-        if (sx < out.width && sy < out.height) {
-          screen[static_cast<std::size_t>(sy) * out.width + sx] = image.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+        const int index = image.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+        if (sx < out.width && sy < out.height && index != frame.transparent) {
+          screen[static_cast<std::size_t>(sy) * out.width + sx] = static_cast<std::uint8_t>(index);
         }
       }
     frame.screen = screen;
+    if (frame.disposal == DISPOSE_BACKGROUND) {
+      for (int y = d.Top; y < std::min(out.height, d.Top + d.Height); ++y)
+        for (int x = d.Left; x < std::min(out.width, d.Left + d.Width); ++x) {
+          screen[static_cast<std::size_t>(y) * out.width + x] = static_cast<std::uint8_t>(gif->SBackGroundColor);
+        }
+    } else if (frame.disposal == DISPOSE_PREVIOUS) {
+      screen = before;
+    }
     out.frames.push_back(std::move(frame));
   }
   DGifCloseFile(gif, &error);

@@ -1,5 +1,7 @@
 // Animated GIFs as the tests look at them: read back with giflib's decoder,
-// each frame drawn over the ones before it.
+// each frame drawn over what the ones before it leave, as a browser or
+// Pillow shows it: a transparent pixel shows what was there, and each
+// frame's disposal says what stays once it has been shown.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@ struct GifFrame {
   std::vector<std::uint8_t> screen;  // the whole 640x480 screen once the frame is drawn, row-major palette indices
   int left = 0, top = 0, width = 0, height = 0;  // the rectangle the frame holds
   int delay_cs = 0;                              // hundredths of a second
+  int disposal = 0;                              // 0 unspecified, 1 left in place, 2 cleared, 3 the screen before it
+  int transparent = -1;                          // its transparent index; -1 for none
 };
 
 struct GifAnimation {

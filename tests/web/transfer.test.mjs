@@ -105,7 +105,7 @@ function nativeImport(png, dither) {
 
 const pagePicture = async (page, name) => Buffer.from(await page.evaluate((n) => Array.from(window.paint16.readPicture(n)), name));
 
-test('the page\'s timelapse GIF decodes to the frames of --timelapse on its recording', async () => {
+test('the page\'s timelapse GIF is the GIF --timelapse writes of its recording', async () => {
   const { context, page } = await freshPage();
   const input = new Input(page);
   await input.drag([[130, 70], [150, 90], [170, 80]]);
@@ -119,13 +119,16 @@ test('the page\'s timelapse GIF decodes to the frames of --timelapse on its reco
   }
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#timelapse')]);
   assert.equal(download.suggestedFilename(), 'paint16-timelapse.gif');
-  const pageGif = gifFrames(readFileSync(await download.path()));
+  const pageBytes = readFileSync(await download.path());
+  const pageGif = gifFrames(pageBytes);
 
   const dir = directory();
   writeFileSync(join(dir, 'session.replay'), await page.evaluate(() => window.paint16.recording()));
   const run = runNatively(['--replay', 'session.replay', '--timelapse', 'out.gif', '--screenshot', 'end.png'], dir);
   assert.equal(run.status, 0, run.stderr);
-  const nativeGif = gifFrames(readFileSync(join(dir, 'out.gif')));
+  const nativeBytes = readFileSync(join(dir, 'out.gif'));
+  const nativeGif = gifFrames(nativeBytes);
+  assert.ok(pageBytes.equals(nativeBytes), 'the page\'s GIF has the bytes --timelapse writes');
 
   assert.equal(pageGif.width, 640);
   assert.equal(pageGif.height, 480);

@@ -135,6 +135,65 @@ var PageControls = (function () {
 
   // The worker keeps this build's files. One that takes over a page another
   // worker answered keeps a newer build, which the next load opens.
+  // --- the loupe ------------------------------------------------------------
+  //
+  // While a finger is on the screen, a loupe above it shows the screen
+  // pixels around it enlarged, so that the finger does not hide what it
+  // touches. It is a canvas of the page over the screen, copied from what
+  // the screen shows: the program never sees it.
+  const kLoupeSpan = 15;  // screen pixels across
+  const kLoupeZoom = 8;  // CSS pixels per screen pixel
+  const kLoupeGap = 24;  // CSS pixels between the loupe and the finger
+
+  function attachLoupe(p, screen) {
+    const loupe = $('loupe');
+    if (!loupe) return;
+    loupe.width = loupe.height = kLoupeSpan * kLoupeZoom;
+    const g = loupe.getContext('2d');
+    let finger = null;  // {id, clientX, clientY}
+    const draw = () => {
+      if (!finger) return;
+      const r = screen.getBoundingClientRect();
+      const x = Math.floor(((finger.clientX - r.left) * 640) / r.width);
+      const y = Math.floor(((finger.clientY - r.top) * 480) / r.height);
+      const half = (kLoupeSpan - 1) / 2;
+      g.imageSmoothingEnabled = false;
+      g.fillStyle = '#000';
+      g.fillRect(0, 0, loupe.width, loupe.height);
+      g.drawImage(screen, x - half, y - half, kLoupeSpan, kLoupeSpan, 0, 0, loupe.width, loupe.height);
+      // The pixel under the finger, outlined.
+      g.strokeStyle = '#ff5';
+      g.strokeRect(half * kLoupeZoom + 0.5, half * kLoupeZoom + 0.5, kLoupeZoom - 1, kLoupeZoom - 1);
+      const room = loupe.parentElement.getBoundingClientRect();
+      const size = loupe.width;
+      const left = Math.min(Math.max(finger.clientX - room.left - size / 2, 0), Math.max(0, room.width - size));
+      const above = finger.clientY - room.top - size - kLoupeGap;
+      const top = above >= 0 ? above : finger.clientY - room.top + kLoupeGap;
+      loupe.style.left = left + 'px';
+      loupe.style.top = top + 'px';
+      loupe.hidden = false;
+    };
+    const end = (e) => {
+      if (!finger || e.pointerId !== finger.id) return;
+      finger = null;
+      loupe.hidden = true;
+    };
+    screen.addEventListener('pointerdown', (e) => {
+      if (e.pointerType !== 'touch' || finger) return;
+      finger = { id: e.pointerId, clientX: e.clientX, clientY: e.clientY };
+      draw();
+    });
+    screen.addEventListener('pointermove', (e) => {
+      if (!finger || e.pointerId !== finger.id) return;
+      finger.clientX = e.clientX;
+      finger.clientY = e.clientY;
+      draw();
+    });
+    screen.addEventListener('pointerup', end);
+    screen.addEventListener('pointercancel', end);
+    p.on('frame', draw);
+  }
+
   function registerServiceWorker(p) {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     if (navigator.serviceWorker.controller) {
@@ -153,6 +212,7 @@ var PageControls = (function () {
     attachKeyboardField(p);
     attachHelp($('screen'));
     attachUnder(p);
+    attachLoupe(p, $('screen'));
     // Keeping the files for offline use waits until the screen is up.
     if (p.frames > 0) {
       registerServiceWorker(p);

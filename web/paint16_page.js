@@ -344,10 +344,11 @@ var Paint16Page = (function () {
   // --- touch and pen -------------------------------------------------------
   //
   // Only the first pointer down draws; others are ignored until it is up. A
-  // mouse or a pen presses at once. A finger's press waits until it moves,
-  // is held for kTouchHoldMs or is lifted: a second finger down meanwhile
-  // makes the touch a two-finger tap, the right button, which is what ends
-  // Clip. A two-finger tap that moves or lasts long (a pinch) gives nothing.
+  // mouse or a pen presses at once. A finger's press waits until it moves
+  // (after kTouchHoldMs held still, by any amount) or is lifted: a second
+  // finger down meanwhile, however late, makes the touch a two-finger tap,
+  // the right button, which is what ends Clip. A two-finger tap that moves
+  // or lasts long (a pinch) gives nothing.
 
   const kTouchHoldMs = 150;
   const kTouchSlop = 10;  // CSS pixels a finger may wander and still tap
@@ -387,7 +388,9 @@ var Paint16Page = (function () {
     if (touch) {
       // A finger has not been anywhere before it touches.
       push({ kind: kEvent.move, a: p.x, b: p.y });
-      touchTimer = setTimeout(startTouchPress, kTouchHoldMs);
+      touchTimer = setTimeout(() => {
+        if (pointer) pointer.held = true;
+      }, kTouchHoldMs);
     } else {
       startTouchPress();
     }
@@ -411,7 +414,7 @@ var Paint16Page = (function () {
         if (wandered(e, pointer.x, pointer.y)) pointer.moved = true;
         return;
       }
-      if (!wandered(e, pointer.x, pointer.y)) return;
+      if (!pointer.held && !wandered(e, pointer.x, pointer.y)) return;
       startTouchPress();
     }
     push({ kind: kEvent.move, a: p.x, b: p.y });

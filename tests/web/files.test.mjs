@@ -322,6 +322,29 @@ test('the page warns before it closes on a picture changed since it was saved or
   await load(page, input, 'WARN');
   assert.equal(await warns(), false, 'loaded');
   await page.context().close();
+
+  // Before the program has drawn its canvas there is nothing to lose.
+  const context = await web.browser.newContext();
+  const early = await context.newPage();
+  let release;
+  const held = new Promise((r) => (release = r));
+  await early.route('**/index.wasm', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await early.goto(web.server.url, { waitUntil: 'domcontentloaded' });
+  await early.waitForFunction(() => typeof PictureStore !== 'undefined');
+  assert.equal(
+    await early.evaluate(() => {
+      const e = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    }),
+    false,
+    'before the program started',
+  );
+  release();
+  await context.close();
 });
 
 test('a page opened as a file says it must be served, and how', async () => {

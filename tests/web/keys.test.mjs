@@ -198,6 +198,37 @@ test('a control character in a picture name is listed visibly, never as a name t
   assert.equal((await download).suggestedFilename(), '\u2413PIC');
 });
 
+test('each name is shown as no other name is', async () => {
+  const cases = [
+    ['\x13PIC', '\u2413PIC'], ['^SPIC', '^SPIC'], ['A\x7f', 'A\u2421'], ['\x00\x1f', '\u2400\u241f'], ['ÉTÉ~', 'ÉTÉ~'],
+  ];
+  for (const [name, shown] of cases) {
+    assert.equal(await page.evaluate((n) => PageControls.visibleName(n), name), shown, JSON.stringify(name));
+  }
+});
+
+test('names at the edges of what Load takes are taken: a space, ~, no-break space, ÿ, seven characters', async () => {
+  for (const name of [' A', 'A~', '\u00a0B', 'ÿ', 'SEVENCH']) {
+    const r = await page.evaluate((n) => window.paint16.uploadPicture(n, new Uint8Array(549 * 359)), name);
+    assert.ok(r.ok, `${JSON.stringify(name)}: ${r.text}`);
+  }
+  // And a file of the largest size a picture file may have.
+  const largest = await page.evaluate(() =>
+    window.paint16.uploadFile(new File([new Uint8Array(549 * 359 * 2).fill(1)], 'big.pic'), 'LARGEST'));
+  assert.ok(largest.ok, largest.text);
+  const all = [' A', 'A~', 'LARGEST', 'SEVENCH', '\u00a0B', 'ÿ'];
+  assert.deepEqual((await page.evaluate(() => window.paint16.files())).sort(), all.sort());
+});
+
+test('a press on the page\'s buttons leaves the keyboard on the screen', async () => {
+  for (const id of ['undo', 'redo']) {
+    await page.click('#' + id);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', id);
+  }
+  await page.click('button.key[data-key="Enter"]');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'Enter');
+});
+
 test('a letter and its accent typed apart are the one letter, in the keyboard field and in a name', async () => {
   const input = new Input(page);
   await startText(input);

@@ -111,6 +111,43 @@ test('a two-finger tap is the right button and ends Clip; a pinch is no tap', as
   assert.notEqual(firstDifference(native.screen.rgb, withoutTap.screen.rgb), null);
 });
 
+test('a pinch draws nothing, however late the second finger comes', async () => {
+  await tap(25, 55);  // pencil
+  const before = await recording();
+  // The first finger rests 400 ms before the second lands; then they move apart.
+  await touches([[[1, 300, 250]], [[1, 300, 250], [2, 320, 260]], [[1, 250, 220], [2, 380, 300]], [[1, 200, 190], [2, 440, 340]]], 400);
+  const script = await recording();
+  assert.ok(!mouseLines(script.slice(before.length)).some(([, , b]) => b !== 0), script.slice(before.length));
+  await expectNativeScreen(script);
+  assert.equal(firstDifference(await shownScreen(page), replayNatively(before).screen.rgb), null, 'something was drawn');
+});
+
+test('a finger on the screen shows a loupe above it, enlarged from the screen, which the program never sees', async () => {
+  const box = await page.locator('#screen').boundingBox();
+  const [x, y] = [120, 421];  // the colour swatches, of many colours
+  const finger = { id: 1, x: box.x + ((x + 0.5) * box.width) / 640, y: box.y + ((y + 0.5) * box.height) / 480 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [finger] });
+  await page.waitForFunction(() => !document.getElementById('loupe').hidden);
+  const loupe = await page.locator('#loupe').boundingBox();
+  assert.ok(loupe.y + loupe.height <= finger.y, 'the loupe is above the finger');
+  const shown = await shownScreen(page);
+  const cells = await page.evaluate(() => {
+    const c = document.getElementById('loupe');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+  for (let j = 0; j < 15; ++j) {
+    for (let i = 0; i < 15; ++i) {
+      const at = ((j * 8 + 4) * 120 + i * 8 + 4) * 4;
+      const s = ((y - 7 + j) * 640 + x - 7 + i) * 3;
+      assert.deepEqual(cells.slice(at, at + 3), [...shown.subarray(s, s + 3)], `cell (${i}, ${j})`);
+    }
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForFunction(() => document.getElementById('loupe').hidden);
+  await settled(page);
+  await expectNativeScreen(await recording());
+});
+
 test('the undo and redo buttons give what Ctrl+Z and Ctrl+Y give', async () => {
   await tap(55, 55);  // line
   await touches([[[1, 150, 100]], [[1, 300, 200]], [[1, 450, 300]]]);

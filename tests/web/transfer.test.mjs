@@ -221,6 +221,29 @@ test('a dropped PNG is imported and a dropped picture file uploaded, by the rule
   await context.close();
 });
 
+test('the drop target stays while files are dragged from one element of the page to another', async () => {
+  const { context, page } = await freshPage();
+  const shown = await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['x'], 'x.png', { type: 'image/png' }));
+    const fire = (type, target) =>
+      target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    const visible = () => !document.getElementById('drop').hidden;
+    const seen = [];
+    // Into the page, onto the screen inside it (the enter comes before the leave), and out again.
+    fire('dragenter', document.body);
+    seen.push(visible());
+    fire('dragenter', document.getElementById('screen'));
+    fire('dragleave', document.body);
+    seen.push(visible());
+    fire('dragleave', document.getElementById('screen'));
+    seen.push(visible());
+    return seen;
+  });
+  assert.deepEqual(shown, [true, true, false]);
+  await context.close();
+});
+
 test('dropped files are taken each in turn, an image of another kind as its PNG, and what is no picture is refused', async () => {
   const { context, page } = await freshPage();
   const png = gradientPng(300, 200);

@@ -178,3 +178,47 @@ test('pictures 0.2.0 saved under accented names are listed and opened under the 
     await context.close();
   }
 });
+
+// What a later release stored, written as its page writes it.
+function storeAsLater(page, name, release) {
+  return page.evaluate(
+    ([n, r]) =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('paint16');
+        open.onsuccess = () => {
+          const t = open.result.transaction(['pictures'], 'readwrite');
+          t.objectStore('pictures').put({ contents: new Uint8Array(549 * 359).fill(9), timestamp: Date.now(), release: r }, n);
+          t.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+          t.onabort = () => reject(t.error);
+        };
+      }),
+    [name, release],
+  );
+}
+
+test('this page never replaces what a later release stored, and says when a later release is open', async () => {
+  site.serve(webDir);
+  const context = await web.browser.newContext({ viewport: kViewport });
+  try {
+    const page = await openPaint16(context, server.url);
+    await storeAsLater(page, 'LATER', '99.0.0');
+    const input = new TabInput(page);
+    await drawSomething(input);
+    await saveAs(input, 'LATER');
+    const said = await page.evaluate(() => document.getElementById('said').textContent.trim());
+    assert.equal(said, 'Cannot Save File');
+    await input.keys(['q'], [113]);
+    await page.reload();
+    await page.waitForFunction(() => window.paint16 && window.paint16.frames >= 1);
+    await settled(page);
+    assert.ok(Buffer.from(await page.evaluate(() => Array.from(window.paint16.readPicture('LATER')))).every((b) => b === 9));
+    // A tab of a later release says it is open.
+    await page.evaluate(() => new BroadcastChannel('paint16-storage').postMessage({ opened: true, release: '99.0.0' }));
+    await page.waitForFunction(() => /paint16 99\.0\.0 is open in another tab/.test(document.getElementById('notice').textContent));
+  } finally {
+    await context.close();
+  }
+});

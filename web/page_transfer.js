@@ -183,7 +183,7 @@ var Paint16Transfer = (function () {
       show(false);
       const files = Array.from(e.dataTransfer.files);
       // A recording or a session file opens in the session player (web/player.js).
-      if (files.length === 1 && window.Paint16Player && (await Paint16Player.takeDroppedFile(files[0]))) return;
+      if (files.length === 1 && (await (await window.paint16Sharing()).player.takeDroppedFile(files[0]))) return;
       if (files.length) await takeDroppedFiles(files);
     });
   }

@@ -3,7 +3,8 @@
 // program gives the payload (its recording from start-up and the pictures
 // its Loads read); the page puts a version byte before it deflated (zlib's
 // format, as paint16 --link writes it) and writes it in base64url. Opening
-// such a link is web/player.js's.
+// such a link is web/player.js's. The page loads both when first needed
+// (paint16Sharing in index.html), so that a first visit moves neither.
 var Paint16Share = (function () {
   'use strict';
 
@@ -151,13 +152,5 @@ var Paint16Share = (function () {
     if (link) Paint16Transfer.save(new TextEncoder().encode(link + '\n'), 'paint16-session.link', 'text/plain');
   }
 
-  function attach() {
-    $('share').addEventListener('click', share);
-    $('share-file').addEventListener('click', saveSessionFile);
-  }
-
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', attach);
-  else attach();
-
-  return { makeLink, linkFor, payloadOf, isLink, LinkError, base64url };
+  return { share, saveSessionFile, makeLink, linkFor, payloadOf, isLink, LinkError, base64url };
 })();

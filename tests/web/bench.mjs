@@ -61,7 +61,7 @@ async function shareFigures(browser, url) {
   await typed(290, 30, 'BENCH');
   await click(360, 30);
   await typed(160, 30, 'BENCH');
-  const link = await page.evaluate(() => Paint16Share.makeLink());
+  const link = await page.evaluate(async () => (await paint16Sharing()).share.makeLink());
   const recording = await page.evaluate(() => window.paint16.recording());
   const picture = Buffer.from(await page.evaluate(() => window.paint16.readPicture('BENCH')));
   // The player replays from the start at every move of its scrubber.

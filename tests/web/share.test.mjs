@@ -195,7 +195,7 @@ test('a link made natively opens in the page to the native screen; Edit a copy t
     }
     assert.equal(await storedPictures(page), 0, 'nothing is stored before a Save');
     // A share of the copy carries the picture it opened with.
-    const copyLink = await page.evaluate(() => Paint16Share.makeLink());
+    const copyLink = await page.evaluate(async () => (await paint16Sharing()).share.makeLink());
     writeFileSync(join(dir, 'copy.link'), copyLink);
     const replayed = runNatively(['--replay', 'copy.link', '--screenshot', 'copy.png'], dir);
     assert.equal(replayed.status, 0, replayed.stderr);

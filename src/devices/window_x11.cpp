@@ -162,6 +162,11 @@ void thin_x11_events(const X11Link& link, std::size_t key_presses, std::size_t b
   Thinning thinning(key_presses, button_presses);
   for (int i = 0; i < queued; ++i) {
     XEvent event;
+    // An XInput event keeps its data in Xlib only until the next event is
+    // taken, so one taken out would come back without it: the batch ends
+    // before it, and everything after waits for the next batch.
+    XPeekEvent(link.display, &event);
+    if (event.type == GenericEvent) break;
     XNextEvent(link.display, &event);
     thinning.take(event);
   }

@@ -109,9 +109,10 @@ int open_own_directory(int parent, const std::string& name) {
   }
   // Through the descriptor, so that it is the very directory made.
   const std::string self = "/proc/self/fd/" + std::to_string(entry);
-  if ((st.st_mode & 0777) != 0700 && ::chmod(self.c_str(), 0700) != 0 && errno == ENOENT) {
-    ::fchmodat(parent, name.c_str(), 0700, 0);
-  }
+  // Without /proc, by its name. Where neither way works, the check of the
+  // mode below removes it again.
+  const bool chmod_by_name = (st.st_mode & 0777) != 0700 && ::chmod(self.c_str(), 0700) != 0 && errno == ENOENT;
+  if (chmod_by_name && ::fchmodat(parent, name.c_str(), 0700, 0) != 0) errno = EPERM;
   int fd = ::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat opened {}, now {};

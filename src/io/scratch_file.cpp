@@ -107,17 +107,16 @@ int open_own_directory(int parent, const std::string& name) {
     if (entry >= 0) ::close(entry);
     return -1;
   }
-  // Through the descriptor, so that it is the very directory made.
+  // Through the descriptor, so that it is the very directory made; without
+  // /proc, by its name.
   const std::string self = "/proc/self/fd/" + std::to_string(entry);
-  // Without /proc, by its name. Where neither way works, the check of the
-  // mode below removes it again.
-  const bool chmod_by_name = (st.st_mode & 0777) != 0700 && ::chmod(self.c_str(), 0700) != 0 && errno == ENOENT;
-  if (chmod_by_name && ::fchmodat(parent, name.c_str(), 0700, 0) != 0) errno = EPERM;
+  const bool mode_set = (st.st_mode & 0777) == 0700 || ::chmod(self.c_str(), 0700) == 0 ||
+                        (errno == ENOENT && ::fchmodat(parent, name.c_str(), 0700, 0) == 0);
   int fd = ::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat opened {}, now {};
   const bool same = fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
-  if (!same || (opened.st_mode & 0777) != 0700) {
+  if (!same || !mode_set || (opened.st_mode & 0777) != 0700) {
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (::fstatat(parent, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&

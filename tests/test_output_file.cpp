@@ -325,6 +325,16 @@ void run_on_resolved(const std::string&) {
   if (on_resolved) on_resolved();
 }
 
+// Writes kNew to `path`, with `meanwhile` run once the writer has looked the path up.
+Status write_while_resolved(const std::string& path, std::function<void()> meanwhile) {
+  on_resolved = std::move(meanwhile);
+  g_output_file_resolved = run_on_resolved;
+  Status error = write_output_file(path, kNew, false);
+  g_output_file_resolved = nullptr;
+  on_resolved = nullptr;
+  return error;
+}
+
 TEST_F(OutputFileTest, ALinkSwappedInWhileThePathIsOpenedIsNeverFollowed) {
   // A neighbour puts a link to someone else's file where the output goes,
   // just after the writer has looked the name up.
@@ -342,15 +352,11 @@ TEST_F(OutputFileTest, ALinkSwappedInWhileThePathIsOpenedIsNeverFollowed) {
     const std::string victim = test::make_temp_dir() + "/victim";
     write_file(victim, {7, 7});
     if (c.earlier_file) write_file(dir + "out", {5});
-    on_resolved = [&] {
+    const Status error = write_while_resolved(dir + "out", [&] {
       link_to(victim, dir + "swap");
       ASSERT_EQ(rename((dir + "swap").c_str(), (dir + "out").c_str()), 0);
-    };
-    g_output_file_resolved = run_on_resolved;
-    Status error;
-    const bool ok = (error = write_output_file(dir + "out", kNew, false)).ok();
-    g_output_file_resolved = nullptr;
-    on_resolved = nullptr;
+    });
+    const bool ok = error.ok();
     EXPECT_EQ(test::read_file(victim), (Bytes{7, 7})) << c.what << ": written through the link";
     EXPECT_EQ(ok, c.written) << c.what << ": " << error.message();
     if (c.written) {
@@ -374,7 +380,7 @@ TEST_F(OutputFileTest, ADanglingLinkPointedAtAFileMeanwhileLeavesThatFileAsItWas
     const std::string dir = test::make_temp_dir() + "/";
     const std::string victim = c.relink ? test::make_temp_dir() + "/victim" : dir + "made";
     link_to("made", dir + "out");
-    on_resolved = [&] {
+    const Status error = write_while_resolved(dir + "out", [&] {
       write_file(victim, {7, 7});
       if (geteuid() == 0) {
         ASSERT_EQ(chown(victim.c_str(), 12345, 12346), 0);
@@ -384,12 +390,8 @@ TEST_F(OutputFileTest, ADanglingLinkPointedAtAFileMeanwhileLeavesThatFileAsItWas
         link_to(victim, dir + "swap");
         ASSERT_EQ(rename((dir + "swap").c_str(), (dir + "out").c_str()), 0);
       }
-    };
-    g_output_file_resolved = run_on_resolved;
-    Status error;
-    const bool ok = (error = write_output_file(dir + "out", kNew, false)).ok();
-    g_output_file_resolved = nullptr;
-    on_resolved = nullptr;
+    });
+    const bool ok = error.ok();
     EXPECT_FALSE(ok) << c.what;
     EXPECT_NE(error.message().find("changed while it was opened"), std::string::npos) << c.what << ": " << error.message();
     EXPECT_EQ(test::read_file(victim), (Bytes{7, 7})) << c.what;

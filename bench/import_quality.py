@@ -76,7 +76,8 @@ def generated():
 def photos():
     out = {}
     for name in ('astronaut', 'camera', 'chelsea', 'coffee', 'hubble_deep_field', 'logo', 'rocket',
-                 'motorcycle_left', 'immunohistochemistry', 'retina'):
+                 'motorcycle_left', 'immunohistochemistry', 'retina', 'text', 'page', 'coins', 'moon', 'clock',
+                 'colorwheel', 'brick', 'cell'):
         try:
             image = getattr(data, name)()
         except Exception:  # not shipped in this version
@@ -208,12 +209,15 @@ def main():
         LIQ.liq_image_create_rgba.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                              ctypes.c_double]
         tools.append(('libimagequant', run_libimagequant))
-    images = {**generated(), **photos()}
+    made = generated()
+    images = {**made, **photos()}
     names = [t for t, _ in tools]
     print('| image | ' + ' | '.join(f'{t} ΔE / SSIM' for t in names) + ' |')
     print('|---|' + '---|' * len(names))
     totals = {t: [] for t in names}
+    photo_totals = {t: [] for t in names}
     best_ssim = 0
+    best_photo_ssim = 0
     extra = []
     for image, rgb in images.items():
         src = os.path.join(work, 'in.png')
@@ -224,6 +228,8 @@ def main():
             result = run(src, work)
             row[t] = figures(reference, result)
             totals[t].append(row[t]['dE2000'])
+            if image not in made:
+                photo_totals[t].append(row[t]['dE2000'])
             if image == 'red square':
                 extra.append(f'{t}: spill {spill(result)[0]} px, up to {spill(result)[1]} px away')
             if image == 'navy':
@@ -231,11 +237,14 @@ def main():
         others = [row[t]['SSIM L'] for t in names if t != 'paint16']
         at_least = not others or row['paint16']['SSIM L'] >= max(others) - 1e-4
         best_ssim += at_least
+        best_photo_ssim += at_least and image not in made
         print(f'| {image} | ' + ' | '.join(f"{row[t]['dE2000']:.2f} / {row[t]['SSIM L']:.3f}" for t in names) +
               (' |' if at_least else ' | (SSIM below the best)'))
     print('| mean ΔE | ' + ' | '.join(f'{np.mean(totals[t]):.2f}' for t in names) + ' |')
+    print('| mean ΔE, photos and drawings | ' + ' | '.join(f'{np.mean(photo_totals[t]):.2f}' for t in names) + ' |')
     print()
-    print(f'paint16\'s SSIM of lightness at least the best of the others on {best_ssim} of {len(images)} images')
+    print(f'paint16\'s SSIM of lightness at least the best of the others on {best_ssim} of {len(images)} images, '
+          f'{best_photo_ssim} of the {len(images) - len(made)} photos and drawings')
     for line in extra:
         print(line)
     if len(sys.argv) <= 2:

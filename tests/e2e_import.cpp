@@ -445,51 +445,6 @@ TEST(ImportE2E, ADamagedPngIsRefusedWithWhatIsWrong) {
   }
 }
 
-double linear_of(double srgb) {
-  const double c = srgb / 255;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-TEST(ImportE2E, DitheringIsFloydSteinbergInLinearLight) {
-  // Greys in the middle of the range, 60x40, against an independent
-  // Floyd-Steinberg over the four greys: nearest by lightness (the cube
-  // root of light, as OKLab has it for a grey), the error in linear light
-  // with weights 7, 3, 5, 1 to the right, below left, below and below right.
-  constexpr int w = 60, h = 40;
-  const auto grey = [](int x, int y) { return unsigned(60 + (x * 7 + y * 13 + x * y) % 140); };
-  PngShape shape;
-  shape.width = w;
-  shape.height = h;
-  shape.grey = true;
-  shape.sample = [grey](int x, int y, int) { return grey(x, y); };
-  const Bytes rows = imported(shape, /*dither=*/true);
-  ASSERT_FALSE(rows.empty());
-  const int greys[4] = {BLACK, DARKGRAY, LIGHTGRAY, WHITE};
-  std::vector<float> error((w + 2) * (h + 1), 0.0f);
-  const auto e = [&](int x, int y) -> float& { return error[static_cast<std::size_t>(y) * (w + 2) + x + 1]; };
-  const int left = (kWidth - w) / 2, top = (kHeight - h) / 2;
-  int differ = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float want = std::clamp(static_cast<float>(linear_of(grey(x, y))) + e(x, y), -0.05f, 1.05f);
-      int best = 0;
-      for (int g = 1; g < 4; ++g) {
-        const auto lightness = [](float light) { return std::cbrt(std::clamp(light, 0.0f, 1.0f)); };
-        const float to = std::abs(lightness(want) - lightness(static_cast<float>(linear_of(kPalette[greys[g]].r))));
-        const float from =
-            std::abs(lightness(want) - lightness(static_cast<float>(linear_of(kPalette[greys[best]].r))));
-        if (to < from) best = g;
-      }
-      differ += at(rows, left + x, top + y) != greys[best];
-      const float left_over = want - static_cast<float>(linear_of(kPalette[greys[best]].r));
-      e(x + 1, y) += left_over * 7 / 16;
-      e(x - 1, y + 1) += left_over * 3 / 16;
-      e(x, y + 1) += left_over * 5 / 16;
-      e(x + 1, y + 1) += left_over * 1 / 16;
-    }
-  EXPECT_EQ(differ, 0);
-}
-
 TEST(ImportE2E, DitheringKeepsShapesInsideTheirEdgesAndDarkTonesFreeOfColour) {
   // A pure red, which the palette cannot mix, on white: no pixel of the
   // white around it changes.

@@ -20,8 +20,7 @@ Status export_picture_png(const std::string& picture, const std::string& png);
 // any other is scaled to fit in 549x359 keeping its shape and centred on
 // white: a larger one reduced by averaging in linear light, a smaller one
 // not enlarged. Each pixel then takes the nearest palette colour or, with
-// `dither`, the colours are diffused Floyd-Steinberg in linear light, each
-// pixel taking the colour nearest in OKLab and its error bounded. Fails
+// `dither`, the image is dithered as menu/palette_dither.h says. Fails
 // when the file is missing, is no image, is larger than read_image takes, or the
 // picture cannot be written; an earlier picture file is then left as it was.
 Status import_picture_png(const std::string& png, const std::string& picture, bool dither);

@@ -43,6 +43,9 @@ class SampleConverter {
   std::array<double, 255> steps_{};   // the light where each sRGB byte gives way to the next
 };
 
+// The light of an 8-bit sRGB value, 0 to 1.
+float linear_of_srgb_byte(std::uint8_t v);
+
 // A width x height image of 8-bit RGBA samples, rows `stride` bytes apart,
 // converted as SampleConverter converts.
 RgbImage image_of_rgba8(int width, int height, const std::uint8_t* rgba, std::size_t stride, Transfer transfer);

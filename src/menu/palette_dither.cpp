@@ -117,8 +117,9 @@ constexpr float kLeastGain = 1e-3f;
 // Lightness counts this many times over in the seen error, as the eye sees
 // finer detail and grain in lightness than in colour.
 constexpr double kLightnessWeight = 4;
-// The eye's blur: a Gaussian of sigma 1 px, cut off 3 px out.
-constexpr int kBlurRadius = 3;
+// The eye's blur: a Gaussian of sigma 1 px, cut off 2 px out, which holds
+// 98% of its weight and does as well as 3 px out in two thirds of the time.
+constexpr int kBlurRadius = 2;
 constexpr int kBlurSide = 2 * kBlurRadius + 1;
 // The neighbours a pixel may trade colours with: right, below, below right
 // and below left, so that each pair is tried once a pass.
@@ -132,8 +133,7 @@ constexpr std::uint16_t kGreys = 1U << BLACK | 1U << DARKGRAY | 1U << LIGHTGRAY 
 // written out so that every machine has the same ones, and summing to 1;
 // a weight of the square is the product of its two.
 std::array<double, kBlurSide> blur_weights_1d() {
-  static constexpr double kExpHalf[kBlurRadius + 1] = {1.0, 0.60653065971263342, 0.13533528323661270,
-                                                        0.011108996538242306};
+  static constexpr double kExpHalf[kBlurRadius + 1] = {1.0, 0.60653065971263342, 0.13533528323661270};
   double sum = 0;
   for (int d = -kBlurRadius; d <= kBlurRadius; ++d) sum += kExpHalf[std::abs(d)];
   std::array<double, kBlurSide> weights{};

@@ -199,10 +199,11 @@ class GifLzw {
   // The data with codes of root_bits + 1 bits and more, each pixel as
   // `first` says or, where only that continues a string the table holds,
   // as `second`. A code is the longest string the table holds from its
-  // pixel; or, where that string's index changes in its last kLookBack
-  // pixels, the string up to the last change, when the string from there
-  // reaches further than the one after the longest does (LZW's flexible
-  // parsing, with what a repeated code loses counted).
+  // pixel; or, in a frame of kLookBackPixels or more where that string's
+  // index changes in its last kLookBack pixels, the string up to the last
+  // change, when the string from there reaches further than the one after
+  // the longest would (LZW's flexible parsing, with what a repeated code
+  // loses counted).
   void put_data(std::span<const std::uint8_t> pixels, int root_bits, const Choices& first, const Choices& second,
                 int transparent, std::vector<std::uint8_t>* out) {
     pixels_ = pixels;

@@ -24,15 +24,37 @@
 namespace paint16 {
 namespace {
 
-// A frame of r in stripes of all the colours, placed by `seed`.
+// A frame of r in stripes of all the colours, placed by `seed`, with one
+// pixel in sixteen of another colour, so that it does not compress to
+// almost nothing.
 TimelapseFrame frame(Rect r, int delay_ms, std::uint8_t seed) {
   TimelapseFrame f;
   f.rect = r;
   f.delay_ms = delay_ms;
   const auto width = static_cast<std::size_t>(r.width());
   f.pixels.resize(r.area());
-  for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<std::uint8_t>((i / 7 + i / width + seed) % 16);
+  for (std::size_t i = 0; i < f.pixels.size(); ++i) {
+    const std::uint32_t hash = static_cast<std::uint32_t>(i + seed * 7919U) * 2654435761U;
+    const std::size_t speck = (hash >> 24) % 16 == 0 ? hash >> 28 : 0;
+    f.pixels[i] = static_cast<std::uint8_t>((i / 7 + i / width + seed + speck) % 16);
+  }
   return f;
+}
+
+// Marks the pixels of f that `screen` shows already as left as they are,
+// as the timelapse does, and with `pattern`, others in a pattern of
+// `seed`: runs of many lengths, or in every fourth frame all but a corner.
+void leave_unchanged(TimelapseFrame* f, const std::vector<std::uint8_t>& screen, bool pattern, int seed) {
+  const Rect& r = f->rect;
+  std::size_t i = 0;
+  for (int y = r.y1; y <= r.y2; ++y) {
+    for (int x = r.x1; x <= r.x2; ++x, ++i) {
+      const std::uint8_t shown = screen[static_cast<std::size_t>(y) * kScreenWidth + x];
+      const bool corner = x <= r.x1 + 2 && y <= r.y1 + 1;
+      const bool left = seed % 4 == 0 ? !corner : (x / (1 + seed % 9) + y / 3 + seed) % 3 != 0;
+      if (f->pixels[i] == shown || (pattern && left)) f->pixels[i] = shown | kTimelapseUnchanged;
+    }
+  }
 }
 
 // The GIF's bytes as giflib reads them back from a file.
@@ -43,12 +65,26 @@ test::GifAnimation decoded(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
-  // The whole screen, then small frames of many sizes: several of the
-  // batches a worker takes, and a last one held longer.
+  // The whole screen, then small frames of many sizes, most of their pixels
+  // left as they are, those of some frames in all the colours, and blocks
+  // of one colour each filled again larger: several of the batches a worker
+  // takes, and a last one held longer.
   std::vector<TimelapseFrame> frames = {frame(kScreenRect, 100, 3)};
+  std::vector<std::uint8_t> shown = frames[0].pixels;
   for (int i = 0; i < 400; ++i) {
-    const int x = (i * 37) % 600, y = (i * 23) % 440;
-    frames.push_back(frame({x, y, x + i % 40, y + i % 30}, 10 * (i % 5), static_cast<std::uint8_t>(i)));
+    const int x = (i * 37) % 560, y = (i * 23) % 420;
+    const bool block = i % 8 == 5 || i % 8 == 6;
+    const Rect r = i % 8 == 5   ? Rect{x, y, x + 30, y + 40}
+                   : i % 8 == 6 ? Rect{frames.back().rect.x1, frames.back().rect.y1, frames.back().rect.x2 + 30,
+                                       frames.back().rect.y2 + 15}
+                                : Rect{x, y, x + i % 40, y + i % 30};
+    TimelapseFrame f = frame(r, 10 * (i % 5), static_cast<std::uint8_t>(i));
+    if (block) std::fill(f.pixels.begin(), f.pixels.end(), static_cast<std::uint8_t>(i / 8 % 16));
+    leave_unchanged(&f, shown, i % 8 != 5, i);
+    std::size_t p = 0;
+    for (int fy = f.rect.y1; fy <= f.rect.y2; ++fy)
+      for (int fx = f.rect.x1; fx <= f.rect.x2; ++fx) shown[static_cast<std::size_t>(fy) * kScreenWidth + fx] = f.pixels[p++] & ~kTimelapseUnchanged;
+    frames.push_back(std::move(f));
   }
   frames.push_back(frame({0, 0, 0, 0}, 2000, 9));
 
@@ -73,7 +109,8 @@ TEST(TimelapseGif, TheSameFramesInOrderWhateverTheNumberOfWorkers) {
     EXPECT_EQ(gif.frames[f].delay_cs, frames[f].delay_ms / 10) << f;
     std::size_t i = 0;
     for (int y = r.y1; y <= r.y2; ++y)
-      for (int x = r.x1; x <= r.x2; ++x) screen[static_cast<std::size_t>(y) * kScreenWidth + x] = frames[f].pixels[i++];
+      for (int x = r.x1; x <= r.x2; ++x)
+        screen[static_cast<std::size_t>(y) * kScreenWidth + x] = frames[f].pixels[i++] & ~kTimelapseUnchanged;
     ASSERT_EQ(gif.frames[f].screen, screen) << "frame " << f;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -81,6 +82,21 @@ class SubBlocks {
   int pending_bits_ = 0;
 };
 
+// The first pixel from `at` on that was drawn, or the end: eight at a time
+// while all eight were left as they were.
+std::size_t next_drawn(std::span<const std::uint8_t> pixels, std::size_t at) {
+  static_assert(kTimelapseUnchanged == 0x10);
+  constexpr std::uint64_t kAllUnchanged = 0x1010101010101010;
+  while (at + 8 <= pixels.size()) {
+    std::uint64_t eight;
+    std::memcpy(&eight, pixels.data() + at, 8);
+    if ((~eight & kAllUnchanged) != 0) break;
+    at += 8;
+  }
+  while (at < pixels.size() && pixels[at] >= kTimelapseUnchanged) ++at;
+  return at;
+}
+
 }  // namespace
 
 // GIF's LZW compression, with a table of each code's extensions by one
@@ -110,7 +126,7 @@ class GifLzw {
     const unsigned used = drawn | (transparency ? 1U << transparent : unchanged);
     const int root_bits = std::max(2, static_cast<int>(std::bit_width(std::bit_width(used) - 1U)));
     // For each pixel value, the index it is first written as, and the other it may be.
-    std::array<std::uint8_t, 2 * kSymbols> first{}, second{};
+    Choices first{}, second{};
     for (unsigned p = 0; p < 2 * kSymbols; ++p) {
       const unsigned colour = p % kSymbols;
       const bool left = p >= kSymbols && transparency;
@@ -119,9 +135,25 @@ class GifLzw {
     }
     const std::size_t start = out->size();
     const int skipped = transparency ? static_cast<int>(transparent) : -1;
-    put_data(pixels, root_bits, first, second, skipped, /*runs=*/false, out);
+    put_data(pixels, root_bits, first, second, skipped, out);
     if (transparency && pixels.size() >= kRunsTrialPixels) {
-      put_data(pixels, root_bits, first, second, skipped, /*runs=*/true, &runs_);
+      // The second try's pixels: an unchanged one that repeats the index
+      // before it in its own colour is drawn so, and the others stay
+      // transparent up to the next pixel drawn.
+      runs_pixels_.assign(pixels.begin(), pixels.end());
+      unsigned last = transparent;
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint8_t value = pixels[i];
+        if (value < kSymbols) {
+          last = value;
+        } else if (second[value] == last && last != transparent) {
+          runs_pixels_[i] = static_cast<std::uint8_t>(last);
+        } else {
+          i = next_drawn(pixels, i + 1) - 1;
+          last = transparent;
+        }
+      }
+      put_data(runs_pixels_, root_bits, first, first, skipped, &runs_);
       if (runs_.size() < out->size() - start) {
         out->resize(start);
         out->insert(out->end(), runs_.begin(), runs_.end());
@@ -139,16 +171,45 @@ class GifLzw {
   static constexpr std::size_t kSymbols = 16;
   // Codes written with a full table, between looks at how well it does.
   static constexpr std::size_t kWindow = 256;
+  // How far back in a string its code may end instead, where the index
+  // changes; from how many pixels a frame is worth the look (the smaller
+  // ones gain nothing by it); and what the code counts as, in pixels, when
+  // it makes a code the table holds already: its number is lost to longer
+  // strings.
+  static constexpr std::size_t kLookBack = 8;
+  static constexpr std::size_t kLookBackPixels = 256;
+  static constexpr std::size_t kDuplicatePixels = 6;
   using Choices = std::array<std::uint8_t, 2 * kSymbols>;
 
-  // The data with codes of root_bits + 1 bits and more: each pixel as
-  // `first` says, or as `second` where the table holds the string so
-  // continued; with `runs`, as `second` where that repeats the pixel
-  // before, and never else. Where `first` makes each unchanged pixel
-  // `transparent`, a string of that index alone goes along unchanged
-  // pixels without a lookup for each.
+  // A string the table holds, from some pixel on: the index of its first
+  // pixel, its length, the codes of its last kMatchCodes prefixes
+  // (codes[n % kMatchCodes] for n pixels), and how many of its first pixels
+  // are transparent, their strings being those of run_codes_.
+  static constexpr std::size_t kMatchCodes = 16;
+  static_assert(kLookBack < kMatchCodes);
+  struct Match {
+    unsigned symbol = 0;
+    std::size_t length = 0;
+    std::size_t run = 0;
+    std::array<std::uint16_t, kMatchCodes> codes{};
+
+    unsigned code(std::size_t n) const { return codes[n % kMatchCodes]; }
+  };
+
+  // The data with codes of root_bits + 1 bits and more, each pixel as
+  // `first` says or, where only that continues a string the table holds,
+  // as `second`. A code is the longest string the table holds from its
+  // pixel; or, in a frame of kLookBackPixels or more where that string's
+  // index changes in its last kLookBack pixels, the string up to the last
+  // change, when the string from there reaches further than the one after
+  // the longest would (LZW's flexible parsing, with what a repeated code
+  // loses counted).
   void put_data(std::span<const std::uint8_t> pixels, int root_bits, const Choices& first, const Choices& second,
-                int transparent, bool runs, std::vector<std::uint8_t>* out) {
+                int transparent, std::vector<std::uint8_t>* out) {
+    pixels_ = pixels;
+    first_ = &first;
+    second_ = &second;
+    transparent_ = transparent;
     const unsigned clear = 1U << root_bits;
     const unsigned end_code = clear + 1;
     out->push_back(static_cast<std::uint8_t>(root_bits));
@@ -158,8 +219,6 @@ class GifLzw {
     // A full table is kept while it compresses the pixels at least as well
     // as it did while it filled; a fresh one starts with short codes again.
     std::size_t filling_pixels = 0, filling_codes = 0, window_pixels = 0, window_codes = 0;
-    // run_codes_[n] is the code of n transparent pixels, for n up to longest_run.
-    std::size_t longest_run = 1;
     run_codes_[1] = static_cast<std::uint16_t>(transparent);
     const auto restart = [&] {
       data.put(clear, bits);
@@ -167,70 +226,138 @@ class GifLzw {
       next = end_code + 1;
       bits = root_bits + 1;
       filling_pixels = filling_codes = window_pixels = window_codes = 0;
-      longest_run = 1;
+      longest_run_ = 1;
     };
-    const auto run_of = [transparent](unsigned symbol) { return static_cast<int>(symbol) == transparent ? 1 : 0; };
     restart();
-    unsigned prefix = first[pixels[0]];
-    std::size_t run = run_of(prefix);  // the prefix's length while it is transparent pixels alone, else 0
-    unsigned last = prefix;
-    std::size_t code_start = 0;
-    for (std::size_t i = 1; i < pixels.size(); ++i) {
-      if (run != 0 && run < longest_run && pixels[i] >= kSymbols) {
-        const std::size_t end = std::min(pixels.size(), i + (longest_run - run));
-        std::size_t j = i;
-        while (j < end && pixels[j] >= kSymbols) ++j;
-        run += j - i;
-        prefix = run_codes_[run];
-        i = j - 1;
-        continue;
+    const std::size_t n = pixels.size();
+    const std::size_t look_back = n >= kLookBackPixels ? kLookBack : 0;
+    // The string from the pixel the next code starts at; the one after it; another tried.
+    std::array<Match, 3> matches;
+    Match* here = &matches[0];
+    Match* after = &matches[1];
+    Match* other = &matches[2];
+    start_match(here, first[pixels[0]], 0);
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t length = here->length;
+      if (at + length == n) {
+        data.put(here->code(length), bits);
+        break;
       }
-      const std::uint8_t value = pixels[i];
-      unsigned pixel = first[value];
-      if (runs && second[value] == last) pixel = last;
-      last = pixel;
-      std::uint16_t& longer = next_[prefix * kSymbols + pixel];
-      if (longer != 0) {
-        prefix = longer;
-        run = run != 0 && run_of(pixel) ? run + 1 : 0;
-        continue;
+      std::size_t chosen = length;
+      start_match(after, first[pixels[at + length]], at + length);
+      const std::size_t shortest = length > look_back ? length - look_back : 1;
+      for (std::size_t l = length - 1; l >= shortest; --l) {
+        const std::size_t from = at + l;
+        const unsigned symbol = first[pixels[from]];
+        if (symbol == first[pixels[from - 1]]) continue;
+        const bool held = next < kCodes && next_[here->code(l) * kSymbols + symbol] != 0;
+        start_match(other, symbol, from);
+        if (l + other->length > length + after->length + (held ? kDuplicatePixels : 0)) {
+          chosen = l;
+          std::swap(after, other);
+        }
+        break;
       }
-      if (const std::uint16_t other = next_[prefix * kSymbols + second[value]]; !runs && other != 0) {
-        prefix = other;
-        run = 0;
-        continue;
-      }
-      data.put(prefix, bits);
-      const std::size_t covered = i - code_start;
-      code_start = i;
+      const unsigned code = here->code(chosen);
+      data.put(code, bits);
+      at += chosen;
+      bool restarted = false;
       if (next < kCodes) {
         // The decoder makes this code one code later, when it reads the
-        // next one at the wider size.
+        // next one at the wider size. A string it holds already keeps its
+        // code, and the number goes unused.
         if (next == 1U << bits) ++bits;
-        longer = static_cast<std::uint16_t>(next);
-        std::fill_n(next_.get() + static_cast<std::size_t>(next) * kSymbols, kSymbols, std::uint16_t{0});
-        if (run != 0 && run_of(pixel)) run_codes_[longest_run = run + 1] = longer;
+        std::uint16_t& longer = next_[code * kSymbols + after->symbol];
+        if (longer == 0) {
+          longer = static_cast<std::uint16_t>(next);
+          std::fill_n(next_.get() + static_cast<std::size_t>(next) * kSymbols, kSymbols, std::uint16_t{0});
+          if (chosen <= here->run && chosen == longest_run_ && static_cast<int>(after->symbol) == transparent)
+            run_codes_[++longest_run_] = longer;
+        }
         ++next;
-        filling_pixels += covered;
+        filling_pixels += chosen;
         ++filling_codes;
       } else {
-        window_pixels += covered;
+        window_pixels += chosen;
         if (++window_codes == kWindow) {
-          if (window_pixels * filling_codes < filling_pixels * kWindow) restart();
+          if (window_pixels * filling_codes < filling_pixels * kWindow) {
+            restart();
+            restarted = true;
+          }
           window_pixels = window_codes = 0;
         }
       }
-      prefix = pixel;
-      run = run_of(pixel);
+      std::swap(here, after);
+      if (restarted) {
+        start_match(here, here->symbol, at);
+      } else if (here->code(here->length) == code) {
+        extend_match(here, at);  // the code just made may go on from where it ended
+      }
     }
-    data.put(prefix, bits);
     data.put(end_code, bits);
     data.end();
   }
 
+  // Sets *m to the longest string the table holds from pixel `from` on
+  // that begins with `symbol`.
+  void start_match(Match* m, unsigned symbol, std::size_t from) {
+    m->symbol = symbol;
+    m->length = 1;
+    m->run = static_cast<int>(symbol) == transparent_ ? 1 : 0;
+    m->codes[1] = static_cast<std::uint16_t>(symbol);
+    extend_match(m, from);
+  }
+
+  // Lengthens *m, the string from pixel `from` on, as far as the table holds it.
+  void extend_match(Match* m, std::size_t from) {
+    // Copied, so that the stores below cannot be taken to change them.
+    const std::uint8_t* const pixels = pixels_.data() + from;
+    const std::size_t n = pixels_.size() - from;
+    const Choices& first = *first_;
+    const Choices& second = *second_;
+    const std::uint16_t* const table = next_.get();
+    const std::size_t longest_run = longest_run_;
+    const auto transparent = static_cast<unsigned>(transparent_);
+    std::size_t length = m->length, run = m->run;
+    unsigned code = m->code(length);
+    while (length < n) {
+      if (run == length && length < longest_run && pixels[length] >= kSymbols) {
+        // Along unchanged pixels without a lookup for each.
+        const std::size_t to = next_drawn(std::span(pixels, std::min(n, longest_run)), length);
+        for (std::size_t l = std::max(length + 1, to + 1 - std::min(to, kMatchCodes)); l <= to; ++l)
+          m->codes[l % kMatchCodes] = run_codes_[l];
+        length = run = to;
+        code = run_codes_[to];
+        continue;
+      }
+      const std::uint8_t value = pixels[length];
+      unsigned longer = table[code * kSymbols + first[value]];
+      if (longer != 0) {
+        run += run == length && first[value] == transparent ? 1 : 0;
+      } else {
+        longer = table[code * kSymbols + second[value]];
+        if (longer == 0) break;
+      }
+      code = longer;
+      ++length;
+      m->codes[length % kMatchCodes] = static_cast<std::uint16_t>(code);
+    }
+    m->length = length;
+    m->run = run;
+  }
+
   std::unique_ptr<std::uint16_t[]> next_{new std::uint16_t[kCodes * kSymbols]};
+  // run_codes_[n] is the code of n transparent pixels, for n up to longest_run_.
   std::array<std::uint16_t, kCodes + 1> run_codes_{};
-  std::vector<std::uint8_t> runs_;  // the second try's data
+  std::size_t longest_run_ = 1;
+  // The pixels put_data compresses and how it may give them, for the matches.
+  std::span<const std::uint8_t> pixels_;
+  const Choices* first_ = nullptr;
+  const Choices* second_ = nullptr;
+  int transparent_ = -1;
+  std::vector<std::uint8_t> runs_pixels_;  // the second try's pixels
+  std::vector<std::uint8_t> runs_;         // and its data
 };
 
 namespace {

@@ -1,0 +1,33 @@
+// A zlib stream read through to its Adler-32 check, as zlib's inflate reads
+// it, with nothing of the output kept but the window: for a PNG's image data
+// where there is no zlib, in the browser.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace paint16 {
+
+struct ZlibCheck {
+  enum class End {
+    kStreamEnd,        // the final block and a matching Adler-32
+    kDataError,        // what zlib calls a data error, a wrong Adler-32 among them
+    kInputEnds,        // the input ends inside the stream
+    kOutputFull,       // the stream holds more than the limit
+    kNeedsDictionary,  // a preset dictionary, which no PNG has
+  };
+  End end = End::kInputEnds;
+  std::size_t consumed = 0;    // the bytes read up to the end, or up to where it stopped
+  std::uint64_t produced = 0;  // the bytes inflated, at most the limit
+  // The bytes read when the output first went past the mark (they hold the
+  // code of the byte after it); 0 when it never did.
+  std::size_t consumed_past_mark = 0;
+};
+
+// Inflates the zlib stream at the start of `in` and checks it, stopping
+// before the byte that would take the output past `limit`, and noting where
+// the output goes past `mark` (at most `limit`).
+ZlibCheck check_zlib_stream(std::span<const std::uint8_t> in, std::uint64_t mark, std::uint64_t limit);
+
+}  // namespace paint16

@@ -270,8 +270,8 @@ TEST(PngChunksTest, FindsTheDamageLibpngRefusesInItsWordsAndNoMore) {
       EXPECT_EQ(native.message(), path + c.refusal) << c.what;
     }
     const PngDamage damage = check_png_chunks(&png, kMaxPngPixels);
-    EXPECT_EQ(damage.refusal, c.refusal) << c.what;
-    EXPECT_EQ(damage.in_image_data, c.refusal.find("damaged") != std::string::npos) << c.what;
+    EXPECT_EQ(damage.kind == PngDamage::Kind::kNone ? "" : damage.refusal(path), c.refusal.empty() ? "" : path + c.refusal)
+        << c.what;
   }
 }
 
@@ -283,7 +283,7 @@ TEST(PngChunksTest, TakesOutTheAncillaryChunksLibpngPassesOver) {
   const Chunk end{"IEND", {}};
   Bytes png = png_of({ihdr, {"gAMA", {0, 1, 0x86, 0xa0}, true}, {"tRNS", {0, 0, 0, 0, 0, 0}, true}, good_gamma, idat,
                       {"tEXt", {'a', 0, 'b'}, true}, end});
-  EXPECT_EQ(check_png_chunks(&png, kMaxPngPixels).refusal, "");
+  EXPECT_EQ(check_png_chunks(&png, kMaxPngPixels).kind, PngDamage::Kind::kNone);
   // Those after the image data libpng never reads.
   EXPECT_EQ(png, png_of({ihdr, good_gamma, idat, {"tEXt", {'a', 0, 'b'}, true}, end}));
 }

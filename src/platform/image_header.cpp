@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/png_chunks.h"
-
 namespace paint16 {
 namespace {
 
@@ -133,10 +131,12 @@ std::optional<ImageSize> image_size(const Bytes& b) {
 Transfer png_transfer(const Bytes& b) {
   // The chunks before the image data, as png_io.cpp reads them with libpng.
   std::optional<std::uint32_t> gamma;
-  for (std::optional<PngChunk> c = png_chunk_at(b, 8); c && c->type != "IDAT" && c->type != "IEND";
-       c = png_chunk_at(b, c->end())) {
-    if (c->type == "sRGB") return Transfer{};
-    if (c->type == "gAMA" && c->length == 4 && c->data() + 4 <= b.size()) gamma = u32be(b, c->data());
+  for (std::size_t at = 8; at + 8 <= b.size();) {
+    const std::uint32_t length = u32be(b, at);
+    if (starts(b, at + 4, "IDAT") || starts(b, at + 4, "IEND")) break;
+    if (starts(b, at + 4, "sRGB")) return Transfer{};
+    if (starts(b, at + 4, "gAMA") && length == 4 && at + 12 <= b.size()) gamma = u32be(b, at + 8);
+    at += 12 + std::size_t{length};
   }
   return gamma ? transfer_of_gama(static_cast<long>(*gamma)) : Transfer{};
 }

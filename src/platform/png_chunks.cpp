@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "platform/zlib_check.h"
 
@@ -12,14 +16,62 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kSignatureSize = 8;
 
+// One chunk: where it starts (its length field), its type and its data's length.
+struct PngChunk {
+  std::size_t at = 0;
+  std::uint32_t length = 0;
+  std::string_view type;  // 4 bytes, within the file's bytes
+  std::size_t data() const { return at + 8; }
+  std::size_t end() const { return at + 12 + std::size_t{length}; }
+  bool critical() const { return (type[0] & 0x20) == 0; }
+};
+
 std::uint32_t u32be(std::span<const std::uint8_t> b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
-// libpng takes only letters in a chunk's name, and lengths of 31 bits.
-bool libpng_reads(const PngChunk& c) {
-  return c.length <= 0x7fffffffu &&
-         std::all_of(c.type.begin(), c.type.end(), [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); });
+// The CRC-32 of PNG chunks (and of zlib and gzip). Four bits at a time: a
+// table of 16 rather than 256 keeps the page's download small, and is fast
+// enough for a file of megabytes.
+std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
+  static constexpr std::array<std::uint32_t, 16> kTable = [] {
+    std::array<std::uint32_t, 16> t{};
+    for (std::uint32_t n = 0; n < 16; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 4; ++k) c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0xffffffffu;
+  for (const std::uint8_t byte : bytes) {
+    crc = kTable[(crc ^ byte) & 15] ^ (crc >> 4);
+    crc = kTable[(crc ^ (byte >> 4)) & 15] ^ (crc >> 4);
+  }
+  return crc ^ 0xffffffffu;
+}
+
+// The chunk that starts at `at`, when its header is in `bytes`; its data
+// and CRC may run past their end.
+std::optional<PngChunk> png_chunk_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  if (at + 8 > bytes.size()) return std::nullopt;
+  return PngChunk{at, u32be(bytes, at), std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 4), 4)};
+}
+
+// Whether the chunk is whole in `bytes` and its CRC is right.
+bool png_chunk_crc_holds(std::span<const std::uint8_t> bytes, const PngChunk& chunk) {
+  if (chunk.end() > bytes.size()) return false;
+  return crc32_of(bytes.subspan(chunk.at + 4, std::size_t{chunk.length} + 4)) == u32be(bytes, chunk.end() - 4);
+}
+
+// The chunk at `at` when it is whole and libpng reads it: libpng takes
+// only letters in a chunk's name, and lengths of 31 bits.
+std::optional<PngChunk> chunk_libpng_reads(std::span<const std::uint8_t> file, std::size_t at) {
+  std::optional<PngChunk> c = png_chunk_at(file, at);
+  if (!c || c->length > 0x7fffffffu || c->end() > file.size()) return std::nullopt;
+  for (const char ch : c->type)
+    if (static_cast<unsigned>((ch | 0x20) - 'a') >= 26) return std::nullopt;
+  return c;
 }
 
 // How much the image data inflates to, row filters included.
@@ -62,45 +114,33 @@ std::optional<RowsSize> rows_size_of(std::span<const std::uint8_t> b, std::size_
   return size;
 }
 
-// The chunks of image data that follow one another from `at`.
-struct ImageData {
-  std::vector<PngChunk> chunks;
-  Bytes stream;         // their data, joined
-  std::size_t end = 0;  // where the chunk after them starts
-  bool cut = false;     // the file ends inside one
-  // The chunk whose data holds the stream's byte at `offset`.
-  std::size_t chunk_of(std::size_t offset) const {
-    std::size_t until = 0;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-      until += chunks[i].length;
-      if (until > offset) return i;
-    }
-    return chunks.size();
-  }
-  // Where the piece of the native reader's feed that holds the stream's
-  // byte at `offset` ends.
-  std::size_t piece_end(std::size_t offset) const {
-    std::size_t start = 0;
-    for (const PngChunk& c : chunks) {
-      if (start + c.length > offset) return std::min(start + c.length, start + (offset - start) / kPngFeedPiece * kPngFeedPiece + kPngFeedPiece);
-      start += c.length;
-    }
-    return start;
-  }
+// The chunk of image data at `at`, when it is one and whole.
+std::optional<PngChunk> image_chunk_at(std::span<const std::uint8_t> file, std::size_t at) {
+  std::optional<PngChunk> c = png_chunk_at(file, at);
+  if (!c || c->type != "IDAT" || c->end() > file.size()) return std::nullopt;
+  return c;
+}
+
+// Where the byte `offset` into the stream of the chunks of image data from
+// `at` lies: how many chunks there are up to the one that holds it, and
+// where the piece of the native reader's feed that holds it ends, as an
+// offset into the stream.
+struct StreamPlace {
+  std::size_t chunks = 0;
+  std::size_t piece_end = 0;
 };
-ImageData image_data_at(std::span<const std::uint8_t> b, std::size_t at) {
-  ImageData data;
-  for (std::optional<PngChunk> c; (c = png_chunk_at(b, at)) && c->type == "IDAT"; at = c->end()) {
-    if (c->end() > b.size()) {
-      data.cut = true;
+StreamPlace place_in_stream(std::span<const std::uint8_t> file, std::size_t at, std::size_t offset) {
+  StreamPlace place;
+  for (std::optional<PngChunk> c; (c = image_chunk_at(file, at)); at = c->end()) {
+    ++place.chunks;
+    if (place.piece_end + c->length > offset) {
+      place.piece_end = std::min(place.piece_end + c->length,
+                                 offset - (offset - place.piece_end) % kPngFeedPiece + kPngFeedPiece);
       break;
     }
-    data.chunks.push_back(*c);
-    data.stream.insert(data.stream.end(), b.begin() + static_cast<std::ptrdiff_t>(c->data()),
-                       b.begin() + static_cast<std::ptrdiff_t>(c->data() + c->length));
+    place.piece_end += c->length;
   }
-  data.end = at;
-  return data;
+  return place;
 }
 
 // How libpng's reader takes the image data: once every row is in, it
@@ -111,60 +151,58 @@ ImageData image_data_at(std::span<const std::uint8_t> b, std::size_t at) {
 // it has seen bytes after the end of the stream.
 struct ImageDataRead {
   bool end_seen = true;
-  std::size_t chunks_read = 0;  // the chunks it reads whole, whose CRCs it checks
+  std::size_t chunks_read = SIZE_MAX;  // how many chunks it reads whole, and so checks the CRCs of
 };
-ImageDataRead how_libpng_reads(const ImageData& data, const ZlibCheck& check, const RowsSize& size) {
-  ImageDataRead read{true, data.chunks.size()};
+ImageDataRead how_libpng_reads(std::span<const std::uint8_t> file, std::size_t at, std::size_t stream_size,
+                               const ZlibCheck& check, const RowsSize& size) {
+  ImageDataRead read;
   if (check.produced < size.all) return read;
   std::optional<std::size_t> extra_at;  // where it finds more than the rows
   if (check.produced > size.all) {
     const std::size_t first = check.consumed_past_mark - 1;
-    read.end_seen = check.end != ZlibCheck::End::kOutputFull && check.consumed <= data.piece_end(first);
+    read.end_seen =
+        check.end != ZlibCheck::End::kOutputFull && check.consumed <= place_in_stream(file, at, first).piece_end;
     if (!read.end_seen || check.end != ZlibCheck::End::kDataError) extra_at = first;
-  } else if (check.end == ZlibCheck::End::kStreamEnd && check.consumed < data.stream.size()) {
+  } else if (check.end == ZlibCheck::End::kStreamEnd && check.consumed < stream_size) {
     extra_at = check.consumed;
   }
-  if (extra_at) read.chunks_read = std::min(data.chunks.size(), data.chunk_of(*extra_at) + 1);
+  if (extra_at) read.chunks_read = place_in_stream(file, at, *extra_at).chunks;
   return read;
 }
 
-PngDamage damaged(std::string what) { return {": damaged PNG file (" + what + ")", true}; }
-PngDamage crc_damage(const PngChunk& c) { return damaged("its " + std::string(c.type) + " chunk fails the CRC check"); }
+PngDamage damage_of(PngDamage::Kind kind, const PngChunk& c) {
+  PngDamage damage{kind, {}};
+  std::copy(c.type.begin(), c.type.end(), damage.type.begin());
+  return damage;
+}
 
 }  // namespace
 
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xffffffffu;
-  for (const std::uint8_t byte : bytes) crc = table[(crc ^ byte) & 0xff] ^ (crc >> 8);
-  return crc ^ 0xffffffffu;
-}
-
-std::optional<PngChunk> png_chunk_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-  if (at + 8 > bytes.size()) return std::nullopt;
-  return PngChunk{at, u32be(bytes, at), std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 4), 4)};
-}
-
-bool png_chunk_crc_holds(std::span<const std::uint8_t> bytes, const PngChunk& chunk) {
-  if (chunk.end() > bytes.size()) return false;
-  return crc32_of(bytes.subspan(chunk.at + 4, std::size_t{chunk.length} + 4)) == u32be(bytes, chunk.end() - 4);
+std::string PngDamage::refusal(const std::string& path) const {
+  static constexpr std::array<std::array<const char*, 2>, 5> kWords = {{
+      {"", ""},
+      {": not a readable PNG file (", ": CRC error)"},
+      {": the image is too large", ""},
+      {": damaged PNG file (its ", " chunk fails the CRC check)"},
+      {": damaged PNG file (its image data fails the Adler-32 check)", ""},
+  }};
+  const auto& [before, after] = kWords[static_cast<std::size_t>(kind)];
+  std::string words = path;
+  words.append(before);
+  if (*after != '\0') words.append(type.data(), type.size()).append(after);
+  return words;
 }
 
 PngDamage check_png_chunks(Bytes* file, std::int64_t max_pixels) {
+  using Kind = PngDamage::Kind;
   // Before the image data: libpng stops at a critical chunk whose CRC fails,
   // before it has the image's size, and passes over an ancillary one.
   std::optional<RowsSize> rows_size;
   std::size_t at = kSignatureSize;
-  for (std::optional<PngChunk> c; (c = png_chunk_at(*file, at)) && c->type != "IDAT";) {
-    if (!libpng_reads(*c) || c->type == "IEND" || c->end() > file->size()) return {};
+  for (;;) {
+    const std::optional<PngChunk> c = chunk_libpng_reads(*file, at);
+    if (!c || c->type == "IEND") return {};
+    if (c->type == "IDAT") break;
     // The header's length is checked before its CRC, and its values after.
     if (at == kSignatureSize && (c->type != "IHDR" || c->length != 13)) return {};
     if (at == kSignatureSize && png_chunk_crc_holds(*file, *c) && !(rows_size = rows_size_of(*file, c->data()))) {
@@ -173,35 +211,41 @@ PngDamage check_png_chunks(Bytes* file, std::int64_t max_pixels) {
     if (png_chunk_crc_holds(*file, *c)) {
       at = c->end();
     } else if (c->critical()) {
-      return {": not a readable PNG file (" + std::string(c->type) + ": CRC error)", false};
+      return damage_of(Kind::kCriticalChunkCrc, *c);
     } else {
       file->erase(file->begin() + static_cast<std::ptrdiff_t>(at), file->begin() + static_cast<std::ptrdiff_t>(c->end()));
     }
   }
-  if (!rows_size || rows_size->pixels > static_cast<std::uint64_t>(max_pixels)) return {};
+  if (!rows_size) return {};
+  if (rows_size->pixels > static_cast<std::uint64_t>(max_pixels)) return {Kind::kTooLarge, {}};
 
   // The image data: libpng checks the CRC of each chunk it reads whole, and
   // inflates the stream until the rows are in and a little past them.
-  const ImageData data = image_data_at(*file, at);
-  if (data.chunks.empty() || data.cut) return {};
-  const ZlibCheck check = check_zlib_stream(data.stream, rows_size->all, rows_size->all + rows_size->last_row);
+  std::size_t stream_size = 0;
+  std::size_t after = at;
+  for (std::optional<PngChunk> c; (c = image_chunk_at(*file, after)); after = c->end()) stream_size += c->length;
+  const std::optional<PngChunk> cut = png_chunk_at(*file, after);
+  if (stream_size == 0 || (cut && cut->type == "IDAT")) return {};
+  const ZlibCheck check = check_png_image_data(*file, at, rows_size->all, rows_size->all + rows_size->last_row);
   if (check.end == ZlibCheck::End::kNeedsDictionary) return {};
-  const ImageDataRead read = how_libpng_reads(data, check, *rows_size);
-  for (std::size_t i = 0; i < read.chunks_read; ++i)
-    if (!png_chunk_crc_holds(*file, data.chunks[i])) return crc_damage(data.chunks[i]);
+  const ImageDataRead read = how_libpng_reads(*file, at, stream_size, check, *rows_size);
+  std::size_t count = 0;
+  for (std::optional<PngChunk> c; count < read.chunks_read && (c = image_chunk_at(*file, at)); at = c->end(), ++count) {
+    if (!png_chunk_crc_holds(*file, *c)) return damage_of(Kind::kChunkCrc, *c);
+  }
   if (check.end != ZlibCheck::End::kDataError || !read.end_seen) return {};
   // A stream that fails before the rows are in leaves libpng reading on to
   // the end, through the CRCs of the chunks that follow.
   if (check.produced < rows_size->all) {
-    for (std::size_t next = data.end;;) {
-      const std::optional<PngChunk> c = png_chunk_at(*file, next);
-      if (!c || !libpng_reads(*c) || c->end() > file->size()) break;
-      if (c->critical() && !png_chunk_crc_holds(*file, *c)) return crc_damage(*c);
+    for (std::size_t next = after;;) {
+      const std::optional<PngChunk> c = chunk_libpng_reads(*file, next);
+      if (!c) break;
+      if (c->critical() && !png_chunk_crc_holds(*file, *c)) return damage_of(Kind::kChunkCrc, *c);
       if (c->type == "IEND") break;
       next = c->end();
     }
   }
-  return damaged("its image data fails the Adler-32 check");
+  return {Kind::kAdler, {}};
 }
 
 }  // namespace paint16

@@ -61,17 +61,17 @@ Result<RgbImage> read_image(const std::string& path) {
   if (bytes.empty()) return fail(path + ": not an image file (it is empty)");
   // The kinds the native program reads are refused from their headers as
   // it refuses them; any other kind the browser decodes comes in too. A PNG
-  // has libpng's checks made, which the browser's decoder does not make:
-  // those of the chunks before the image data come before its size.
+  // has libpng's checks made first, which the browser's decoder does not make.
   const ImageKind kind = image_kind(bytes);
-  const PngDamage damage = kind == ImageKind::kPng ? check_png_chunks(&bytes, kMaxPngPixels) : PngDamage{};
-  if (!damage.refusal.empty() && !damage.in_image_data) return fail(path + damage.refusal);
+  if (kind == ImageKind::kPng) {
+    const PngDamage damage = check_png_chunks(&bytes, kMaxPngPixels);
+    if (damage.kind != PngDamage::Kind::kNone) return fail(damage.refusal(path));
+  }
   if (kind != ImageKind::kNone) {
     const std::optional<ImageSize> size = image_size(bytes);
     if (!size) return fail(path + ": damaged image file (its header is not whole)");
     if (size->width > kMaxPngPixels / size->height) return fail(path + ": the image is too large");
   }
-  if (!damage.refusal.empty()) return fail(path + damage.refusal);
   int w = 0;
   int h = 0;
   if (page_decode_image(bytes.data(), bytes.size(), &w, &h) == 0) {

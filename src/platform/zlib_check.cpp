@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
-#include <vector>
 
 namespace paint16 {
 namespace {
@@ -13,12 +13,37 @@ using End = ZlibCheck::End;
 constexpr int kMaxCodeBits = 15;
 constexpr std::uint32_t kAdlerBase = 65521;
 
+constexpr int kFastBits = 9;
+
 // A canonical Huffman code: how many codes there are of each length, and
-// the symbols in the order of their codes.
+// the symbols in the order of their codes; and for each kFastBits bits of
+// input, first bit lowest, the symbol (above 4 bits) and length (the low 4
+// bits) of the code they start with when it is no longer, else 0.
 struct Huffman {
   std::array<std::uint16_t, kMaxCodeBits + 1> count{};
   std::array<std::uint16_t, 288> symbol{};
+  std::array<std::uint16_t, 1 << kFastBits> fast{};
 };
+
+// The symbol whose code `bits` start with (first bit lowest), its length in
+// *length; -1 when no code of the lengths there are does.
+int symbol_of(const Huffman& h, std::uint32_t bits, int* length) {
+  int code = 0;
+  int first = 0;
+  int index = 0;
+  for (int len = 1; len <= kMaxCodeBits; ++len, bits >>= 1) {
+    code |= static_cast<int>(bits & 1);
+    const int count = h.count[len];
+    if (code - count < first) {
+      *length = len;
+      return h.symbol[index + (code - first)];
+    }
+    index += count;
+    first = (first + count) << 1;
+    code <<= 1;
+  }
+  return -1;
+}
 
 // Builds the code of the `n` code lengths; false when zlib refuses it: a
 // code with more codes than its lengths hold, or one that leaves codes
@@ -38,6 +63,11 @@ bool build_code(Huffman* h, const std::uint8_t* lengths, int n, bool lengths_cod
   for (int len = 1; len < kMaxCodeBits; ++len) next[len + 1] = static_cast<std::uint16_t>(next[len] + h->count[len]);
   for (int s = 0; s < n; ++s)
     if (lengths[s] != 0) h->symbol[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
+  for (std::uint32_t bits = 0; bits < h->fast.size(); ++bits) {
+    int length = 0;
+    const int symbol = symbol_of(*h, bits, &length);
+    h->fast[bits] = static_cast<std::uint16_t>(symbol >= 0 && length <= kFastBits ? (symbol << 4) | length : 0);
+  }
   return left == 0 || (!lengths_code && longest <= 1);
 }
 
@@ -51,11 +81,52 @@ constexpr std::array<std::uint16_t, 30> kDistanceBase = {1,    2,    3,    4,   
 constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// The input: the bytes of one piece, or of the data of consecutive IDAT chunks.
+class Pieces {
+ public:
+  Pieces(std::span<const std::uint8_t> bytes, bool chunks) : bytes_(bytes), chunks_(chunks) {
+    if (!chunks) end_ = bytes.size();
+  }
+  Pieces(std::span<const std::uint8_t> png, std::size_t at) : bytes_(png), chunks_(true), end_(at - 4) { next_piece(); }
+
+  // The next byte into *byte; false at the end of the input.
+  bool next(std::uint8_t* byte) {
+    if (next_ == end_ && !next_piece()) return false;
+    *byte = bytes_[next_++];
+    ++read_;
+    return true;
+  }
+  std::size_t read() const { return read_; }
+
+ private:
+  // Steps over the CRC that ends a chunk's data and to the data of the next
+  // IDAT chunk that has any.
+  bool next_piece() {
+    while (chunks_ && end_ + 4 + 8 <= bytes_.size()) {
+      const std::size_t at = end_ + 4;
+      const std::size_t length = (std::size_t{bytes_[at]} << 24) | (std::size_t{bytes_[at + 1]} << 16) |
+                                 (std::size_t{bytes_[at + 2]} << 8) | bytes_[at + 3];
+      if (std::memcmp(bytes_.data() + at + 4, "IDAT", 4) != 0 || std::uint64_t{at} + 12 + length > bytes_.size()) break;
+      next_ = at + 8;
+      end_ = next_ + length;
+      if (length > 0) return true;
+    }
+    chunks_ = false;
+    next_ = end_;
+    return false;
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  bool chunks_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  std::size_t read_ = 0;
+};
+
 // The state of one check: the input's bits, the window and the running Adler-32.
 class Inflater {
  public:
-  Inflater(std::span<const std::uint8_t> in, std::uint64_t mark, std::uint64_t limit)
-      : in_(in), mark_(mark), limit_(limit) {}
+  Inflater(Pieces in, std::uint64_t mark, std::uint64_t limit) : in_(in), mark_(mark), limit_(limit) {}
 
   ZlibCheck run() {
     read_stream();
@@ -180,34 +251,31 @@ class Inflater {
     }
   }
 
-  // The next symbol of the code, read a bit at a time; a code it does not
-  // hold is a data error.
+  // The next symbol of the code; a code it does not hold is a data error.
   int decode(const Huffman& h) {
-    int code = 0;
-    int first = 0;
-    int index = 0;
-    for (int len = 1; len <= kMaxCodeBits; ++len) {
-      code |= static_cast<int>(bits(1));
-      if (stopped()) return 0;
-      const int count = h.count[len];
-      if (code - count < first) return h.symbol[index + (code - first)];
-      index += count;
-      first = (first + count) << 1;
-      code <<= 1;
+    for (std::uint8_t byte = 0; held_ <= 24 && in_.next(&byte); held_ += 8) hold_ |= std::uint32_t{byte} << held_;
+    int length = 0;
+    const unsigned entry = h.fast[hold_ & ((1u << kFastBits) - 1)];
+    const int symbol = entry != 0 ? (length = static_cast<int>(entry & 15), static_cast<int>(entry >> 4))
+                                  : symbol_of(h, hold_, &length);
+    // Fewer bits are held only where the input ends.
+    if (symbol < 0 || length > held_) {
+      fault(held_ < kMaxCodeBits ? End::kInputEnds : End::kDataError);
+      return 0;
     }
-    fault(End::kDataError);
-    return 0;
+    hold_ >>= length;
+    held_ -= length;
+    return symbol;
   }
 
   // The next n bits (n at most 16), first bit lowest; 0 once stopped.
-  unsigned bits(int n) {
-    while (held_ < n) {
-      if (next_ == in_.size()) {
+  [[gnu::noinline]] unsigned bits(int n) {
+    for (std::uint8_t byte = 0; held_ < n; held_ += 8) {
+      if (!in_.next(&byte)) {
         fault(End::kInputEnds);
         return 0;
       }
-      hold_ |= std::uint32_t{in_[next_++]} << held_;
-      held_ += 8;
+      hold_ |= std::uint32_t{byte} << held_;
     }
     const unsigned value = hold_ & ((1u << n) - 1);
     hold_ >>= n;
@@ -218,7 +286,7 @@ class Inflater {
     hold_ >>= held_ & 7;
     held_ -= held_ & 7;
   }
-  std::size_t consumed() const { return next_ - static_cast<std::size_t>(held_ / 8); }
+  std::size_t consumed() const { return in_.read() - static_cast<std::size_t>(held_ / 8); }
 
   bool put(std::uint8_t byte) {
     if (produced_ == limit_) {
@@ -240,15 +308,14 @@ class Inflater {
   bool stopped() const { return stop_.has_value(); }
 
   static constexpr std::size_t kWindowMask = 32767;
-  std::span<const std::uint8_t> in_;
+  Pieces in_;
   std::uint64_t mark_;
   std::uint64_t limit_;
   std::size_t consumed_past_mark_ = 0;
-  std::size_t next_ = 0;
   std::uint32_t hold_ = 0;
   int held_ = 0;
   std::optional<End> stop_;
-  std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(kWindowMask + 1);
+  std::array<std::uint8_t, kWindowMask + 1> window_{};
   std::uint32_t window_size_ = 0;
   std::uint64_t produced_ = 0;
   std::uint32_t adler_low_ = 1;
@@ -258,7 +325,12 @@ class Inflater {
 }  // namespace
 
 ZlibCheck check_zlib_stream(std::span<const std::uint8_t> in, std::uint64_t mark, std::uint64_t limit) {
-  return Inflater(in, mark, limit).run();
+  return Inflater(Pieces(in, false), mark, limit).run();
+}
+
+ZlibCheck check_png_image_data(std::span<const std::uint8_t> png, std::size_t at, std::uint64_t mark,
+                               std::uint64_t limit) {
+  return Inflater(Pieces(png, at), mark, limit).run();
 }
 
 }  // namespace paint16

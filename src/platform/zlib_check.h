@@ -18,7 +18,7 @@ struct ZlibCheck {
     kNeedsDictionary,  // a preset dictionary, which no PNG has
   };
   End end = End::kInputEnds;
-  std::size_t consumed = 0;    // the bytes read up to the end, or up to where it stopped
+  std::size_t consumed = 0;    // the bytes of the stream read up to the end, or up to where it stopped
   std::uint64_t produced = 0;  // the bytes inflated, at most the limit
   // The bytes read when the output first went past the mark (they hold the
   // code of the byte after it); 0 when it never did.
@@ -29,5 +29,11 @@ struct ZlibCheck {
 // before the byte that would take the output past `limit`, and noting where
 // the output goes past `mark` (at most `limit`).
 ZlibCheck check_zlib_stream(std::span<const std::uint8_t> in, std::uint64_t mark, std::uint64_t limit);
+// The same of the stream held in the data of the IDAT chunks of the PNG
+// file `png` that follow one another from the chunk at `at`: the chunks'
+// framing is passed over where it lies, and the stream ends with the first
+// chunk that is not one of them or is not whole.
+ZlibCheck check_png_image_data(std::span<const std::uint8_t> png, std::size_t at, std::uint64_t mark,
+                               std::uint64_t limit);
 
 }  // namespace paint16

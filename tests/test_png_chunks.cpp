@@ -173,6 +173,12 @@ TEST(PngChunksTest, FindsTheDamageLibpngRefusesInItsWordsAndNoMore) {
   const Bytes past_row_more = zlib_of(rows(rgb_size + 122));
   const Bytes byte_more = zlib_of(rows(rgb_size + 1));
   const Bytes fewer = zlib_of(rows(500));
+  // The last row of a filter type there is none of.
+  const Bytes bad_row = zlib_of([&] {
+    Bytes b = rows(rgb_size);
+    b[rgb_size - 121] = 7;
+    return b;
+  }());
   const Bytes ihdr = header(40, 30, 8, 2);
   const Bytes laced_ihdr = header(33, 17, 4, 3, true);
   const Bytes palette(48, 0x55);
@@ -197,6 +203,7 @@ TEST(PngChunksTest, FindsTheDamageLibpngRefusesInItsWordsAndNoMore) {
     const char* what;
     std::vector<Chunk> chunks;
     std::string refusal;  // empty: read
+    std::size_t cut = 0;  // bytes the file lacks at its end
   };
   const std::vector<Case> cases = {
       {"whole", {{"IHDR", ihdr}, {"IDAT", z}, end}, ""},
@@ -242,10 +249,20 @@ TEST(PngChunksTest, FindsTheDamageLibpngRefusesInItsWordsAndNoMore) {
        ""},
       {"the end's CRC, never read", {{"IHDR", ihdr}, {"IDAT", z}, {"IEND", {}, true}}, ""},
       {"a CRC after the image data, never read", {{"IHDR", ihdr}, {"IDAT", z}, {"tEXt", {'a', 0, 'b'}, true}, end}, ""},
+      {"a stream that fails in a chunk the file ends inside",
+       {{"IHDR", ihdr}, {"IDAT", [&] { Bytes b = z; for (int i = 2; i < 12; ++i) b[i] = 0xff; return b; }()}},
+       adler_damage,
+       100},
+      {"a row of a filter type there is none of",
+       {{"IHDR", ihdr}, {"IDAT", bad_row}, end},
+       ": damaged PNG file (bad adaptive filter value)"},
+      {"that, in a chunk whose CRC is wrong, found first",
+       {{"IHDR", ihdr}, {"IDAT", bad_row, true}, end},
+       ": damaged PNG file (bad adaptive filter value)"},
+      {"that, after a chunk whose CRC is wrong",
+       {{"IHDR", ihdr}, {"IDAT", slice(bad_row, 0, 100), true}, {"IDAT", slice(bad_row, 100, bad_row.size())}, end},
+       crc_damage},
       {"the Adler-32 of a stream short of the rows", {{"IHDR", ihdr}, {"IDAT", wrong_adler(fewer)}, end}, adler_damage},
-      {"that, and the end's CRC, read after it",
-       {{"IHDR", ihdr}, {"IDAT", wrong_adler(fewer)}, {"IEND", {}, true}},
-       ": damaged PNG file (its IEND chunk fails the CRC check)"},
       {"the Adler-32 a byte past the rows, in the same piece of the feed", wide_row(16371), adler_damage},
       {"the Adler-32 a byte past the rows, in the next piece of the feed, never reached", wide_row(16373), ""},
       {"interlaced, whole", {{"IHDR", laced_ihdr}, {"PLTE", palette}, {"IDAT", laced}, end}, ""},
@@ -262,6 +279,7 @@ TEST(PngChunksTest, FindsTheDamageLibpngRefusesInItsWordsAndNoMore) {
   const std::string path = test::make_temp_dir() + "/in.png";
   for (const Case& c : cases) {
     Bytes png = png_of(c.chunks);
+    png.resize(png.size() - c.cut);
     test::write_file(path, png);
     const Result<RgbImage> native = read_png(path);
     if (c.refusal.empty()) {

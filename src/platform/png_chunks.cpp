@@ -33,7 +33,7 @@ std::uint32_t u32be(std::span<const std::uint8_t> b, std::size_t at) {
 // The CRC-32 of PNG chunks (and of zlib and gzip). Four bits at a time: a
 // table of 16 rather than 256 keeps the page's download small, and is fast
 // enough for a file of megabytes.
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
+[[gnu::noinline]] std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
   static constexpr std::array<std::uint32_t, 16> kTable = [] {
     std::array<std::uint32_t, 16> t{};
     for (std::uint32_t n = 0; n < 16; ++n) {
@@ -64,21 +64,23 @@ bool png_chunk_crc_holds(std::span<const std::uint8_t> bytes, const PngChunk& ch
   return crc32_of(bytes.subspan(chunk.at + 4, std::size_t{chunk.length} + 4)) == u32be(bytes, chunk.end() - 4);
 }
 
-// The chunk at `at` when it is whole and libpng reads it: libpng takes
-// only letters in a chunk's name, and lengths of 31 bits.
+// The chunk at `at` when libpng reads its header: libpng takes only
+// letters in a chunk's name, and lengths of 31 bits.
 std::optional<PngChunk> chunk_libpng_reads(std::span<const std::uint8_t> file, std::size_t at) {
   std::optional<PngChunk> c = png_chunk_at(file, at);
-  if (!c || c->length > 0x7fffffffu || c->end() > file.size()) return std::nullopt;
+  if (!c || c->length > 0x7fffffffu) return std::nullopt;
   for (const char ch : c->type)
     if (static_cast<unsigned>((ch | 0x20) - 'a') >= 26) return std::nullopt;
   return c;
 }
 
-// How much the image data inflates to, row filters included.
+// How much the image data inflates to, row filters included, and in what rows.
 struct RowsSize {
   std::uint64_t all = 0;
   std::uint64_t last_row = 0;  // a row of the whole width: what libpng inflates at a time once the rows are in
   std::uint64_t pixels = 0;
+  PngRows rows;
+  bool palette = false;  // the image is of palette indices, which libpng reads only after a palette
 };
 
 // The size from the data of the IHDR chunk at `at`; nullopt for a header libpng refuses.
@@ -97,28 +99,32 @@ std::optional<RowsSize> rows_size_of(std::span<const std::uint8_t> b, std::size_
                                                                       : false;
   if (!depth_fits) return std::nullopt;
   const unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
-  const auto rows = [&](std::uint64_t w, std::uint64_t h) -> std::uint64_t {
-    return w == 0 || h == 0 ? 0 : h * ((w * channels * depth + 7) / 8 + 1);
-  };
-  RowsSize size{0, rows(width, 1), width * height};
-  if (b[at + 12] == 0) {
-    size.all = rows(width, height);
-    return size;
-  }
-  // Adam7's passes: where each starts and its steps across and down.
+  const auto row_bytes = [&](std::uint64_t w) { return (w * channels * depth + 7) / 8 + 1; };
+  RowsSize size{0, row_bytes(width), width * height, {}, colour == 3};
+  // Adam7's passes: where each starts and its steps across and down; or the one pass.
   static constexpr std::array<std::array<std::uint64_t, 4>, 7> kPasses = {
       {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
-  for (const auto& [x0, y0, dx, dy] : kPasses) {
-    size.all += rows(width > x0 ? (width - x0 + dx - 1) / dx : 0, height > y0 ? (height - y0 + dy - 1) / dy : 0);
+  for (std::size_t pass = 0; pass < (b[at + 12] == 0 ? 1 : kPasses.size()); ++pass) {
+    const auto& [x0, y0, dx, dy] = b[at + 12] == 0 ? std::array<std::uint64_t, 4>{0, 0, 1, 1} : kPasses[pass];
+    const std::uint64_t w = width > x0 ? (width - x0 + dx - 1) / dx : 0;
+    const std::uint64_t h = height > y0 ? (height - y0 + dy - 1) / dy : 0;
+    if (w == 0 || h == 0) continue;
+    size.rows.passes[pass] = {h, row_bytes(w)};
+    size.all += h * row_bytes(w);
   }
   return size;
 }
 
-// The chunk of image data at `at`, when it is one and whole.
+// The chunk of image data at `at`, when it is one, whole or cut short by
+// the end of the file.
 std::optional<PngChunk> image_chunk_at(std::span<const std::uint8_t> file, std::size_t at) {
   std::optional<PngChunk> c = png_chunk_at(file, at);
-  if (!c || c->type != "IDAT" || c->end() > file.size()) return std::nullopt;
+  if (!c || c->type != "IDAT" || c->length > 0x7fffffffu) return std::nullopt;
   return c;
+}
+// How much of its data the file holds.
+std::size_t data_held(std::span<const std::uint8_t> file, const PngChunk& c) {
+  return std::min<std::size_t>(c.length, file.size() - c.data());
 }
 
 // Where the byte `offset` into the stream of the chunks of image data from
@@ -133,12 +139,12 @@ StreamPlace place_in_stream(std::span<const std::uint8_t> file, std::size_t at, 
   StreamPlace place;
   for (std::optional<PngChunk> c; (c = image_chunk_at(file, at)); at = c->end()) {
     ++place.chunks;
-    if (place.piece_end + c->length > offset) {
-      place.piece_end = std::min(place.piece_end + c->length,
-                                 offset - (offset - place.piece_end) % kPngFeedPiece + kPngFeedPiece);
+    const std::size_t held = data_held(file, *c);
+    if (place.piece_end + held > offset || c->end() > file.size()) {
+      place.piece_end = std::min(place.piece_end + held, offset - (offset - place.piece_end) % kPngFeedPiece + kPngFeedPiece);
       break;
     }
-    place.piece_end += c->length;
+    place.piece_end += held;
   }
   return place;
 }
@@ -156,6 +162,9 @@ struct ImageDataRead {
 ImageDataRead how_libpng_reads(std::span<const std::uint8_t> file, std::size_t at, std::size_t stream_size,
                                const ZlibCheck& check, const RowsSize& size) {
   ImageDataRead read;
+  // A row of a filter type there is none of stops libpng at once, in the
+  // chunk that holds the row's end: it has checked the chunks before.
+  if (check.end == ZlibCheck::End::kBadFilter) read.chunks_read = place_in_stream(file, at, check.consumed - 1).chunks - 1;
   if (check.produced < size.all) return read;
   std::optional<std::size_t> extra_at;  // where it finds more than the rows
   if (check.produced > size.all) {
@@ -179,12 +188,13 @@ PngDamage damage_of(PngDamage::Kind kind, const PngChunk& c) {
 }  // namespace
 
 std::string PngDamage::refusal(const std::string& path) const {
-  static constexpr std::array<std::array<const char*, 2>, 5> kWords = {{
+  static constexpr std::array<std::array<const char*, 2>, 6> kWords = {{
       {"", ""},
       {": not a readable PNG file (", ": CRC error)"},
       {": the image is too large", ""},
       {": damaged PNG file (its ", " chunk fails the CRC check)"},
       {": damaged PNG file (its image data fails the Adler-32 check)", ""},
+      {": damaged PNG file (bad adaptive filter value)", ""},
   }};
   const auto& [before, after] = kWords[static_cast<std::size_t>(kind)];
   std::string words = path;
@@ -193,22 +203,26 @@ std::string PngDamage::refusal(const std::string& path) const {
   return words;
 }
 
-PngDamage check_png_chunks(Bytes* file, std::int64_t max_pixels) {
+PngDamage check_png_chunks(Bytes* file, long max_pixels) {
   using Kind = PngDamage::Kind;
   // Before the image data: libpng stops at a critical chunk whose CRC fails,
   // before it has the image's size, and passes over an ancillary one.
   std::optional<RowsSize> rows_size;
+  bool palette = false;
   std::size_t at = kSignatureSize;
   for (;;) {
     const std::optional<PngChunk> c = chunk_libpng_reads(*file, at);
-    if (!c || c->type == "IEND") return {};
-    if (c->type == "IDAT") break;
-    // The header's length is checked before its CRC, and its values after.
-    if (at == kSignatureSize && (c->type != "IHDR" || c->length != 13)) return {};
-    if (at == kSignatureSize && png_chunk_crc_holds(*file, *c) && !(rows_size = rows_size_of(*file, c->data()))) {
-      return {};
-    }
+    if (c && c->type == "IDAT") break;
+    if (!c || c->type == "IEND" || c->end() > file->size()) return {};
+    // Before the header libpng refuses the chunks it knows, and checks the
+    // CRC of a critical one it does not know first; the ancillary ones are
+    // left to the browser. The header's length is checked before its CRC,
+    // and its values after.
+    if (!rows_size && c->type != "IHDR" && (!c->critical() || c->type == "PLTE")) return {};
+    if (c->type == "IHDR" && (rows_size || c->length != 13)) return {};
+    if (c->type == "IHDR" && png_chunk_crc_holds(*file, *c) && !(rows_size = rows_size_of(*file, c->data()))) return {};
     if (png_chunk_crc_holds(*file, *c)) {
+      palette = palette || c->type == "PLTE";
       at = c->end();
     } else if (c->critical()) {
       return damage_of(Kind::kCriticalChunkCrc, *c);
@@ -216,35 +230,28 @@ PngDamage check_png_chunks(Bytes* file, std::int64_t max_pixels) {
       file->erase(file->begin() + static_cast<std::ptrdiff_t>(at), file->begin() + static_cast<std::ptrdiff_t>(c->end()));
     }
   }
-  if (!rows_size) return {};
+  if (!rows_size || (rows_size->palette && !palette)) return {};
   if (rows_size->pixels > static_cast<std::uint64_t>(max_pixels)) return {Kind::kTooLarge, {}};
 
   // The image data: libpng checks the CRC of each chunk it reads whole, and
   // inflates the stream until the rows are in and a little past them.
+  // The file may end inside them: libpng inflates what there is.
   std::size_t stream_size = 0;
   std::size_t after = at;
-  for (std::optional<PngChunk> c; (c = image_chunk_at(*file, after)); after = c->end()) stream_size += c->length;
-  const std::optional<PngChunk> cut = png_chunk_at(*file, after);
-  if (stream_size == 0 || (cut && cut->type == "IDAT")) return {};
-  const ZlibCheck check = check_png_image_data(*file, at, rows_size->all, rows_size->all + rows_size->last_row);
+  for (std::optional<PngChunk> c; after <= file->size() && (c = image_chunk_at(*file, after)); after = c->end()) {
+    stream_size += data_held(*file, *c);
+  }
+  const ZlibCheck check =
+      check_png_image_data(*file, at, rows_size->rows, rows_size->all, rows_size->all + rows_size->last_row);
   if (check.end == ZlibCheck::End::kNeedsDictionary) return {};
   const ImageDataRead read = how_libpng_reads(*file, at, stream_size, check, *rows_size);
   std::size_t count = 0;
-  for (std::optional<PngChunk> c; count < read.chunks_read && (c = image_chunk_at(*file, at)); at = c->end(), ++count) {
+  for (std::optional<PngChunk> c; count < read.chunks_read && (c = image_chunk_at(*file, at)) && c->end() <= file->size();
+       at = c->end(), ++count) {
     if (!png_chunk_crc_holds(*file, *c)) return damage_of(Kind::kChunkCrc, *c);
   }
+  if (check.end == ZlibCheck::End::kBadFilter) return {Kind::kBadFilter, {}};
   if (check.end != ZlibCheck::End::kDataError || !read.end_seen) return {};
-  // A stream that fails before the rows are in leaves libpng reading on to
-  // the end, through the CRCs of the chunks that follow.
-  if (check.produced < rows_size->all) {
-    for (std::size_t next = after;;) {
-      const std::optional<PngChunk> c = chunk_libpng_reads(*file, next);
-      if (!c) break;
-      if (c->critical() && !png_chunk_crc_holds(*file, *c)) return damage_of(Kind::kChunkCrc, *c);
-      if (c->type == "IEND") break;
-      next = c->end();
-    }
-  }
   return {Kind::kAdler, {}};
 }
 

@@ -18,7 +18,8 @@ constexpr std::size_t kPngFeedPiece = std::size_t{1} << 14;
 // What libpng finds wrong in a whole PNG file as read_png reads it: a chunk
 // that fails its CRC check (a critical one; an ancillary one it passes over),
 // or image data that fails the Adler-32 check of its zlib stream; and what
-// read_png refuses in between, an image too large.
+// read_png refuses in between, an image too large or a row it cannot
+// unfilter, as they decide which of the others it finds.
 struct PngDamage {
   enum class Kind {
     kNone,
@@ -26,6 +27,7 @@ struct PngDamage {
     kTooLarge,          // more pixels than the reader takes, which it checks before the image data
     kChunkCrc,          // of image data, or after it
     kAdler,
+    kBadFilter,  // a row of a filter type there is none of, which libpng stops at
   };
   Kind kind = Kind::kNone;
   std::array<char, 4> type{};  // the chunk's
@@ -37,8 +39,8 @@ struct PngDamage {
 // data never looked at. The ancillary chunks before the image data that
 // fail their CRC are taken out of `bytes`, as libpng reads nothing of them.
 // A file libpng would stop at first for another reason (no header, a chunk
-// of a name it refuses, an end inside the image data) gives no damage: the
+// of a name it refuses, image data that ends early) gives no damage: the
 // browser's decoder judges it.
-PngDamage check_png_chunks(std::vector<std::uint8_t>* bytes, std::int64_t max_pixels);
+PngDamage check_png_chunks(std::vector<std::uint8_t>* bytes, long max_pixels);
 
 }  // namespace paint16

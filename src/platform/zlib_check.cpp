@@ -13,16 +13,11 @@ using End = ZlibCheck::End;
 constexpr int kMaxCodeBits = 15;
 constexpr std::uint32_t kAdlerBase = 65521;
 
-constexpr int kFastBits = 9;
-
 // A canonical Huffman code: how many codes there are of each length, and
-// the symbols in the order of their codes; and for each kFastBits bits of
-// input, first bit lowest, the symbol (above 4 bits) and length (the low 4
-// bits) of the code they start with when it is no longer, else 0.
+// the symbols in the order of their codes.
 struct Huffman {
   std::array<std::uint16_t, kMaxCodeBits + 1> count{};
   std::array<std::uint16_t, 288> symbol{};
-  std::array<std::uint16_t, 1 << kFastBits> fast{};
 };
 
 // The symbol whose code `bits` start with (first bit lowest), its length in
@@ -63,11 +58,6 @@ bool build_code(Huffman* h, const std::uint8_t* lengths, int n, bool lengths_cod
   for (int len = 1; len < kMaxCodeBits; ++len) next[len + 1] = static_cast<std::uint16_t>(next[len] + h->count[len]);
   for (int s = 0; s < n; ++s)
     if (lengths[s] != 0) h->symbol[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
-  for (std::uint32_t bits = 0; bits < h->fast.size(); ++bits) {
-    int length = 0;
-    const int symbol = symbol_of(*h, bits, &length);
-    h->fast[bits] = static_cast<std::uint16_t>(symbol >= 0 && length <= kFastBits ? (symbol << 4) | length : 0);
-  }
   return left == 0 || (!lengths_code && longest <= 1);
 }
 
@@ -81,7 +71,8 @@ constexpr std::array<std::uint16_t, 30> kDistanceBase = {1,    2,    3,    4,   
 constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-// The input: the bytes of one piece, or of the data of consecutive IDAT chunks.
+// The input: the bytes of one piece, or of the data of consecutive IDAT
+// chunks, the last of them as far as the file holds it.
 class Pieces {
  public:
   Pieces(std::span<const std::uint8_t> bytes, bool chunks) : bytes_(bytes), chunks_(chunks) {
@@ -106,10 +97,12 @@ class Pieces {
       const std::size_t at = end_ + 4;
       const std::size_t length = (std::size_t{bytes_[at]} << 24) | (std::size_t{bytes_[at + 1]} << 16) |
                                  (std::size_t{bytes_[at + 2]} << 8) | bytes_[at + 3];
-      if (std::memcmp(bytes_.data() + at + 4, "IDAT", 4) != 0 || std::uint64_t{at} + 12 + length > bytes_.size()) break;
+      if (std::memcmp(bytes_.data() + at + 4, "IDAT", 4) != 0 || length > 0x7fffffffu) break;
       next_ = at + 8;
-      end_ = next_ + length;
-      if (length > 0) return true;
+      // A chunk the file ends inside is the last, as far as the file goes.
+      end_ = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{next_} + length, bytes_.size()));
+      if (end_ - next_ < length) chunks_ = false;
+      if (end_ > next_) return true;
     }
     chunks_ = false;
     next_ = end_;
@@ -126,7 +119,8 @@ class Pieces {
 // The state of one check: the input's bits, the window and the running Adler-32.
 class Inflater {
  public:
-  Inflater(Pieces in, std::uint64_t mark, std::uint64_t limit) : in_(in), mark_(mark), limit_(limit) {}
+  Inflater(Pieces in, const PngRows* rows, std::uint64_t mark, std::uint64_t limit)
+      : in_(in), rows_(rows), mark_(mark), limit_(limit) {}
 
   ZlibCheck run() {
     read_stream();
@@ -255,9 +249,7 @@ class Inflater {
   int decode(const Huffman& h) {
     for (std::uint8_t byte = 0; held_ <= 24 && in_.next(&byte); held_ += 8) hold_ |= std::uint32_t{byte} << held_;
     int length = 0;
-    const unsigned entry = h.fast[hold_ & ((1u << kFastBits) - 1)];
-    const int symbol = entry != 0 ? (length = static_cast<int>(entry & 15), static_cast<int>(entry >> 4))
-                                  : symbol_of(h, hold_, &length);
+    const int symbol = symbol_of(h, hold_, &length);
     // Fewer bits are held only where the input ends.
     if (symbol < 0 || length > held_) {
       fault(held_ < kMaxCodeBits ? End::kInputEnds : End::kDataError);
@@ -289,16 +281,42 @@ class Inflater {
   std::size_t consumed() const { return in_.read() - static_cast<std::size_t>(held_ / 8); }
 
   bool put(std::uint8_t byte) {
-    if (produced_ == limit_) {
-      fault(End::kOutputFull);
-      return false;
-    }
-    if (produced_ == mark_ && consumed_past_mark_ == 0) consumed_past_mark_ = consumed();
+    if (produced_ == next_event_ && !at_event(byte)) return false;
     window_[produced_++ & kWindowMask] = byte;
     adler_low_ += byte;
     if (adler_low_ >= kAdlerBase) adler_low_ -= kAdlerBase;
     adler_high_ += adler_low_;
     if (adler_high_ >= kAdlerBase) adler_high_ -= kAdlerBase;
+    // libpng takes a row once it is all in.
+    if (produced_ == bad_row_end_) {
+      fault(End::kBadFilter);
+      return false;
+    }
+    return true;
+  }
+
+  // At the output's limit, its mark or a row's start, before `byte` is put
+  // there; false when it stops.
+  bool at_event(std::uint8_t byte) {
+    if (produced_ == limit_) {
+      fault(End::kOutputFull);
+      return false;
+    }
+    if (produced_ == mark_ && consumed_past_mark_ == 0) consumed_past_mark_ = consumed();
+    if (rows_ != nullptr && produced_ == next_row_) {
+      std::uint64_t row = 0;
+      while (pass_ < rows_->passes.size() && rows_left_ == 0) {
+        rows_left_ = rows_->passes[pass_][0];
+        row_bytes_ = rows_->passes[pass_++][1];
+      }
+      if (rows_left_ > 0) {
+        --rows_left_;
+        row = row_bytes_;
+        if (byte > 4 && bad_row_end_ == kNever) bad_row_end_ = produced_ + row;
+      }
+      next_row_ = row > 0 ? produced_ + row : kNever;
+    }
+    next_event_ = std::min({limit_, produced_ < mark_ ? mark_ : kNever, rows_ != nullptr ? next_row_ : kNever});
     return true;
   }
 
@@ -309,6 +327,14 @@ class Inflater {
 
   static constexpr std::size_t kWindowMask = 32767;
   Pieces in_;
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+  const PngRows* rows_;
+  std::size_t pass_ = 0;
+  std::uint64_t rows_left_ = 0;
+  std::uint64_t row_bytes_ = 0;
+  std::uint64_t next_row_ = 0;
+  std::uint64_t bad_row_end_ = kNever;
+  std::uint64_t next_event_ = 0;
   std::uint64_t mark_;
   std::uint64_t limit_;
   std::size_t consumed_past_mark_ = 0;
@@ -325,12 +351,12 @@ class Inflater {
 }  // namespace
 
 ZlibCheck check_zlib_stream(std::span<const std::uint8_t> in, std::uint64_t mark, std::uint64_t limit) {
-  return Inflater(Pieces(in, false), mark, limit).run();
+  return Inflater(Pieces(in, false), nullptr, mark, limit).run();
 }
 
-ZlibCheck check_png_image_data(std::span<const std::uint8_t> png, std::size_t at, std::uint64_t mark,
-                               std::uint64_t limit) {
-  return Inflater(Pieces(png, at), mark, limit).run();
+ZlibCheck check_png_image_data(std::span<const std::uint8_t> png, std::size_t at, const PngRows& rows,
+                               std::uint64_t mark, std::uint64_t limit) {
+  return Inflater(Pieces(png, at), &rows, mark, limit).run();
 }
 
 }  // namespace paint16

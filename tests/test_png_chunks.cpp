@@ -102,6 +102,13 @@ TEST(ZlibCheckTest, ReadsEveryStreamZlibWritesToItsEndAndFindsEachFault) {
     EXPECT_NE(uncompress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())), Z_OK) << what;
   }
   EXPECT_EQ(check_zlib_stream(Bytes{0x78, 0xbb, 0, 0, 0, 1}, 10, 10).end, End::kNeedsDictionary);
+  // A block whose code of code lengths has no codes: zlib reads a bit for
+  // each of its 287 lengths before it finds the end code missing.
+  Bytes no_codes{0x78, 0xda, 0xed};
+  no_codes.resize(3 + 30);
+  EXPECT_EQ(check_zlib_stream(no_codes, 10, 10).end, End::kInputEnds);
+  no_codes.resize(3 + 40);
+  EXPECT_EQ(check_zlib_stream(no_codes, 10, 10).end, End::kDataError);
 }
 
 struct Chunk {

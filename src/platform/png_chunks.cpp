@@ -216,10 +216,10 @@ PngDamage check_png_chunks(Bytes* file, long max_pixels) {
     if (!c || c->type == "IEND" || c->end() > file->size()) return {};
     // Before the header libpng refuses the chunks it knows, and checks the
     // CRC of a critical one it does not know first; the ancillary ones are
-    // left to the browser. The header's length is checked before its CRC,
-    // and its values after.
+    // left to the browser. A second header or palette is refused before its
+    // CRC is checked, and so is a header's length; its values after.
     if (!rows_size && c->type != "IHDR" && (!c->critical() || c->type == "PLTE")) return {};
-    if (c->type == "IHDR" && (rows_size || c->length != 13)) return {};
+    if ((c->type == "IHDR" && (rows_size || c->length != 13)) || (c->type == "PLTE" && palette)) return {};
     if (c->type == "IHDR" && png_chunk_crc_holds(*file, *c) && !(rows_size = rows_size_of(*file, c->data()))) return {};
     if (png_chunk_crc_holds(*file, *c)) {
       palette = palette || c->type == "PLTE";

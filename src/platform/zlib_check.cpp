@@ -188,6 +188,12 @@ class Inflater {
     std::array<std::uint8_t, 19> code_lengths{};
     for (int i = 0; i < length_code_count; ++i) code_lengths[kOrder[i]] = static_cast<std::uint8_t>(bits(3));
     if (stopped()) return;
+    // zlib takes a code of no codes at all and reads a bit for each length
+    // with it, all of them 0; then the end code's length is missing.
+    if (code_lengths == std::array<std::uint8_t, 19>{}) {
+      for (int at = 0; at < literal_count + distance_count && !stopped(); ++at) bits(1);
+      return fault(End::kDataError);
+    }
     Huffman lengths_code;
     if (!build_code(&lengths_code, code_lengths.data(), 19, true)) return fault(End::kDataError);
     std::array<std::uint8_t, 286 + 30> lengths{};

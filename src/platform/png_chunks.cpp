@@ -93,12 +93,11 @@ std::optional<RowsSize> rows_size_of(std::span<const std::uint8_t> b, std::size_
       b[at + 12] > 1) {
     return std::nullopt;
   }
-  const bool depth_fits = colour == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
-                          : colour == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
-                          : colour == 2 || colour == 4 || colour == 6 ? depth == 8 || depth == 16
-                                                                      : false;
-  if (!depth_fits) return std::nullopt;
-  const unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+  // For each colour type, the depths it takes (bit n for depth n) and its channels.
+  static constexpr std::array<std::array<std::uint32_t, 2>, 7> kColours = {
+      {{0x10116, 1}, {0, 0}, {0x10100, 3}, {0x116, 1}, {0x10100, 2}, {0, 0}, {0x10100, 4}}};
+  if (colour >= kColours.size() || depth > 16 || ((kColours[colour][0] >> depth) & 1) == 0) return std::nullopt;
+  const unsigned channels = kColours[colour][1];
   const auto row_bytes = [&](std::uint64_t w) { return (w * channels * depth + 7) / 8 + 1; };
   RowsSize size{0, row_bytes(width), width * height, {}, colour == 3};
   // Adam7's passes: where each starts and its steps across and down; or the one pass.
@@ -165,6 +164,13 @@ ImageDataRead how_libpng_reads(std::span<const std::uint8_t> file, std::size_t a
   // A row of a filter type there is none of stops libpng at once, in the
   // chunk that holds the row's end: it has checked the chunks before.
   if (check.end == ZlibCheck::End::kBadFilter) read.chunks_read = place_in_stream(file, at, check.consumed - 1).chunks - 1;
+  // zlib meets a data error after a bad row in the call that ends the row
+  // only within the same piece of the feed; past it, libpng takes the row.
+  if (check.end == ZlibCheck::End::kDataError && check.consumed_at_bad_row != 0) {
+    const StreamPlace row_end = place_in_stream(file, at, check.consumed_at_bad_row - 1);
+    if (check.consumed > row_end.piece_end) read.chunks_read = row_end.chunks - 1;
+    read.end_seen = check.consumed <= row_end.piece_end;
+  }
   if (check.produced < size.all) return read;
   std::optional<std::size_t> extra_at;  // where it finds more than the rows
   if (check.produced > size.all) {
@@ -250,7 +256,9 @@ PngDamage check_png_chunks(Bytes* file, long max_pixels) {
        at = c->end(), ++count) {
     if (!png_chunk_crc_holds(*file, *c)) return damage_of(Kind::kChunkCrc, *c);
   }
-  if (check.end == ZlibCheck::End::kBadFilter) return {Kind::kBadFilter, {}};
+  if (check.end == ZlibCheck::End::kBadFilter || (check.consumed_at_bad_row != 0 && !read.end_seen)) {
+    return {Kind::kBadFilter, {}};
+  }
   if (check.end != ZlibCheck::End::kDataError || !read.end_seen) return {};
   return {Kind::kAdler, {}};
 }

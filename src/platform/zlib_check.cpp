@@ -124,7 +124,15 @@ class Inflater {
 
   ZlibCheck run() {
     read_stream();
-    return {stop_.value_or(End::kStreamEnd), consumed(), produced_, consumed_past_mark_};
+    ZlibCheck check{stop_.value_or(End::kStreamEnd), consumed(), produced_, consumed_past_mark_, bad_row_consumed_};
+    // A bad row that is all in is taken when the stream goes on or the
+    // input ends; a data error zlib meets first, before it returns, keeps
+    // libpng from taking it.
+    if (bad_row_consumed_ != 0 && check.end != End::kDataError) {
+      check.end = End::kBadFilter;
+      check.consumed = bad_row_consumed_;
+    }
+    return check;
   }
 
  private:
@@ -293,10 +301,9 @@ class Inflater {
     if (adler_low_ >= kAdlerBase) adler_low_ -= kAdlerBase;
     adler_high_ += adler_low_;
     if (adler_high_ >= kAdlerBase) adler_high_ -= kAdlerBase;
-    // libpng takes a row once it is all in.
     if (produced_ == bad_row_end_) {
-      fault(End::kBadFilter);
-      return false;
+      bad_row_consumed_ = consumed();
+      next_event_ = produced_;
     }
     return true;
   }
@@ -304,7 +311,7 @@ class Inflater {
   // At the output's limit, its mark or a row's start, before `byte` is put
   // there; false when it stops.
   bool at_event(std::uint8_t byte) {
-    if (produced_ == limit_) {
+    if (produced_ == limit_ || bad_row_consumed_ != 0) {
       fault(End::kOutputFull);
       return false;
     }
@@ -340,6 +347,7 @@ class Inflater {
   std::uint64_t row_bytes_ = 0;
   std::uint64_t next_row_ = 0;
   std::uint64_t bad_row_end_ = kNever;
+  std::size_t bad_row_consumed_ = 0;
   std::uint64_t next_event_ = 0;
   std::uint64_t mark_;
   std::uint64_t limit_;

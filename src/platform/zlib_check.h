@@ -17,7 +17,7 @@ struct ZlibCheck {
     kInputEnds,        // the input ends inside the stream
     kOutputFull,       // the stream holds more than the limit
     kNeedsDictionary,  // a preset dictionary, which no PNG has
-    kBadFilter,        // a PNG's row whose filter type is none there is, when the row is in
+    kBadFilter,        // a PNG's row whose filter type is none there is, taken once it is in
   };
   End end = End::kInputEnds;
   std::size_t consumed = 0;    // the bytes of the stream read up to the end, or up to where it stopped
@@ -25,6 +25,9 @@ struct ZlibCheck {
   // The bytes read when the output first went past the mark (they hold the
   // code of the byte after it); 0 when it never did.
   std::size_t consumed_past_mark = 0;
+  // Where a PNG's row of a filter type there is none of was all in, before
+  // a data error; 0 when there was none.
+  std::size_t consumed_at_bad_row = 0;
 };
 
 // Inflates the zlib stream at the start of `in` and checks it, stopping

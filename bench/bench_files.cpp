@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
+#include "platform/zlib_check.h"
 #include "devices/replay_device.h"
 #include "io/pixel_stream.h"
 
@@ -135,6 +137,54 @@ void BM_PeerBlockRead(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * static_cast<long>(bytes.size()));
 }
 BENCHMARK(BM_PeerBlockRead)->Unit(benchmark::kMicrosecond);
+
+// The page's check of a PNG's image data, which libpng makes natively: a
+// 2048x2048 RGB photo's rows as zlib deflates them, against zlib's own
+// inflate of them (BM_InflateImageDataZlib).
+Bytes photo_rows() {
+  Bytes rows(std::size_t{2048} * (3 * 2048 + 1));
+  std::uint32_t noise = 1;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    noise = noise * 1103515245u + 12345u;
+    rows[i] = static_cast<std::uint8_t>((i % 6145) / 24 + (noise >> 28));
+  }
+  return rows;
+}
+Bytes deflated(const Bytes& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes z(size);
+  compress2(z.data(), &size, data.data(), static_cast<uLong>(data.size()), 6);
+  z.resize(size);
+  return z;
+}
+
+void BM_CheckImageData(benchmark::State& st) {
+  const Bytes rows = photo_rows();
+  const Bytes z = deflated(rows);
+  for (auto _ : st) {
+    if (check_zlib_stream(z, rows.size(), rows.size()).end != ZlibCheck::End::kStreamEnd) {
+      st.SkipWithError("the stream was not read to its end");
+      break;
+    }
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(rows.size()));
+}
+BENCHMARK(BM_CheckImageData)->Unit(benchmark::kMillisecond);
+
+void BM_InflateImageDataZlib(benchmark::State& st) {
+  const Bytes rows = photo_rows();
+  const Bytes z = deflated(rows);
+  Bytes out(rows.size());
+  for (auto _ : st) {
+    uLongf size = static_cast<uLongf>(out.size());
+    if (uncompress(out.data(), &size, z.data(), static_cast<uLong>(z.size())) != Z_OK) {
+      st.SkipWithError("zlib refused the stream");
+      break;
+    }
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long>(rows.size()));
+}
+BENCHMARK(BM_InflateImageDataZlib)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace paint16

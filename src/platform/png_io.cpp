@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/png_chunks.h"
+
 namespace paint16 {
 namespace {
 
@@ -173,7 +175,7 @@ std::uint32_t big_endian_u32(const png_byte* p) {
 // ended. Data after the last row stops at its first chunk: libpng inflates
 // none of it.
 bool feed_png(png_structp png, png_infop info, PngSource* in, PngRead* read) {
-  png_byte buffer[1 << 14];
+  png_byte buffer[kPngFeedPiece];
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_set_progressive_read_fn(png, read, on_png_info, on_png_row, nullptr);
   const auto give = [&](std::size_t want) {

@@ -14,6 +14,7 @@
 
 #include "platform/image_file.h"
 #include "platform/image_header.h"
+#include "platform/png_chunks.h"
 #include "platform/png_io.h"
 
 namespace paint16 {
@@ -59,8 +60,13 @@ Result<RgbImage> read_image(const std::string& path) {
   }
   if (bytes.empty()) return fail(path + ": not an image file (it is empty)");
   // The kinds the native program reads are refused from their headers as
-  // it refuses them; any other kind the browser decodes comes in too.
+  // it refuses them; any other kind the browser decodes comes in too. A PNG
+  // has libpng's checks made first, which the browser's decoder does not make.
   const ImageKind kind = image_kind(bytes);
+  if (kind == ImageKind::kPng) {
+    const PngDamage damage = check_png_chunks(&bytes, kMaxPngPixels);
+    if (damage.kind != PngDamage::Kind::kNone) return fail(damage.refusal(path));
+  }
   if (kind != ImageKind::kNone) {
     const std::optional<ImageSize> size = image_size(bytes);
     if (!size) return fail(path + ": damaged image file (its header is not whole)");

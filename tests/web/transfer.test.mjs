@@ -66,32 +66,59 @@ function gradientPng(width, height) {
   return PNG.sync.write(png);
 }
 
-// The PNG with a chunk put in after its header, as pngjs writes none but IHDR, IDAT and IEND.
-function withChunk(png, type, data) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+// The CRC-32 of PNG chunks.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
   let crc = 0xffffffff;
-  for (const byte of body) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+  for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+// The PNG with a chunk put in after its header, as pngjs writes none but
+// IHDR, IDAT and IEND; with its CRC made wrong when asked.
+function withChunk(png, type, data, wrongCrc = false) {
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
   const chunk = Buffer.alloc(body.length + 8);
   chunk.writeUInt32BE(data.length, 0);
   body.copy(chunk, 4);
-  chunk.writeUInt32BE((crc ^ 0xffffffff) >>> 0, body.length + 4);
+  chunk.writeUInt32BE((crc32(body) ^ (wrongCrc ? 1 : 0)) >>> 0, body.length + 4);
   const headerEnd = 8 + 8 + 13 + 4;
   return Buffer.concat([png.subarray(0, headerEnd), chunk, png.subarray(headerEnd)]);
 }
 
-// A flat grey PNG of 549x359, marked linear light (gAMA 1.0).
-function linearGreyPng(level) {
+// Where each chunk of the PNG starts (its length field), by type, in order.
+function chunkStarts(png, type) {
+  const starts = [];
+  for (let at = 8; at + 8 <= png.length; at += 12 + png.readUInt32BE(at)) {
+    if (png.toString('latin1', at + 4, at + 8) === type) starts.push(at);
+  }
+  return starts;
+}
+
+// A copy of the PNG with the byte `offset` into the chunk at `at` (its data
+// from 0, its CRC at its length) flipped, and the CRC made right again unless
+// the CRC was the byte flipped.
+function spoiled(png, at, offset) {
+  const copy = Buffer.from(png);
+  const length = copy.readUInt32BE(at);
+  copy[at + 8 + offset] ^= 1;
+  if (offset < length) copy.writeUInt32BE(crc32(copy.subarray(at + 4, at + 8 + length)), at + 8 + length);
+  return copy;
+}
+
+// A flat grey PNG of 549x359, marked linear light (gAMA 1.0), the mark's
+// CRC wrong when asked.
+function linearGreyPng(level, wrongCrc = false) {
   const png = new PNG({ width: 549, height: 359 });
   png.data.fill(level);
   for (let i = 3; i < png.data.length; i += 4) png.data[i] = 255;
   const gamma = Buffer.alloc(4);
   gamma.writeUInt32BE(100000);
-  return withChunk(PNG.sync.write(png), 'gAMA', gamma);
+  return withChunk(PNG.sync.write(png), 'gAMA', gamma, wrongCrc);
 }
 
 // The picture file --import makes of the PNG.
@@ -171,6 +198,42 @@ test('import PNG takes any size, with dithering when it is chosen, as --import d
   assert.ok(!(await pagePicture(page, 'BIG')).equals(await pagePicture(page, 'BIGDITH')), 'dithering changed nothing');
   // Grey 110 in linear light is light grey (7), not the dark grey (8) of sRGB 110.
   assert.ok((await pagePicture(page, 'LINEAR')).equals(Buffer.alloc(197091, 7)));
+  await context.close();
+});
+
+test('import PNG refuses a PNG whose CRCs or Adler-32 fail as --import does, in its words, and passes over an ancillary chunk\'s', async () => {
+  const { context, page } = await freshPage();
+  const png = gradientPng(120, 80);
+  const [idat] = chunkStarts(png, 'IDAT').slice(-1);
+  const idatLength = png.readUInt32BE(idat);
+  const cases = [
+    { name: 'HEADER', png: spoiled(png, 8, 13), refusal: /HEADER\.png: not a readable PNG file \(IHDR: CRC error\)/ },
+    { name: 'DATACRC', png: spoiled(png, idat, idatLength), refusal: /its IDAT chunk fails the CRC check/ },
+    { name: 'ADLER', png: spoiled(png, idat, idatLength - 1), refusal: /its image data fails the Adler-32 check/ },
+    // libpng passes over an ancillary chunk whose CRC fails: the gAMA 1.0
+    // is not taken, and grey 110 is sRGB, dark grey.
+    { name: 'GAMMA', png: linearGreyPng(110, true) },
+    { name: 'WHOLE', png },
+  ];
+  for (const c of cases) {
+    const dir = directory();
+    writeFileSync(join(dir, `${c.name}.png`), c.png);
+    const native = runNatively(['--import', `${c.name}.png`, 'PIC'], dir);
+    await page.evaluate(() => (document.getElementById('status').textContent = ''));
+    await page.fill('#name', c.name);
+    await page.setInputFiles('#import', { name: `${c.name}.png`, mimeType: 'image/png', buffer: c.png });
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    if (c.refusal) {
+      assert.match(native.stderr, c.refusal, c.name);
+      assert.equal(await page.textContent('#status'), native.stderr.trim().replace(/^paint16: /, ''), c.name);
+      assert.ok(!(await page.evaluate(() => window.paint16.files())).includes(c.name), c.name);
+    } else {
+      assert.equal(native.status, 0, native.stderr);
+      await page.waitForSelector(`#files a[data-picture="${c.name}"]`);
+      assert.ok((await pagePicture(page, c.name)).equals(directoryFiles(dir).PIC), c.name);
+    }
+  }
+  assert.ok((await pagePicture(page, 'GAMMA')).equals(Buffer.alloc(197091, 8)));
   await context.close();
 });
 

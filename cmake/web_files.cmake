@@ -2,8 +2,9 @@
 # after the browser build is linked: copies the page's files into OUT, writes
 # the service worker with the list of every file and a version drawn from
 # their contents, and gzips each file beside itself for servers that send
-# the compressed copy.
-find_program(GZIP gzip REQUIRED)
+# the compressed copy: with zopfli, whose gzip files are a twentieth smaller
+# than gzip -9 makes them, which a first visit downloads.
+find_program(ZOPFLI zopfli REQUIRED)
 
 foreach(file ${FILES})
   configure_file(${WEB_DIR}/${file} ${OUT}/${file} COPYONLY)
@@ -32,7 +33,7 @@ configure_file(${WEB_DIR}/sw.js ${OUT}/sw.js @ONLY)
 # PNG files are compressed already.
 list(FILTER offline EXCLUDE REGEX "\\.png$")
 foreach(file ${offline} sw.js)
-  execute_process(COMMAND ${GZIP} -9 -n -k -f ${OUT}/${file} RESULT_VARIABLE failed)
+  execute_process(COMMAND ${ZOPFLI} --gzip ${OUT}/${file} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "cannot gzip ${OUT}/${file}")
   endif()

@@ -16,7 +16,7 @@ case "${1:-build}" in
   install) packages+=(desktop-file-utils appstream groff lintian dpkg-dev file) ;;
   # The browser build and its tests; a Node.js that brings its own npm needs no other.
   web)
-    packages+=(emscripten chromium nodejs)
+    packages+=(emscripten chromium nodejs zopfli)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
 esac

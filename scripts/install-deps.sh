@@ -3,13 +3,13 @@
 # Usage: scripts/install-deps.sh build|test|bench|fuzz|install|web
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libx11-dev libpng-dev zlib1g-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libgif-dev libx11-dev libpng-dev zlib1g-dev
   libattr1-dev console-setup-linux)
 case "${1:-build}" in
-  test) packages+=(libgif-dev googletest libgtest-dev valgrind xvfb xdotool x11-apps x11-utils acl attr) ;;
+  test) packages+=(googletest libgtest-dev valgrind xvfb xdotool x11-apps x11-utils acl attr) ;;
   # The import's quality figures also run ImageMagick, Pillow and libimagequant beside it.
   bench)
-    packages+=(libgif-dev libbenchmark-dev libopencv-imgproc-dev xvfb xdotool x11-apps)
+    packages+=(libbenchmark-dev libopencv-imgproc-dev xvfb xdotool x11-apps)
     packages+=(python3-skimage python3-pil imagemagick libimagequant0)
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -530,9 +530,13 @@ Bytes tiff_of(int w, int h, const std::function<Rgb(int, int)>& colour) {
   return b;
 }
 
-// A GIF of two frames: the first colour(x, y) in the palette's colours,
-// with index 15 transparent; the second all black, which import never sees.
-Bytes gif_of(int w, int h, const std::function<int(int, int)>& index) {
+// A GIF of two frames on a w x h screen: the first colour(x, y) in the
+// palette's colours over `frame` (the whole screen when empty), interlaced
+// or not, with index 15 transparent; the second all black, which import
+// never sees.
+Bytes gif_of(int w, int h, const std::function<int(int, int)>& index, Rect frame = kEmptyRect,
+             bool interlaced = false) {
+  if (frame.empty()) frame = Rect{0, 0, w - 1, h - 1};
   const std::string path = test::make_temp_dir() + "/f.gif";
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
@@ -546,12 +550,16 @@ Bytes gif_of(int w, int h, const std::function<int(int, int)>& index) {
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
-  std::vector<GifPixelType> row(static_cast<std::size_t>(w));
-  EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) row[x] = static_cast<GifPixelType>(index(x, y));
-    EGifPutLine(gif, row.data(), w);
-  }
+  std::vector<GifPixelType> row(static_cast<std::size_t>(frame.width()));
+  EGifPutImageDesc(gif, frame.x1, frame.y1, frame.width(), frame.height(), interlaced, nullptr);
+  // Interlaced rows are stored every 8th from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+  const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+  for (int pass = interlaced ? 0 : 3; pass < 4; ++pass)
+    for (int y = interlaced ? starts[pass] : 0; y < frame.height(); y += interlaced ? steps[pass] : 1) {
+      for (int x = 0; x < frame.width(); ++x) row[x] = static_cast<GifPixelType>(index(x, y));
+      EGifPutLine(gif, row.data(), frame.width());
+    }
+  row.assign(static_cast<std::size_t>(w), 0);
   EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
   std::fill(row.begin(), row.end(), GifPixelType{0});
   for (int y = 0; y < h; ++y) EGifPutLine(gif, row.data(), w);
@@ -618,6 +626,19 @@ TEST(ImportE2E, OtherKindsOfImageComeInAsPngDoes) {
   const Bytes rows = imported_file(gif_of(100, 50, [](int x, int) { return x < 50 ? RED : 15; }), &err);
   ASSERT_FALSE(rows.empty()) << err;
   EXPECT_EQ(not_white(rows), (Rect{224, 154, 273, 203}));
+}
+
+TEST(ImportE2E, AGifsFirstFrameLiesWhereItSaysOnItsScreenInterlacedOrNot) {
+  // A 60x30 frame at (20, 10) of a 100x50 screen, a colour a row: the rest
+  // of the screen is white, each row where it belongs.
+  const auto stripes = [](int, int y) { return y % 3 == 0 ? RED : y % 3 == 1 ? BLUE : YELLOW; };
+  for (const bool interlaced : {false, true}) {
+    std::string err;
+    const Bytes rows = imported_file(gif_of(100, 50, stripes, Rect{20, 10, 79, 39}, interlaced), &err);
+    ASSERT_FALSE(rows.empty()) << err;
+    EXPECT_EQ(not_white(rows), (Rect{244, 164, 303, 193})) << interlaced;
+    for (int y = 0; y < 30; ++y) EXPECT_EQ(at(rows, 250, 164 + y), stripes(0, y)) << interlaced << " row " << y;
+  }
 }
 
 TEST(ImportE2E, AnImageOfAnyKindTooLargeIsRefusedFromItsHeader) {

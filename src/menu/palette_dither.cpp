@@ -26,17 +26,20 @@ void dither_to_palette(const Rgb* pixels, int width, int height, std::uint8_t* o
 
 namespace {
 
+// The light of an sRGB colour.
+Light light_of(const Rgb& c) {
+  const std::array<float, 256>& linear = linear_of_srgb_bytes();
+  return {linear[c.r], linear[c.g], linear[c.b]};
+}
+
 // The palette in linear light.
 std::array<Light, 16> palette_light() {
   std::array<Light, 16> palette{};
   for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    palette[i] = {linear_of_srgb_byte(kPalette[i].r), linear_of_srgb_byte(kPalette[i].g),
-                  linear_of_srgb_byte(kPalette[i].b)};
+    palette[i] = light_of(kPalette[i]);
   }
   return palette;
 }
-
-Light light_of(const Rgb& c) { return {linear_of_srgb_byte(c.r), linear_of_srgb_byte(c.g), linear_of_srgb_byte(c.b)}; }
 
 // OKLab, where distance follows what is seen.
 Light oklab_of(const Light& c) {

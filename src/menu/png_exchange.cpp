@@ -117,6 +117,7 @@ std::vector<std::vector<Share>> shares_along(int from, int to) {
 // The image reduced to width x height by averaging, in linear light, the
 // source pixels that fall in each target pixel.
 std::vector<Rgb> reduced(const RgbImage& image, int width, int height) {
+  const auto& linear = linear_of_srgb_bytes();
   const auto columns = shares_along(image.width, width);
   const auto rows = shares_along(image.height, height);
   std::vector<double> sum(static_cast<std::size_t>(width) * 3);
@@ -128,9 +129,9 @@ std::vector<Rgb> reduced(const RgbImage& image, int width, int height) {
       for (int tx = 0; tx < width; ++tx) {
         double c[3] = {0, 0, 0};
         for (const Share& s : columns[tx]) {
-          c[0] += s.weight * linear_of_srgb_byte(source[s.source].r);
-          c[1] += s.weight * linear_of_srgb_byte(source[s.source].g);
-          c[2] += s.weight * linear_of_srgb_byte(source[s.source].b);
+          c[0] += s.weight * linear[source[s.source].r];
+          c[1] += s.weight * linear[source[s.source].g];
+          c[2] += s.weight * linear[source[s.source].b];
         }
         for (int k = 0; k < 3; ++k) sum[3 * tx + k] += r.weight * c[k];
       }

@@ -10,13 +10,13 @@ double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c 
 
 }  // namespace
 
-float linear_of_srgb_byte(std::uint8_t v) {
+const std::array<float, 256>& linear_of_srgb_bytes() {
   static const std::array<float, 256> table = [] {
     std::array<float, 256> t{};
     for (int k = 0; k < 256; ++k) t[k] = static_cast<float>(srgb_to_linear(k / 255.0));
     return t;
   }();
-  return table[v];
+  return table;
 }
 
 Transfer transfer_of_gama(long gama) {

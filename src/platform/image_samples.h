@@ -43,8 +43,8 @@ class SampleConverter {
   std::array<double, 255> steps_{};   // the light where each sRGB byte gives way to the next
 };
 
-// The light of an 8-bit sRGB value, 0 to 1.
-float linear_of_srgb_byte(std::uint8_t v);
+// The light of each 8-bit sRGB value, 0 to 1.
+const std::array<float, 256>& linear_of_srgb_bytes();
 
 // A width x height image of 8-bit RGBA samples, rows `stride` bytes apart,
 // converted as SampleConverter converts.

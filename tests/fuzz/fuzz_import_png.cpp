@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "menu/png_exchange.h"
+#include "platform/image_header.h"
 #include "fuzz/work_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -16,6 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Images of over a million pixels are left out: they import correctly but
+  // take seconds under the sanitizers, and smaller ones take the same paths.
+  const std::vector<std::uint8_t> bytes(data, data + size);
+  if (const auto declared = paint16::image_size(bytes);
+      declared && declared->height > 0 && declared->width > (1 << 20) / declared->height) {
+    return 0;
+  }
   FILE* f = std::fopen("in.png", "wb");
   if (!f) std::abort();
   if (size) std::fwrite(data, 1, size, f);

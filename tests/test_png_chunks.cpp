@@ -409,7 +409,8 @@ TEST(PngChunksTest, DecodesEveryKindOfPngOfDepth16AsLibpng) {
     // Sizes that leave some of Adam7's passes empty, and samples of smooth
     // runs, noise and the tRNS colour, so that each filter wins some rows.
     for (const auto [width, height] : {std::array<std::uint32_t, 2>{37, 23}, {3, 2}}) {
-      const std::size_t channels = (c.colour & PNG_COLOR_MASK_COLOR ? 3 : 1) + (c.colour & PNG_COLOR_MASK_ALPHA ? 1 : 0);
+      const std::size_t channels =
+          ((c.colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1) + ((c.colour & PNG_COLOR_MASK_ALPHA) != 0 ? 1 : 0);
       Bytes samples;
       for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {

@@ -1,9 +1,9 @@
 #include "platform/png_chunks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -324,13 +324,13 @@ std::optional<Png16Samples> decode_png16(const Bytes& file) {
         const std::uint8_t* p = row + x * pixel_bytes;
         std::array<std::uint16_t, 4> s{};
         for (std::size_t k = 0; k < channels; ++k) s[k] = static_cast<std::uint16_t>(p[2 * k] << 8 | p[2 * k + 1]);
-        const bool clear = transparent && std::equal(p, p + pixel_bytes, file.begin() + static_cast<std::ptrdiff_t>(*transparent));
+        const bool clear = transparent && std::equal(p, p + pixel_bytes, &file[*transparent]);
         const std::uint16_t alpha = channels % 2 == 0 ? s[channels - 1] : clear ? 0 : 0xffff;
-        const std::size_t grey = channels < 3 ? 0 : 1;
+        const std::size_t step = channels < 3 ? 0 : 1;  // grey is its one sample three times
         std::uint16_t* out = &image.rgba[((y0 + y * dy) * width + x0 + x * dx) * 4];
         *out++ = s[0];
-        *out++ = s[grey];
-        *out++ = s[2 * grey];
+        *out++ = s[step];
+        *out++ = s[2 * step];
         *out = alpha;
       }
     }

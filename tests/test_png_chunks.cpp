@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -311,6 +312,127 @@ TEST(PngChunksTest, TakesOutTheAncillaryChunksLibpngPassesOver) {
   EXPECT_EQ(check_png_chunks(&png, kMaxPngPixels).kind, PngDamage::Kind::kNone);
   // Those after the image data libpng never reads.
   EXPECT_EQ(png, png_of({ihdr, good_gamma, idat, {"tEXt", {'a', 0, 'b'}, true}, end}));
+}
+
+// A PNG of depth 16 written by libpng, its samples from `samples` (big
+// endian, as a PNG holds them), each row of the filter `filter` gives
+// (a PNG_FILTER_ mask), and a tRNS colour when `transparent` has one.
+Bytes libpng_png16(std::uint32_t width, std::uint32_t height, int colour, bool interlaced, int filters,
+                   const Bytes& samples, const std::vector<png_uint_16>& transparent) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* to = static_cast<Bytes*>(png_get_io_ptr(p));
+        to->insert(to->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 16, colour, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+  if (!transparent.empty()) {
+    png_color_16 t{};
+    t.gray = transparent[0];
+    if (transparent.size() == 3) {
+      t.red = transparent[0];
+      t.green = transparent[1];
+      t.blue = transparent[2];
+    }
+    png_set_tRNS(png, info, nullptr, 0, &t);
+  }
+  const std::size_t row_bytes = samples.size() / height;
+  std::vector<png_bytep> rows(height);
+  for (std::uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(samples.data() + y * row_bytes);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The samples libpng gives png_io.cpp of the file: RGBA in host order.
+std::vector<std::uint16_t> libpng_rgba16(const Bytes& file) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  struct Source {
+    const Bytes* bytes;
+    std::size_t at;
+  } source{&file, 0};
+  png_set_read_fn(png, &source, [](png_structp p, png_bytep data, png_size_t n) {
+    auto* from = static_cast<Source*>(png_get_io_ptr(p));
+    std::copy_n(from->bytes->begin() + static_cast<std::ptrdiff_t>(from->at), n, data);
+    from->at += n;
+  });
+  png_read_info(png, info);
+  png_set_expand_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);
+  png_set_swap(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t width = png_get_image_width(png, info);
+  const std::size_t height = png_get_image_height(png, info);
+  std::vector<std::uint16_t> rgba(width * height * 4);
+  std::vector<png_bytep> rows(height);
+  for (std::size_t y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(&rgba[y * width * 4]);
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return rgba;
+}
+
+TEST(PngChunksTest, DecodesEveryKindOfPngOfDepth16AsLibpng) {
+  struct Case {
+    const char* what;
+    int colour;
+    bool interlaced;
+    int filters;
+    std::vector<png_uint_16> transparent;
+  };
+  const Case cases[] = {
+      {"grey", PNG_COLOR_TYPE_GRAY, false, PNG_ALL_FILTERS, {}},
+      {"grey+alpha", PNG_COLOR_TYPE_GRAY_ALPHA, false, PNG_ALL_FILTERS, {}},
+      {"rgb", PNG_COLOR_TYPE_RGB, false, PNG_ALL_FILTERS, {}},
+      {"rgba", PNG_COLOR_TYPE_RGBA, false, PNG_ALL_FILTERS, {}},
+      {"rgba interlaced", PNG_COLOR_TYPE_RGBA, true, PNG_ALL_FILTERS, {}},
+      {"grey interlaced", PNG_COLOR_TYPE_GRAY, true, PNG_ALL_FILTERS, {}},
+      {"grey tRNS", PNG_COLOR_TYPE_GRAY, false, PNG_ALL_FILTERS, {0x1234}},
+      {"rgb tRNS interlaced", PNG_COLOR_TYPE_RGB, true, PNG_ALL_FILTERS, {0x1234, 0x5678, 0x9abc}},
+      {"sub", PNG_COLOR_TYPE_RGB, false, PNG_FILTER_SUB, {}},
+      {"up", PNG_COLOR_TYPE_RGB, false, PNG_FILTER_UP, {}},
+      {"average", PNG_COLOR_TYPE_RGB, false, PNG_FILTER_AVG, {}},
+      {"paeth", PNG_COLOR_TYPE_RGBA, false, PNG_FILTER_PAETH, {}},
+      {"paeth interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, true, PNG_FILTER_PAETH, {}},
+  };
+  std::mt19937 random(3);
+  for (const Case& c : cases) {
+    // Sizes that leave some of Adam7's passes empty, and samples of smooth
+    // runs, noise and the tRNS colour, so that each filter wins some rows.
+    for (const auto [width, height] : {std::array<std::uint32_t, 2>{37, 23}, {3, 2}}) {
+      const std::size_t channels =
+          ((c.colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1) + ((c.colour & PNG_COLOR_MASK_ALPHA) != 0 ? 1 : 0);
+      Bytes samples;
+      for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const bool clear = !c.transparent.empty() && (x + y) % 5 == 0;
+          for (std::size_t k = 0; k < channels; ++k) {
+            const std::uint16_t v = clear ? c.transparent[k]
+                                    : y % 3 == 0 ? static_cast<std::uint16_t>(random())
+                                                 : static_cast<std::uint16_t>(x * 1733 + y * 911 + k * 4099);
+            samples.insert(samples.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+          }
+        }
+      }
+      const Bytes file = libpng_png16(width, height, c.colour, c.interlaced, c.filters, samples, c.transparent);
+      const std::optional<Png16Samples> decoded = decode_png16(file);
+      ASSERT_TRUE(decoded) << c.what;
+      EXPECT_EQ(decoded->width, static_cast<int>(width)) << c.what;
+      EXPECT_EQ(decoded->height, static_cast<int>(height)) << c.what;
+      EXPECT_EQ(decoded->rgba, libpng_rgba16(file)) << c.what << " " << width << "x" << height;
+    }
+  }
+  // A depth of 8 is the browser's to decode.
+  EXPECT_FALSE(decode_png16(png_of({{"IHDR", header(4, 4, 8, 2)}, {"IDAT", zlib_of(rows(4 * 13))}, {"IEND", {}}})));
 }
 
 }  // namespace

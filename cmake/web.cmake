@@ -63,8 +63,10 @@ add_custom_command(
   OUTPUT ${PAINT16_WEB_OUTPUT}/sw.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PAINT16_WEB_OUTPUT}/icons
   COMMAND icongen ${PAINT16_WEB_OUTPUT}/icons ${PAINT16_WEB_ICON_SIZES}
-  COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${PAINT16_WEB_DIR} -DOUT=${PAINT16_WEB_OUTPUT}
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${PAINT16_NODE_PATH}
+          ${CMAKE_COMMAND} -DWEB_DIR=${PAINT16_WEB_DIR} -DOUT=${PAINT16_WEB_OUTPUT}
           "-DFILES=${PAINT16_WEB_FILES}" "-DICON_SIZES=${PAINT16_WEB_ICON_SIZES}"
+          -DMINIFIER=${EMSCRIPTEN_ROOT_PATH}/tools/acorn-optimizer.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
   DEPENDS paint16_web paint16_player icongen ${web_sources} ${CMAKE_SOURCE_DIR}/cmake/web_files.cmake
   COMMENT "The page's files, icons, service worker and their gzipped copies"

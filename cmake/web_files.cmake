@@ -1,4 +1,4 @@
-# Run as cmake -DWEB_DIR=... -DOUT=... -DFILES=a;b -DICON_SIZES=32;192 -P web_files.cmake
+# Run as cmake -DWEB_DIR=... -DOUT=... -DFILES=a;b -DICON_SIZES=32;192 -DMINIFIER=... -P web_files.cmake
 # after the browser build is linked: copies the page's files into OUT, writes
 # the service worker with the list of every file and a version drawn from
 # their contents, and gzips each file beside itself for servers that send
@@ -6,8 +6,19 @@
 # than gzip -9 makes them, which a first visit downloads.
 find_program(ZOPFLI zopfli REQUIRED)
 
+# The scripts lose their comments and spaces to emscripten's own minifier,
+# which makes the program's script so: a first visit downloads them.
+find_program(NODE node REQUIRED)
 foreach(file ${FILES})
-  configure_file(${WEB_DIR}/${file} ${OUT}/${file} COPYONLY)
+  if(file MATCHES "\\.js$")
+    execute_process(COMMAND ${NODE} ${MINIFIER} ${WEB_DIR}/${file} minifyWhitespace
+                    OUTPUT_FILE ${OUT}/${file} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot minify ${WEB_DIR}/${file}")
+    endif()
+  else()
+    configure_file(${WEB_DIR}/${file} ${OUT}/${file} COPYONLY)
+  endif()
 endforeach()
 
 set(offline index.html index.js index.wasm session_player.js session_player.wasm ${FILES})

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -84,12 +83,6 @@ struct RowsSize {
   bool palette = false;  // the image is of palette indices, which libpng reads only after a palette
 };
 
-// Adam7's passes: where each starts and its steps across and down; or the one pass.
-using Pass = std::array<std::uint64_t, 4>;
-constexpr std::array<Pass, 7> kPasses = {
-    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
-Pass pass_of(unsigned interlace, std::size_t pass) { return interlace == 0 ? Pass{0, 0, 1, 1} : kPasses[pass]; }
-
 // The size from the data of the IHDR chunk at `at`; nullopt for a header libpng refuses.
 std::optional<RowsSize> rows_size_of(std::span<const std::uint8_t> b, std::size_t at) {
   const std::uint64_t width = u32be(b, at);
@@ -107,8 +100,11 @@ std::optional<RowsSize> rows_size_of(std::span<const std::uint8_t> b, std::size_
   const unsigned channels = kColours[colour][1];
   const auto row_bytes = [&](std::uint64_t w) { return (w * channels * depth + 7) / 8 + 1; };
   RowsSize size{0, row_bytes(width), width * height, {}, colour == 3};
+  // Adam7's passes: where each starts and its steps across and down; or the one pass.
+  static constexpr std::array<std::array<std::uint64_t, 4>, 7> kPasses = {
+      {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
   for (std::size_t pass = 0; pass < (b[at + 12] == 0 ? 1 : kPasses.size()); ++pass) {
-    const auto& [x0, y0, dx, dy] = pass_of(b[at + 12], pass);
+    const auto& [x0, y0, dx, dy] = b[at + 12] == 0 ? std::array<std::uint64_t, 4>{0, 0, 1, 1} : kPasses[pass];
     const std::uint64_t w = width > x0 ? (width - x0 + dx - 1) / dx : 0;
     const std::uint64_t h = height > y0 ? (height - y0 + dy - 1) / dy : 0;
     if (w == 0 || h == 0) continue;
@@ -265,77 +261,6 @@ PngDamage check_png_chunks(Bytes* file, long max_pixels) {
   }
   if (check.end != ZlibCheck::End::kDataError || !read.end_seen) return {};
   return {Kind::kAdler, {}};
-}
-
-std::optional<Png16Samples> decode_png16(const Bytes& file) {
-  // The header first, then what libpng reads before the image data: of
-  // the critical chunks only a colour image's suggested palette, once.
-  const std::optional<PngChunk> header = chunk_libpng_reads(file, kSignatureSize);
-  if (!header || header->type != "IHDR" || header->length != 13 || header->end() > file.size()) return std::nullopt;
-  const std::size_t at_header = header->data();
-  const unsigned colour = file[at_header + 9];
-  const std::optional<RowsSize> size = rows_size_of(file, at_header);
-  if (file[at_header + 8] != 16 || !size) return std::nullopt;
-  const std::size_t channels = ((colour & 2) != 0 ? 3 : 1) + (colour >> 2);
-  const std::size_t pixel_bytes = 2 * channels;
-  // libpng takes the first tRNS of the right length, of grey or RGB alone.
-  std::optional<std::size_t> transparent;
-  bool palette = false;
-  std::size_t at = header->end();
-  std::optional<PngChunk> c;
-  for (; (c = chunk_libpng_reads(file, at)) && c->type != "IDAT"; at = c->end()) {
-    if (c->end() > file.size() || (c->critical() && (c->type != "PLTE" || palette || (colour & 2) == 0))) {
-      return std::nullopt;
-    }
-    palette = palette || c->type == "PLTE";
-    if (c->type == "tRNS" && !transparent && channels % 2 == 1 && c->length == pixel_bytes) transparent = c->data();
-  }
-  if (!c) return std::nullopt;
-  Bytes data(static_cast<std::size_t>(size->all));
-  // A row of a filter type there is none of is noted when it is all in.
-  const ZlibCheck inflated = check_png_image_data(file, at, size->rows, size->all, size->all, data.data());
-  if (inflated.produced < size->all || inflated.consumed_at_bad_row != 0) return std::nullopt;
-
-  const std::uint64_t width = u32be(file, at_header);
-  Png16Samples image{static_cast<int>(width), static_cast<int>(u32be(file, at_header + 4)), {}};
-  image.rgba.resize(size->pixels * 4);
-  std::size_t at_row = 0;
-  for (std::size_t pass = 0; pass < size->rows.passes.size(); ++pass) {
-    const auto [rows, row_bytes] = size->rows.passes[pass];
-    if (rows == 0) continue;
-    const auto [x0, y0, dx, dy] = pass_of(file[at_header + 12], pass);
-    const std::size_t length = row_bytes - 1;
-    for (std::uint64_t y = 0; y < rows; ++y, at_row += row_bytes) {
-      // Rows are unfiltered in place, the one above first; a pass's first
-      // row has zeros above it.
-      std::uint8_t* row = &data[at_row + 1];
-      const std::uint8_t* above = y > 0 ? row - row_bytes : nullptr;
-      for (std::size_t i = 0; i < length; ++i) {
-        const int a = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
-        const int b = above != nullptr ? above[i] : 0;
-        const int ab = above != nullptr && i >= pixel_bytes ? above[i - pixel_bytes] : 0;
-        const int pa = std::abs(b - ab);
-        const int pb = std::abs(a - ab);
-        const int pc = std::abs(a + b - 2 * ab);
-        const std::array<int, 5> predicted = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : ab};
-        row[i] = static_cast<std::uint8_t>(row[i] + predicted[data[at_row]]);
-      }
-      for (std::size_t x = 0; x < length / pixel_bytes; ++x) {
-        const std::uint8_t* p = row + x * pixel_bytes;
-        std::array<std::uint16_t, 4> s{};
-        for (std::size_t k = 0; k < channels; ++k) s[k] = static_cast<std::uint16_t>(p[2 * k] << 8 | p[2 * k + 1]);
-        const bool clear = transparent && std::equal(p, p + pixel_bytes, &file[*transparent]);
-        const std::uint16_t alpha = channels % 2 == 0 ? s[channels - 1] : clear ? 0 : 0xffff;
-        const std::size_t step = channels < 3 ? 0 : 1;  // grey is its one sample three times
-        std::uint16_t* out = &image.rgba[((y0 + y * dy) * width + x0 + x * dx) * 4];
-        *out++ = s[0];
-        *out++ = s[step];
-        *out++ = s[2 * step];
-        *out = alpha;
-      }
-    }
-  }
-  return image;
 }
 
 }  // namespace paint16

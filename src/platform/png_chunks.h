@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,17 +42,5 @@ struct PngDamage {
 // of a name it refuses, image data that ends early) gives no damage: the
 // browser's decoder judges it.
 PngDamage check_png_chunks(std::vector<std::uint8_t>* bytes, long max_pixels);
-
-// The samples of a PNG of depth 16 as the native reader has libpng give
-// them: RGBA in host order, a tRNS colour made alpha, row after row.
-struct Png16Samples {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint16_t> rgba;
-};
-// The samples of the PNG file `bytes` with its damage checked already;
-// nullopt for a depth below 16, or a file whose rows are not all in or
-// whose chunks libpng would not read so: the browser judges those.
-std::optional<Png16Samples> decode_png16(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace paint16

@@ -1,6 +1,5 @@
 // PNG files in the browser, where there is no libpng: the page's canvas
-// encodes, and the browser's image decoder reads images of any kind (a PNG
-// of depth 16 is decoded here), both
+// encodes, and the browser's image decoder reads images of any kind, both
 // waited for through Asyncify, so the routines keep the blocking form of
 // the native ones.
 #include <emscripten.h>
@@ -72,15 +71,6 @@ Result<RgbImage> read_image(const std::string& path) {
     const std::optional<ImageSize> size = image_size(bytes);
     if (!size) return fail(path + ": damaged image file (its header is not whole)");
     if (size->width > kMaxPngPixels / size->height) return fail(path + ": the image is too large");
-  }
-  // The browser gives 8-bit samples, exact only of files of 8 bits or fewer:
-  // a PNG of 16 is decoded here, as libpng decodes it natively.
-  if (kind == ImageKind::kPng) {
-    if (const std::optional<Png16Samples> png16 = decode_png16(bytes)) {
-      RgbImage image{png16->width, png16->height, std::vector<Rgb>(png16->rgba.size() / 4)};
-      SampleConverter(png_transfer(bytes)).convert(png16->rgba.data(), image.pixels.size(), image.pixels.data());
-      return image;
-    }
   }
   int w = 0;
   int h = 0;

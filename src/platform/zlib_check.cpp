@@ -119,8 +119,8 @@ class Pieces {
 // The state of one check: the input's bits, the window and the running Adler-32.
 class Inflater {
  public:
-  Inflater(Pieces in, const PngRows* rows, std::uint64_t mark, std::uint64_t limit, std::uint8_t* out)
-      : in_(in), rows_(rows), mark_(mark), limit_(limit), out_(out) {}
+  Inflater(Pieces in, const PngRows* rows, std::uint64_t mark, std::uint64_t limit)
+      : in_(in), rows_(rows), mark_(mark), limit_(limit) {}
 
   ZlibCheck run() {
     read_stream();
@@ -297,7 +297,6 @@ class Inflater {
   bool put(std::uint8_t byte) {
     if (produced_ == next_event_ && !at_event(byte)) return false;
     window_[produced_++ & kWindowMask] = byte;
-    if (out_ != nullptr) out_[produced_ - 1] = byte;
     adler_low_ += byte;
     if (adler_low_ >= kAdlerBase) adler_low_ -= kAdlerBase;
     adler_high_ += adler_low_;
@@ -352,7 +351,6 @@ class Inflater {
   std::uint64_t next_event_ = 0;
   std::uint64_t mark_;
   std::uint64_t limit_;
-  std::uint8_t* out_;
   std::size_t consumed_past_mark_ = 0;
   std::uint32_t hold_ = 0;
   int held_ = 0;
@@ -367,12 +365,12 @@ class Inflater {
 }  // namespace
 
 ZlibCheck check_zlib_stream(std::span<const std::uint8_t> in, std::uint64_t mark, std::uint64_t limit) {
-  return Inflater(Pieces(in, false), nullptr, mark, limit, nullptr).run();
+  return Inflater(Pieces(in, false), nullptr, mark, limit).run();
 }
 
 ZlibCheck check_png_image_data(std::span<const std::uint8_t> png, std::size_t at, const PngRows& rows,
-                               std::uint64_t mark, std::uint64_t limit, std::uint8_t* out) {
-  return Inflater(Pieces(png, at), &rows, mark, limit, out).run();
+                               std::uint64_t mark, std::uint64_t limit) {
+  return Inflater(Pieces(png, at), &rows, mark, limit).run();
 }
 
 }  // namespace paint16

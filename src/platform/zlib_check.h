@@ -1,6 +1,6 @@
 // A zlib stream read through to its Adler-32 check, as zlib's inflate reads
-// it, with nothing of the output kept but the window unless asked: for a
-// PNG's image data where there is no zlib, in the browser.
+// it, with nothing of the output kept but the window: for a PNG's image data
+// where there is no zlib, in the browser.
 #pragma once
 
 #include <array>
@@ -44,9 +44,8 @@ struct PngRows {
 // file `png` that follow one another from the chunk at `at`: the chunks'
 // framing is passed over where it lies, and the stream ends with the first
 // chunk that is not one of them, or with the file. The rows' filter types
-// are checked too. The output goes to `out` too when there is one, room
-// for `limit` bytes.
+// are checked too.
 ZlibCheck check_png_image_data(std::span<const std::uint8_t> png, std::size_t at, const PngRows& rows,
-                               std::uint64_t mark, std::uint64_t limit, std::uint8_t* out = nullptr);
+                               std::uint64_t mark, std::uint64_t limit);
 
 }  // namespace paint16

@@ -1,17 +1,14 @@
 // Fuzzes the page's checks of a PNG against libpng's own: whatever damage
 // they find, read_png refuses the file, with the same message, and a file
 // read_png refuses for a CRC or the Adler-32 is one they find damaged. The
-// ancillary chunks they take out change nothing libpng reads. A PNG of
-// depth 16 the page decodes itself is one read_png reads, to the same pixels.
+// ancillary chunks they take out change nothing libpng reads.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/work_dir.h"
-#include "platform/image_header.h"
 #include "platform/png_chunks.h"
 #include "platform/png_io.h"
 
@@ -56,16 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!native.ok() && names_a_check(native.message())) std::abort();
-  if (const std::optional<paint16::Png16Samples> deep = paint16::decode_png16(bytes)) {
-    if (!native.ok() || deep->rgba.size() != 4 * native->pixels.size()) std::abort();
-    std::vector<paint16::Rgb> pixels(native->pixels.size());
-    paint16::SampleConverter(paint16::png_transfer(bytes)).convert(deep->rgba.data(), pixels.size(), pixels.data());
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      const paint16::Rgb a = pixels[i];
-      const paint16::Rgb b = native->pixels[i];
-      if (a.r != b.r || a.g != b.g || a.b != b.b) std::abort();
-    }
-  }
   if (native.ok()) {
     write("kept.png", bytes);
     const paint16::Result<paint16::RgbImage> kept = paint16::read_png("kept.png");

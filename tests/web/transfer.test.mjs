@@ -5,7 +5,6 @@
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { deflateSync } from 'node:zlib';
 import { after, test } from 'node:test';
 import omggif from 'omggif';
 import { PNG } from 'pngjs';
@@ -122,35 +121,6 @@ function linearGreyPng(level, wrongCrc = false) {
   return withChunk(PNG.sync.write(png), 'gAMA', gamma, wrongCrc);
 }
 
-// A 16-bit RGB gradient, its samples mostly between the multiples of 257
-// an 8-bit sample stands for, so that rounding to 8 bits moves pixels.
-function deepPng(width, height) {
-  const rows = Buffer.alloc(height * (1 + width * 6));
-  for (let y = 0, at = 0; y < height; ++y) {
-    rows[at++] = 0;
-    for (let x = 0; x < width; ++x, at += 6) {
-      rows.writeUInt16BE(Math.round((65535 * x) / (width - 1)), at);
-      rows.writeUInt16BE(Math.round((65535 * y) / (height - 1)), at + 2);
-      rows.writeUInt16BE((x * y * 37) % 65536, at + 4);
-    }
-  }
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const out = Buffer.alloc(body.length + 8);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc32(body), body.length + 4);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 16;
-  header[9] = 2;
-  return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), chunk('IHDR', header), chunk('IDAT', deflateSync(rows)),
-    chunk('IEND', Buffer.alloc(0))]);
-}
-
 // The picture file --import makes of the PNG.
 function nativeImport(png, dither) {
   const dir = directory();
@@ -209,7 +179,7 @@ test('the page\'s timelapse GIF is the GIF --timelapse writes of its recording',
   await context.close();
 });
 
-test('import PNG takes any size and 16-bit samples, with dithering when it is chosen, as --import does', async () => {
+test('import PNG takes any size, with dithering when it is chosen, as --import does', async () => {
   const { context, page } = await freshPage();
   const cases = [
     { name: 'BIG', png: gradientPng(1200, 500), dither: false },
@@ -217,8 +187,6 @@ test('import PNG takes any size and 16-bit samples, with dithering when it is ch
     { name: 'SMALL', png: gradientPng(10, 10), dither: false },
     { name: 'FITDITH', png: gradientPng(549, 359), dither: true },
     { name: 'LINEAR', png: linearGreyPng(110), dither: false },
-    { name: 'DEEP', png: deepPng(320, 200), dither: false },
-    { name: 'DEEPDIT', png: deepPng(320, 200), dither: true },
   ];
   for (const c of cases) {
     await page.fill('#name', c.name);
